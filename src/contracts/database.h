@@ -1,0 +1,100 @@
+// The account set's database as the dialog and the host components use it:
+// open from a connection string, read-only static queries with an exact record
+// count, statements, and batches that run in one transaction.
+//
+// Values always travel as bound parameters: a statement's text holds '?' for
+// each value (the PostgreSQL engine numbers them $1, $2, ... itself). Every
+// failure is a platform::Error carrying the engine's description; a missing
+// table is platform::kErrTableMissing on every engine.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/variant.h"
+
+namespace ostrel::contracts {
+
+enum class Engine { SQLite, PostgreSQL, SqlServer };
+
+using Params = std::vector<platform::Variant>;
+
+struct Statement {
+  std::string sql;
+  Params params;
+};
+
+class Dialect;
+
+// A read-only result held in memory. Field values are Null, a 32-bit or wider
+// whole number (int32 when it fits, else double), a double or a text; dates
+// come as text in the database form "YYYY-MM-DD HH:MM:SS".
+class Recordset {
+ public:
+  virtual ~Recordset() = default;
+  virtual bool Eof() const = 0;
+  virtual void MoveNext() = 0;  // past the end: kErrInvalidCall
+  virtual int32_t RecordCount() const = 0;
+  virtual int FieldCount() const = 0;
+  virtual std::string FieldName(int index) const = 0;
+  // Current row's field by position (0-based) or by name without regard to
+  // case. At the end: kErrInvalidCall ("no current record"); an unknown name or
+  // position: kErrItemNotFound.
+  virtual const platform::Variant& Field(int index) const = 0;
+  virtual const platform::Variant& Field(std::string_view name) const = 0;
+};
+
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  virtual Engine GetEngine() const = 0;
+  virtual const Dialect& GetDialect() const = 0;
+
+  // maxRows >= 0 reads no more rows than that from the engine; RecordCount is
+  // then the number of rows read.
+  virtual std::unique_ptr<Recordset> Query(std::string_view sql, const Params& params = {},
+                                           int maxRows = -1) = 0;
+  // Runs one statement; answers the number of rows it changed.
+  virtual int64_t Execute(std::string_view sql, const Params& params = {}) = 0;
+  // Runs every statement in one transaction: all or nothing. Inside an open
+  // transaction (Begin) the statements join it.
+  virtual void ExecuteBatch(const std::vector<Statement>& statements) = 0;
+
+  // Explicit transactions; prefer the Transaction guard below.
+  virtual void Begin() = 0;  // SQLite takes the write lock at once
+  virtual void Commit() = 0;
+  virtual void Rollback() noexcept = 0;  // only when a transaction is still open
+  virtual bool InTransaction() const = 0;
+};
+
+// Rolls back in its destructor unless Commit was called; never throws there.
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection) : m_connection(&connection) { m_connection->Begin(); }
+  ~Transaction() {
+    if (!m_done) m_connection->Rollback();
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit() {
+    m_connection->Commit();
+    m_done = true;
+  }
+
+ private:
+  Connection* m_connection;
+  bool m_done = false;
+};
+
+// Opens a new connection from "Provider=SQLite;Data Source=PATH" or
+// "Provider=PostgreSQL;Host=...;Port=...;Database=...;User ID=...;Password=...".
+// Keys compare without regard to case; values may be braced. An unknown
+// provider, a missing SQLite file (never created here), an empty name or
+// ":memory:", or a refused login fails with a description that never contains
+// the password.
+std::unique_ptr<Connection> OpenConnection(std::string_view connectionString);
+
+}  // namespace ostrel::contracts

@@ -1,0 +1,44 @@
+// The statements that differ by engine. The dialog and the host components ask
+// the connection's dialect instead of writing engine-specific SQL themselves.
+// The SQL Server dialect keeps the legacy texts word for word; it cannot run
+// here and exists so that those texts stay checked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "contracts/database.h"
+
+namespace ostrel::contracts {
+
+class Dialect {
+ public:
+  virtual ~Dialect() = default;
+  virtual Engine GetEngine() const = 0;
+
+  // The batch that replaces t_PeriodDate by the rows of the work table
+  // PeriodDate, drops the work table and deletes the years before startYear.
+  virtual std::vector<Statement> ReplacePeriodsFromWorkTable(int32_t startYear) const = 0;
+
+  // A query that answers one row exactly when the table ICBal exists.
+  virtual std::string BalanceTableExistsQuery() const = 0;
+
+  // Statements that drop the index idx_icbal_FCheck and the column FCheck when
+  // present, add FCheck = FYear * multiplier + FPeriod as a computed column and
+  // index it. Run as one batch.
+  virtual std::vector<Statement> RebuildBalanceCheck(int32_t multiplier) const = 0;
+
+  // Column type of the work table's two date columns.
+  virtual std::string DateColumnType() const = 0;
+
+  // CREATE TABLE statement of the work table PeriodDate.
+  virtual std::string CreateWorkTable() const = 0;
+  // Drops the work table when it exists (no failure when it does not).
+  virtual std::string DropWorkTableIfExists() const = 0;
+};
+
+// The dialect of an engine; lives for the whole process.
+const Dialect& DialectFor(Engine engine);
+
+}  // namespace ostrel::contracts

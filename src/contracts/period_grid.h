@@ -1,0 +1,134 @@
+// The period grid as the dialog sees it: two columns, row 1 the header, row r
+// from 2 on period r - 1 (column 1 its number, column 2 its start date with the
+// end date attached as CellData).
+//
+// A person's edit goes: BeginEdit(row, col) raises CellEvent(257, row, col, 1)
+// and opens the in-place editor with the cell's text; TypeText sets the
+// editor's text; EndEdit raises CellEvent(3, row, col, 1) while the cell still
+// holds its pre-edit text and EditText what the edit will leave. After the
+// handler returns, the cell takes EditText unless the handler wrote the cell
+// itself during code 3 (the handler's value then stands). CommitEdit(true)
+// ends an open edit the same way; with no edit open it does nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/date.h"
+#include "platform/variant.h"
+
+namespace ostrel::contracts {
+
+inline constexpr int32_t kCellEditStart = 257;
+inline constexpr int32_t kCellEditEnd = 3;
+inline constexpr int32_t kSourceUser = 1;
+
+class PeriodGrid;
+
+// Handle on one cell; valid while the row exists.
+class GridCell {
+ public:
+  GridCell(PeriodGrid& grid, int32_t row, int32_t col) : m_grid(&grid), m_row(row), m_col(col) {}
+
+  std::string CellText() const;
+  void SetCellText(const std::string& text);
+  void SetCellText(const char* text) { SetCellText(std::string(text)); }
+  void SetCellText(const platform::Date& date);  // reads back in the short date format
+  void SetCellText(int64_t number);
+  void SetCellText(const platform::Variant& value);  // a database field: its value; Null writes ""
+
+  // Empty until written.
+  const platform::Variant& CellData() const;
+  void SetCellData(const platform::Variant& data);
+
+  bool CellLocked() const;
+  void SetCellLocked(bool locked);
+  bool CellMarked() const;
+  void SetCellMarked(bool marked);
+
+ private:
+  PeriodGrid* m_grid;
+  int32_t m_row;
+  int32_t m_col;
+};
+
+class GridEditor {
+ public:
+  explicit GridEditor(PeriodGrid& grid) : m_grid(&grid) {}
+  const std::string& EditText() const;
+  void SetEditText(std::string text);
+  void CommitEdit(bool accept);
+
+ private:
+  PeriodGrid* m_grid;
+};
+
+class PeriodGrid : public platform::Control {
+ public:
+  static constexpr int32_t kColumns = 2;
+
+  explicit PeriodGrid(std::string name);
+
+  int32_t RowCount() const { return static_cast<int32_t>(m_rows.size()); }
+  // Adds or removes rows at the end; remaining cells keep everything.
+  void SetRowCount(int32_t rows);
+  float ColWidth(int32_t col) const;  // twips
+  void SetColWidth(int32_t col, float twips);
+
+  // Out of range (row 1..RowCount, col 1..2): kErrSubscript.
+  GridCell Cell(int32_t row, int32_t col);
+  GridEditor& Editor() { return m_editor; }
+
+  // The option object: item n holds a whole number.
+  int32_t Option(int32_t item) const;
+  void SetOption(int32_t item, int32_t value);
+
+  const std::string& Tag() const { return m_tag; }
+  void SetTag(std::string tag) { m_tag = std::move(tag); }
+  void SetFocus();
+  bool HasFocus() const { return m_focused; }
+  void SetHasFocus(bool focused) { m_focused = focused; }
+
+  std::function<void(int32_t code, int32_t row, int32_t col, int32_t source)> CellEvent;
+
+  // A person's edit. BeginEdit refuses (false, no event) on a disabled grid, a
+  // locked cell, column 1, or a row out of range; it first ends an edit that is
+  // still open.
+  bool BeginEdit(int32_t row, int32_t col);
+  void TypeText(std::string text);
+  void EndEdit();
+  bool IsEditing() const { return m_editing; }
+  int32_t EditRow() const { return m_editRow; }
+  int32_t EditCol() const { return m_editCol; }
+
+  void NotifyChanged() { Changed(); }
+
+ private:
+  friend class GridCell;
+  friend class GridEditor;
+  struct CellState {
+    std::string text;
+    platform::Variant data;
+    bool locked = false;
+    bool marked = false;
+  };
+  CellState& At(int32_t row, int32_t col);
+  void CellWritten(int32_t row, int32_t col);
+
+  std::vector<std::vector<CellState>> m_rows;
+  float m_colWidth[kColumns] = {1500.0f, 1500.0f};
+  std::vector<int32_t> m_options;
+  std::string m_tag;
+  bool m_focused = false;
+  GridEditor m_editor;
+  std::string m_editText;
+  bool m_editing = false;
+  int32_t m_editRow = 0;
+  int32_t m_editCol = 0;
+  bool m_cellWrittenDuringEnd = false;
+};
+
+}  // namespace ostrel::contracts

@@ -1,0 +1,113 @@
+// frmFiscal: the modal dialog "会计期间". The dialog's state lives in the fields
+// and control models below, under the names the rest of the suite knows. The
+// code is split by concern over several sources:
+//   frm_fiscal.cpp          construction, controls, Load/Activate/Unload, OK, Close, GetProfile
+//   year_tree.cpp           RefreshPeriodDate, udCurYear_Change
+//   year_load.cpp           tvwPeriod_NodeClick, LoadYearPeriods
+//   layouts.cpp             opt12/opt13/chkMonth handlers, BuildPeriodDates, FillGridDates, LockPeriodCells
+//   period_strings.cpp      GetPeriodDates, PadTwo
+//   editing.cpp             qr_CellEvent, CascadePeriodDates
+//   validate_commit.cpp     ValidateAndCommit
+//   saving.cpp              SavePro, RebuildBalanceCheck
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contracts/database.h"
+#include "contracts/period_grid.h"
+#include "platform/controls.h"
+#include "platform/date.h"
+#include "platform/form.h"
+#include "platform/variant.h"
+
+namespace ostrel::dialog {
+
+class frmFiscal : public platform::Form {
+ public:
+  frmFiscal();
+  ~frmFiscal() override;
+
+  // --- public members (set and read by Application::WinShow) ---
+  bool m_bSaveSet = false;
+  std::string m_strConnectString;
+  std::string m_sToParse;
+
+  std::string GetProfile(const std::string& category, const std::string& Key);
+  bool RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear);
+  bool SavePro();
+
+  // --- controls, in focus order where they take the focus ---
+  platform::Label Label7{"Label7"};
+  platform::TextBox txtCurYear{"txtCurYear"};
+  platform::UpDown udCurYear{"udCurYear", txtCurYear};
+  platform::Label Label8{"Label8"};
+  platform::TextBox txtCurPeriod{"txtCurPeriod"};
+  platform::UpDown udCurPeriod{"udCurPeriod", txtCurPeriod};
+  platform::Frame Frame1_0{"Frame1", 0};
+  platform::Label Label2{"Label2"};
+  platform::CheckBox chkMonth{"chkMonth"};
+  platform::Label Label1{"Label1"};
+  platform::OptionGroup m_optGroup;
+  platform::OptionButton opt12{"opt12", m_optGroup};
+  platform::OptionButton opt13{"opt13", m_optGroup};
+  platform::TreeView tvwPeriod{"tvwPeriod"};
+  contracts::PeriodGrid qr{"qr"};
+  platform::Frame Frame1_1{"Frame1", 1};
+  platform::CommandButton cmdOK{"cmdOK"};
+  platform::CommandButton cmdCancel{"cmdCancel"};
+  platform::ImageList ilCompany{"ilCompany"};
+
+  // --- event handlers (wired to the controls in the constructor) ---
+  void Form_Load();
+  void Form_Activate();
+  void Form_Unload();
+  void cmdOK_Click();
+  void cmdCancel_Click();
+  void udCurYear_Change();
+  void tvwPeriod_NodeClick(platform::TreeNode& Node);
+  void opt12_Click();
+  void opt13_Click();
+  void chkMonth_Click();
+  void qr_CellEvent(int32_t code, int32_t row, int32_t col, int32_t source);
+
+  // --- private operations (public here so that tests can reach them) ---
+  void LoadYearPeriods(int32_t lYear);
+  bool BuildPeriodDates(int16_t iYear, int16_t iCount, const std::string& sTemplate,
+                        std::unique_ptr<std::vector<platform::Date>>& colDates);
+  void FillGridDates(std::unique_ptr<std::vector<platform::Date>>& colDates);
+  void LockPeriodCells(bool bEditable);
+  std::string GetPeriodDates(bool bMonthDay);
+  static std::string PadTwo(const platform::Variant& value);
+  void CascadePeriodDates(int32_t row, int32_t col, const platform::Date& newDate);
+  std::string ValidateAndCommit();
+  bool RebuildBalanceCheck(int32_t& flag);
+
+  // --- private fields ---
+  std::unique_ptr<contracts::Connection> m_cnConnection;
+  std::unique_ptr<contracts::Recordset> m_rsRecords;
+  std::string m_strSavedDates;
+  bool m_bClosed = false;
+  int32_t m_lChangedRow = 0;
+  platform::Date m_dtOldBegin;
+  platform::Date m_dtOldEnd;
+  platform::Date m_dtNewBegin;
+  platform::Date m_dtNewEnd;
+  std::string m_strPeriodDates;
+
+  // The two calendar-month templates (MonthDayList strings).
+  static constexpr const char* kTemplate12 = "010102010301040105010601070108010901100111011201";
+  static constexpr const char* kTemplate13 = "0101020103010401050106010701080109011001110112011231";
+
+ protected:
+  void OnLoad() override { Form_Load(); }
+  void OnActivate() override { Form_Activate(); }
+  void OnUnload() override { Form_Unload(); }
+
+ private:
+  bool m_bActivated = false;  // the profile is read on the first activation only
+};
+
+}  // namespace ostrel::dialog

@@ -1,0 +1,48 @@
+// mdlLanguage: the host language, the translation of every text the component
+// shows, and the dialog's captions and fonts. Module-wide caches live as long
+// as the component is loaded (ResetForTests empties them).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contracts/host_components.h"
+#include "platform/form.h"
+#include "platform/variant.h"
+
+namespace ostrel::localisation {
+
+inline constexpr int kLanguageChs = 1;
+inline constexpr int kLanguageEn = 2;
+inline constexpr int kLanguageCht = 3;
+
+// TranslateText(text, 0, ""). Never throws; leaves the caller's pending error
+// (a caught exception) exactly as it was.
+std::string GetResString(const std::string& text) noexcept;
+
+// Translates the template, then has MsgFormatter fill %1, %2, ... Failures of
+// the formatter reach the caller.
+std::string FormatResString(const std::string& templateText, const std::vector<platform::Variant>& values);
+
+// mode 0: LoadString, mode 1: LoadString2. A non-empty languageId overrides
+// the host language ("chs" never translates). Never throws.
+std::string TranslateText(const std::string& text, int mode, const std::string& languageId) noexcept;
+
+int GetLanguageCode() noexcept;  // asked once, then fixed
+int DetectLanguage() noexcept;
+std::string GetLanguageID() noexcept;  // "chs", "en" or "cht"
+
+// Created once; ResDirectory "" and ResFileBaseName "VexaBase" set right after
+// creation; LanguageID set on every call. nullptr on failure.
+std::shared_ptr<contracts::IResLoader> GetResLoader(const std::string& languageId) noexcept;
+std::shared_ptr<contracts::IFrmResLoader> GetFrmResLoader() noexcept;
+
+void ApplyFormFont(platform::Form*& form, bool& flag) noexcept;
+void LoadFormResources(platform::Form*& form, std::shared_ptr<platform::Component>& other) noexcept;
+
+// Forgets the cached language, loaders and formatter, as a fresh load of the
+// component would. For tests and for a launcher that switches languages.
+void ResetForTests() noexcept;
+
+}  // namespace ostrel::localisation

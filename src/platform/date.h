@@ -1,0 +1,73 @@
+// The platform's date value: days since 30 December 1899 with the time of day as
+// a fraction. The zero date is that day at midnight. Calendar arithmetic goes
+// through std::chrono so that month ends and leap years are right by
+// construction.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ostrel::platform {
+
+class Date {
+ public:
+  constexpr Date() = default;  // the zero date
+  static Date FromSerial(double serial) { Date d; d.m_serial = serial; return d; }
+
+  // Builds a date with overflow rolled forward: month 13 is January of the next
+  // year, month 0 December of the year before, a day past the month's end runs
+  // into the next month, day 0 is the last day of the month before.
+  static Date FromYmd(int year, int month, int day);
+  static Date FromYmdHms(int year, int month, int day, int hour, int minute, int second);
+  static Date Today();
+
+  double Serial() const { return m_serial; }
+  int64_t DayNumber() const;         // whole days since the zero date (floor)
+  double TimeFraction() const;       // 0 <= f < 1
+  bool HasTime() const { return TimeFraction() != 0.0; }
+  bool IsZero() const { return m_serial == 0.0; }
+
+  int Year() const;
+  int Month() const;
+  int Day() const;
+  int Hour() const;
+  int Minute() const;
+  int Second() const;
+
+  Date AddDays(int64_t days) const;
+  // Keeps the day of the month, or takes the last day of a shorter target month:
+  // 2009-01-31 + 1 month = 2009-02-28. The time of day is kept.
+  Date AddMonths(int months) const;
+  // 29 February + 1 year = 28 February.
+  Date AddYears(int years) const { return AddMonths(years * 12); }
+
+  friend auto operator<=>(const Date&, const Date&) = default;
+  friend bool operator==(const Date&, const Date&) = default;
+
+ private:
+  double m_serial = 0.0;
+};
+
+// Whole days from `from` to `to` (calendar days, time of day ignored).
+int64_t DaysBetween(const Date& from, const Date& to);
+
+// Short date format of the regional settings: "yyyy-MM-dd", followed by
+// " H:mm:ss" only when the time is not midnight.
+std::string DateToText(const Date& date);
+
+// Database form "YYYY-MM-DD HH:MM:SS", always with the time.
+std::string DateToDbText(const Date& date);
+
+// Text to date under the regional settings. Accepts "yyyy-MM-dd", "yyyy-M-d"
+// with '-', '/' or '.', optionally followed by blanks and "H:mm" or "H:mm:ss";
+// the database's "YYYY-MM-DD HH:MM:SS" is one of those forms. Leading and
+// trailing U+0020 are ignored. The year has four digits (0100 to 9999); the
+// month and day must name a real day. Anything else fails with
+// kErrTypeMismatch and a description that quotes the text.
+Date TextToDate(std::string_view text);
+std::optional<Date> TryTextToDate(std::string_view text) noexcept;
+
+}  // namespace ostrel::platform

@@ -1,0 +1,56 @@
+// The one error type of the component: what the legacy runtime called an error
+// object. Every failure carries a number, a description and a source, plus a
+// help file and help context that hosts may show.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace ostrel::platform {
+
+// Numbers the component tests or raises itself. The HRESULT-style ones are kept
+// as the signed 32-bit values callers compare with.
+inline constexpr int32_t kErrTableMissing = static_cast<int32_t>(0x80040E37u);    // table or view does not exist
+inline constexpr int32_t kErrUpdaterRefusal = static_cast<int32_t>(0x800403E9u);  // period updater refuses the first start
+inline constexpr int32_t kErrInvalidCall = 5;         // invalid procedure call or argument
+inline constexpr int32_t kErrOverflow = 6;            // number out of range
+inline constexpr int32_t kErrSubscript = 9;           // row, column or index out of range
+inline constexpr int32_t kErrTypeMismatch = 13;       // text is not a date or not a number
+inline constexpr int32_t kErrCannotCreate = 429;      // component cannot be created
+inline constexpr int32_t kErrNoSuchMember = 438;      // object does not support the member
+inline constexpr int32_t kErrDuplicateKey = 457;      // key already in the collection
+inline constexpr int32_t kErrItemNotFound = 3265;     // field or collection item not found
+inline constexpr int32_t kErrDatabase = static_cast<int32_t>(0x80004005u);  // any other engine failure
+inline constexpr int32_t kErrElementNotFound = 35601; // tree node key not found
+inline constexpr int32_t kErrResourceMissing = 32813; // resource key, catalog or language missing
+inline constexpr int32_t kErrNotBuilt = 32900;        // an operation this build does not provide
+
+class Error : public std::exception {
+ public:
+  Error(int32_t number, std::string description, std::string source = {}, std::string helpFile = {},
+        int32_t helpContext = 0);
+
+  int32_t Number() const noexcept { return m_number; }
+  const std::string& Description() const noexcept { return m_description; }
+  const std::string& Source() const noexcept { return m_source; }
+  const std::string& HelpFile() const noexcept { return m_helpFile; }
+  int32_t HelpContext() const noexcept { return m_helpContext; }
+
+  void SetSource(std::string source) { m_source = std::move(source); }
+  void SetDescription(std::string description);
+
+  const char* what() const noexcept override { return m_description.c_str(); }
+
+ private:
+  int32_t m_number;
+  std::string m_description;
+  std::string m_source;
+  std::string m_helpFile;
+  int32_t m_helpContext;
+};
+
+// Hex form used in descriptions and logs, e.g. "0x80040E37".
+std::string FormatErrorNumber(int32_t number);
+
+}  // namespace ostrel::platform

@@ -1,0 +1,58 @@
+// Real account sets for tests: a fresh SQLite file in a temporary folder, or a
+// fresh database on the PostgreSQL server that scripts/test starts (named by
+// OSTREL_TEST_PG). Each is removed when the object goes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "contracts/database.h"
+
+namespace ostrel::testing {
+
+// Every engine a database test runs on.
+std::vector<contracts::Engine> AllEngines();
+std::string EngineName(contracts::Engine engine);  // "SQLite", "PostgreSQL"
+// gtest parameter name printer: INSTANTIATE_TEST_SUITE_P(..., ValuesIn(AllEngines()), EngineParamName)
+std::string EngineParamName(const ::testing::TestParamInfo<contracts::Engine>& info);
+
+// True when the engine can be used here. PostgreSQL needs OSTREL_TEST_PG; when
+// it is missing the test is skipped, unless OSTREL_REQUIRE_PG=1, where it fails.
+bool EngineAvailable(contracts::Engine engine);
+#define OSTREL_REQUIRE_ENGINE(engine)                                                   \
+  do {                                                                                  \
+    if (!::ostrel::testing::EngineAvailable(engine)) GTEST_SKIP() << "no server for " \
+                                                                   << ::ostrel::testing::EngineName(engine); \
+  } while (0)
+
+class TestAccountSet {
+ public:
+  // withSchema false gives an empty database (no tables at all).
+  static std::unique_ptr<TestAccountSet> Create(contracts::Engine engine, bool withSchema = true);
+  ~TestAccountSet();
+
+  contracts::Engine GetEngine() const { return m_engine; }
+  const std::string& ConnectString() const { return m_connectString; }
+  // A login-context string naming this account set: "ConnectString={...};UserName=tester;..."
+  std::string Context(const std::string& extra = "") const;
+  std::unique_ptr<contracts::Connection> Open() const;
+
+  // Convenience writers for fixtures (bound parameters, one transaction each).
+  void AddCalendarYear(int year, int periods = 12);  // 1st of each month (13th: 31 Dec)
+  void AddPeriod(int year, int period, const std::string& start, const std::string& end);
+  void SetProfile(const std::string& category, const std::string& key, const std::string& value);
+  void AddBalanceRows(int year, int count);  // ICBal rows over periods 1..12
+  void DropTable(const std::string& table);
+
+ private:
+  TestAccountSet() = default;
+  contracts::Engine m_engine = contracts::Engine::SQLite;
+  std::string m_connectString;
+  std::string m_path;      // SQLite file or folder to remove
+  std::string m_database;  // PostgreSQL database to drop
+};
+
+}  // namespace ostrel::testing
