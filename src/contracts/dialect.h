@@ -26,8 +26,10 @@ class Dialect {
 
   // Statements that drop the index idx_icbal_FCheck and the column FCheck when
   // present, add FCheck = FYear * multiplier + FPeriod as a computed column and
-  // index it. Run as one batch.
-  virtual std::vector<Statement> RebuildBalanceCheck(int32_t multiplier) const = 0;
+  // index it. Run them as one batch on the same connection: engines that cannot
+  // test for the column inside a statement inspect the table through
+  // `connection` now, so the answer is only good for the table as it stands.
+  virtual std::vector<Statement> RebuildBalanceCheck(Connection& connection, int32_t multiplier) const = 0;
 
   // Column type of the work table's two date columns.
   virtual std::string DateColumnType() const = 0;
