@@ -1,0 +1,196 @@
+#include "platform/date.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace ostrel::platform {
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr sys_days kZeroDay = sys_days(std::chrono::year(1899) / std::chrono::December / 30);
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+int64_t FloorMod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }
+
+// The serial rounded to whole seconds. Every calendar and clock part is read
+// from this one value, so that a time stored as a fraction (never exact in
+// binary) reads back as the second it was built from, and the day and the
+// time always agree.
+int64_t TotalSeconds(double serial) { return std::llround(serial * static_cast<double>(kSecondsPerDay)); }
+
+Date FromSeconds(int64_t totalSeconds) {
+  int64_t dayNumber = FloorDiv(totalSeconds, kSecondsPerDay);
+  int64_t seconds = FloorMod(totalSeconds, kSecondsPerDay);
+  return Date::FromSerial(static_cast<double>(dayNumber) +
+                          static_cast<double>(seconds) / static_cast<double>(kSecondsPerDay));
+}
+
+year_month_day Ymd(const Date& date) { return year_month_day(kZeroDay + days(date.DayNumber())); }
+
+int64_t DayNumberOf(int year, int month, int day) {
+  // Months roll into years first; the day then runs on from the 1st, which
+  // covers both a day past the month's end and day 0 or below.
+  int64_t monthIndex = static_cast<int64_t>(year) * 12 + (month - 1);
+  int y = static_cast<int>(FloorDiv(monthIndex, 12));
+  auto m = static_cast<unsigned>(FloorMod(monthIndex, 12) + 1);
+  sys_days first = sys_days(std::chrono::year(y) / std::chrono::month(m) / 1);
+  return (first - kZeroDay).count() + (day - 1);
+}
+
+[[noreturn]] void ThrowNotADate(std::string_view text) {
+  throw Error(kErrTypeMismatch, "类型不匹配：\"" + std::string(text) + "\" 不是日期");
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads minDigits..maxDigits ASCII digits at `pos`.
+bool ReadNumber(std::string_view text, std::size_t& pos, std::size_t minDigits, std::size_t maxDigits, int& value) {
+  std::size_t start = pos;
+  value = 0;
+  while (pos < text.size() && pos - start < maxDigits && IsDigit(text[pos])) {
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
+  }
+  std::size_t count = pos - start;
+  // A further digit beyond maxDigits makes the field too long.
+  if (pos < text.size() && IsDigit(text[pos])) return false;
+  return count >= minDigits;
+}
+
+std::optional<Date> Parse(std::string_view original) {
+  std::string trimmed = Trim(original);
+  std::string_view text = trimmed;
+  std::size_t pos = 0;
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  if (!ReadNumber(text, pos, 4, 4, year)) return std::nullopt;
+  if (pos >= text.size()) return std::nullopt;
+  char separator = text[pos];
+  if (separator != '-' && separator != '/' && separator != '.') return std::nullopt;
+  ++pos;
+  if (!ReadNumber(text, pos, 1, 2, month)) return std::nullopt;
+  if (pos >= text.size() || text[pos] != separator) return std::nullopt;
+  ++pos;
+  if (!ReadNumber(text, pos, 1, 2, day)) return std::nullopt;
+
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  if (pos < text.size()) {
+    std::size_t blanks = pos;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    if (pos == blanks) return std::nullopt;
+    if (!ReadNumber(text, pos, 1, 2, hour)) return std::nullopt;
+    if (pos >= text.size() || text[pos] != ':') return std::nullopt;
+    ++pos;
+    if (!ReadNumber(text, pos, 2, 2, minute)) return std::nullopt;
+    if (pos < text.size()) {
+      if (text[pos] != ':') return std::nullopt;
+      ++pos;
+      if (!ReadNumber(text, pos, 2, 2, second)) return std::nullopt;
+    }
+    if (pos != text.size()) return std::nullopt;
+    if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  }
+
+  if (year < 100) return std::nullopt;
+  year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                     std::chrono::day(static_cast<unsigned>(day))};
+  if (!ymd.ok()) return std::nullopt;
+  return Date::FromYmdHms(year, month, day, hour, minute, second);
+}
+
+}  // namespace
+
+Date Date::FromYmd(int year, int month, int day) {
+  return Date::FromSerial(static_cast<double>(DayNumberOf(year, month, day)));
+}
+
+Date Date::FromYmdHms(int year, int month, int day, int hour, int minute, int second) {
+  int64_t seconds = static_cast<int64_t>(hour) * 3600 + static_cast<int64_t>(minute) * 60 + second;
+  return FromSeconds(DayNumberOf(year, month, day) * kSecondsPerDay + seconds);
+}
+
+Date Date::Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+int64_t Date::DayNumber() const { return FloorDiv(TotalSeconds(m_serial), kSecondsPerDay); }
+
+double Date::TimeFraction() const {
+  return static_cast<double>(FloorMod(TotalSeconds(m_serial), kSecondsPerDay)) / static_cast<double>(kSecondsPerDay);
+}
+
+int Date::Year() const { return static_cast<int>(Ymd(*this).year()); }
+int Date::Month() const { return static_cast<int>(static_cast<unsigned>(Ymd(*this).month())); }
+int Date::Day() const { return static_cast<int>(static_cast<unsigned>(Ymd(*this).day())); }
+int Date::Hour() const { return static_cast<int>(FloorMod(TotalSeconds(m_serial), kSecondsPerDay) / 3600); }
+int Date::Minute() const { return static_cast<int>(FloorMod(TotalSeconds(m_serial), 3600) / 60); }
+int Date::Second() const { return static_cast<int>(FloorMod(TotalSeconds(m_serial), 60)); }
+
+Date Date::AddDays(int64_t count) const { return FromSeconds(TotalSeconds(m_serial) + count * kSecondsPerDay); }
+
+Date Date::AddMonths(int months) const {
+  year_month_day ymd = Ymd(*this);
+  year_month_day target = ymd.year() / ymd.month() / 1;
+  target += std::chrono::months(months);
+  std::chrono::year_month_day_last last(target.year(), std::chrono::month_day_last(target.month()));
+  std::chrono::day day = ymd.day() < last.day() ? ymd.day() : last.day();
+  int64_t dayNumber = (sys_days(target.year() / target.month() / day) - kZeroDay).count();
+  int64_t seconds = FloorMod(TotalSeconds(m_serial), kSecondsPerDay);
+  return FromSeconds(dayNumber * kSecondsPerDay + seconds);
+}
+
+int64_t DaysBetween(const Date& from, const Date& to) { return to.DayNumber() - from.DayNumber(); }
+
+std::string DateToText(const Date& date) {
+  char buffer[48];
+  if (date.HasTime()) {
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %d:%02d:%02d", date.Year(), date.Month(), date.Day(),
+                  date.Hour(), date.Minute(), date.Second());
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.Year(), date.Month(), date.Day());
+  }
+  return buffer;
+}
+
+std::string DateToDbText(const Date& date) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", date.Year(), date.Month(), date.Day(),
+                date.Hour(), date.Minute(), date.Second());
+  return buffer;
+}
+
+Date TextToDate(std::string_view text) {
+  std::optional<Date> date = Parse(text);
+  if (!date) ThrowNotADate(text);
+  return *date;
+}
+
+std::optional<Date> TryTextToDate(std::string_view text) noexcept {
+  try {
+    return Parse(text);
+  } catch (...) {  // only allocation can fail here
+    return std::nullopt;
+  }
+}
+
+}  // namespace ostrel::platform

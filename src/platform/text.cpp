@@ -1,0 +1,140 @@
+#include "platform/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "platform/error.h"
+
+namespace ostrel::platform {
+
+namespace {
+
+constexpr char kBlank = ' ';
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+[[noreturn]] void ThrowNotANumber(std::string_view text) {
+  throw Error(kErrTypeMismatch, "类型不匹配：\"" + std::string(text) + "\" 不是数字");
+}
+
+}  // namespace
+
+std::string LTrim(std::string_view text) {
+  std::size_t start = text.find_first_not_of(kBlank);
+  return start == std::string_view::npos ? std::string() : std::string(text.substr(start));
+}
+
+std::string RTrim(std::string_view text) {
+  std::size_t end = text.find_last_not_of(kBlank);
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+std::string Trim(std::string_view text) {
+  std::size_t start = text.find_first_not_of(kBlank);
+  if (start == std::string_view::npos) return {};
+  std::size_t end = text.find_last_not_of(kBlank);
+  return std::string(text.substr(start, end - start + 1));
+}
+
+std::string ToUpperAscii(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = UpperAscii(c);
+  return result;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = LowerAscii(c);
+  return result;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::size_t FindNoCase(std::string_view haystack, std::string_view needle) {
+  if (needle.size() > haystack.size()) return std::string_view::npos;
+  for (std::size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
+    if (EqualsNoCase(haystack.substr(i, needle.size()), needle)) return i;
+  }
+  return std::string_view::npos;
+}
+
+bool NoCaseLess::operator()(std::string_view a, std::string_view b) const {
+  std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    auto ca = static_cast<unsigned char>(LowerAscii(a[i]));
+    auto cb = static_cast<unsigned char>(LowerAscii(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+
+double LeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == kBlank) ++i;
+  std::size_t start = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digitsStart = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  bool hasDigits = i > digitsStart;
+  if (i < text.size() && text[i] == '.') {
+    std::size_t fractionStart = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    hasDigits = hasDigits || i > fractionStart;
+  }
+  if (!hasDigits) return 0.0;
+  // from_chars refuses a leading '+'; skip it, the value is the same.
+  std::size_t from = (text[start] == '+') ? start + 1 : start;
+  double value = 0.0;
+  std::from_chars(text.data() + from, text.data() + i, value);
+  return value;
+}
+
+double ToDouble(std::string_view text) {
+  std::string trimmed = Trim(text);
+  if (trimmed.empty()) ThrowNotANumber(text);
+  const char* first = trimmed.data();
+  const char* last = trimmed.data() + trimmed.size();
+  if (*first == '+') ++first;
+  // from_chars accepts "inf" and "nan", which are no numbers here.
+  if (first == last || !(IsDigit(*first) || *first == '.' || *first == '-')) ThrowNotANumber(text);
+  if (*first == '-' && (first + 1 == last || !(IsDigit(first[1]) || first[1] == '.'))) ThrowNotANumber(text);
+  double value = 0.0;
+  auto [end, ec] = std::from_chars(first, last, value);
+  if (ec == std::errc::result_out_of_range) {
+    throw Error(kErrOverflow, "溢出：\"" + std::string(text) + "\"");
+  }
+  if (ec != std::errc() || end != last) ThrowNotANumber(text);
+  return value;
+}
+
+int32_t RoundToInt32(double value) {
+  if (std::isnan(value)) throw Error(kErrOverflow, "溢出");
+  double rounded = std::nearbyint(value);  // the default rounding mode rounds half to even
+  if (rounded < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
+      rounded > static_cast<double>(std::numeric_limits<int32_t>::max())) {
+    throw Error(kErrOverflow, "溢出：" + NumberToText(value));
+  }
+  return static_cast<int32_t>(rounded);
+}
+
+int32_t ToInt32(std::string_view text) { return RoundToInt32(ToDouble(text)); }
+
+std::string NumberToText(double value) {
+  if (value == 0.0) return "0";  // also for -0.0
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (ec != std::errc()) return {};
+  return std::string(buffer, end);
+}
+
+}  // namespace ostrel::platform
