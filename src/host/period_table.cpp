@@ -1,0 +1,57 @@
+#include "host/period_table.h"
+
+#include <variant>
+
+#include "platform/date.h"
+#include "platform/text.h"
+
+namespace ostrel::host {
+
+namespace {
+
+int32_t ToYear(const platform::Variant& value) { return platform::RoundToInt32(value.ToDouble()); }
+
+// Engines answer dates as text in the database form; a Date value is taken as
+// it is.
+platform::Date ToDate(const platform::Variant& value) {
+  if (const auto* date = std::get_if<platform::Date>(&value.Value())) return *date;
+  return platform::TextToDate(value.ToText());
+}
+
+}  // namespace
+
+std::vector<int32_t> StoredYears(contracts::Connection& connection) {
+  std::vector<int32_t> years;
+  auto rs = connection.Query("SELECT DISTINCT FYear FROM t_PeriodDate ORDER BY FYear");
+  for (; !rs->Eof(); rs->MoveNext()) years.push_back(ToYear(rs->Field(0)));
+  return years;
+}
+
+std::vector<PeriodRow> ReadYear(contracts::Connection& connection, int32_t year) {
+  std::vector<PeriodRow> rows;
+  auto rs = connection.Query(
+      "SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year});
+  for (; !rs->Eof(); rs->MoveNext()) {
+    rows.push_back(PeriodRow{ToYear(rs->Field(0)), ToYear(rs->Field(1)), ToDate(rs->Field(2)), ToDate(rs->Field(3))});
+  }
+  return rows;
+}
+
+void DeleteYear(contracts::Connection& connection, int32_t year) {
+  connection.Execute("DELETE FROM t_PeriodDate WHERE FYear = ?", {year});
+}
+
+void InsertRows(contracts::Connection& connection, const char* table, const std::vector<PeriodRow>& rows) {
+  const std::string sql =
+      std::string("INSERT INTO ") + table + " (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)";
+  for (const auto& row : rows) connection.Execute(sql, {row.year, row.period, row.start, row.end});
+}
+
+void CopyOtherYearsToWorkTable(contracts::Connection& connection, int32_t year) {
+  connection.Execute(
+      "INSERT INTO PeriodDate (FYear, FPeriod, FStartDate, FEndDate) "
+      "SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate WHERE FYear <> ?",
+      {year});
+}
+
+}  // namespace ostrel::host
