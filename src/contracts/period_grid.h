@@ -6,9 +6,17 @@
 // and opens the in-place editor with the cell's text; TypeText sets the
 // editor's text; EndEdit raises CellEvent(3, row, col, 1) while the cell still
 // holds its pre-edit text and EditText what the edit will leave. After the
-// handler returns, the cell takes EditText unless the handler wrote the cell
-// itself during code 3 (the handler's value then stands). CommitEdit(true)
-// ends an open edit the same way; with no edit open it does nothing.
+// handler returns, the cell takes EditText unless the handler wrote the cell's
+// text itself during code 3 (the handler's value then stands); a handler that
+// throws ends the edit and leaves the cell as the handler left it.
+// CommitEdit(true) ends an open edit the same way; CommitEdit(false) closes it
+// without code 3 and without touching the cell; with no edit open both do
+// nothing. Only the start-date column of a period row (row >= 2, column 2) can
+// be edited by a person.
+//
+// Every change made by code calls Changed(), so that a view can mirror the
+// model; a row or column out of range fails with kErrSubscript. A new grid
+// holds the header row only.
 #pragma once
 
 #include <cstdint>
@@ -95,8 +103,8 @@ class PeriodGrid : public platform::Control {
   std::function<void(int32_t code, int32_t row, int32_t col, int32_t source)> CellEvent;
 
   // A person's edit. BeginEdit refuses (false, no event) on a disabled grid, a
-  // locked cell, column 1, or a row out of range; it first ends an edit that is
-  // still open.
+  // locked cell, column 1, the header row or a row out of range, and while
+  // code 3 is being handled; it first ends an edit that is still open.
   bool BeginEdit(int32_t row, int32_t col);
   void TypeText(std::string text);
   void EndEdit();
@@ -117,6 +125,7 @@ class PeriodGrid : public platform::Control {
   };
   CellState& At(int32_t row, int32_t col);
   void CellWritten(int32_t row, int32_t col);
+  void CancelEdit();
 
   std::vector<std::vector<CellState>> m_rows;
   float m_colWidth[kColumns] = {1500.0f, 1500.0f};
@@ -129,6 +138,7 @@ class PeriodGrid : public platform::Control {
   int32_t m_editRow = 0;
   int32_t m_editCol = 0;
   bool m_cellWrittenDuringEnd = false;
+  bool m_endingEdit = false;  // code 3 is being handled
 };
 
 }  // namespace ostrel::contracts
