@@ -1,0 +1,129 @@
+// Saving the settings: the period commit when the dates changed, the ledger's
+// profile entries and the rebuild of ICBal's check column.
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "contracts/dialect.h"
+#include "contracts/host_components.h"
+#include "dialog/frm_fiscal.h"
+#include "localisation/mdl_language.h"
+#include "platform/error.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "platform/ui_backend.h"
+
+namespace ostrel::dialog {
+
+namespace {
+
+using localisation::GetResString;
+using platform::Variant;
+
+constexpr const char* kSaveProSource = "    frmFiscal::SavePro()";
+
+// The failure RebuildBalanceCheck leaves for SavePro to raise, as the legacy
+// runtime's error object kept it. The dialog runs on one thread.
+thread_local std::exception_ptr t_pendingRebuildError;
+
+// The values of the profile entries, all computed before the first write so
+// that a value that cannot be formed writes nothing.
+struct ProfileValues {
+  double yearDifference = 0;
+  std::string startYear;
+  std::string startPeriod;
+  int16_t periodByMonth = 0;
+  int32_t periodCount = 0;
+};
+
+}  // namespace
+
+bool frmFiscal::SavePro() {
+  try {
+    bool datesChanged = false;
+    std::string message;
+    if (GetPeriodDates(false) != m_strSavedDates) {
+      datesChanged = true;
+      message = ValidateAndCommit();
+    }
+
+    if (!message.empty()) {
+      auto notation = platform::CreateObject<contracts::INotation>(contracts::kProgIdNotation);
+      notation->SetMaxBuf(0);
+      notation->SetText(message);
+      notation->ShowDialog(GetResString("Quorin提示"));
+      return false;
+    }
+
+    if (!m_bClosed) {
+      GetPeriodDates(true);
+      ProfileValues values;
+      values.yearDifference = platform::ToDouble(txtCurYear.Text()) - platform::LeadingNumber(txtCurYear.Tag());
+      values.startYear = txtCurYear.Text();
+      values.startPeriod = txtCurPeriod.Text();
+      values.periodByMonth = static_cast<int16_t>(chkMonth.Value());
+      values.periodCount = qr.RowCount() - 1;
+
+      auto profile = platform::CreateObject<contracts::ISystemProfile>(contracts::kProgIdSystemProfile);
+      profile->Setprofile(m_sToParse, "GL", "YearDifference", Variant(values.yearDifference), true);
+      profile->Setprofile(m_sToParse, "GL", "StartYear", Variant(values.startYear), true);
+      profile->Setprofile(m_sToParse, "GL", "StartPeriod", Variant(values.startPeriod), true);
+      profile->Setprofile(m_sToParse, "GL", "PeriodByMonth", Variant(values.periodByMonth), true);
+      profile->Setprofile(m_sToParse, "GL", "PeriodCount", Variant(values.periodCount), true);
+      profile->Setprofile(m_sToParse, "PA", "PeriodCount", Variant(values.periodCount), true);
+      profile->Setprofile(m_sToParse, "PA", "StartYear", Variant(values.startYear), true);
+      profile->Setprofile(m_sToParse, "PA", "StartPeriod", Variant(values.startPeriod), true);
+      // The payroll module gets the calendar-month flag of its own, next to
+      // the three entries that mirror the ledger's.
+      profile->Setprofile(m_sToParse, "PA", "PeriodByMonth", Variant(values.periodByMonth), true);
+      profile->Setprofile(m_sToParse, "GL", "PeriodDates", Variant(m_strPeriodDates), true);
+
+      int32_t flag = 0;
+      if (!RebuildBalanceCheck(flag)) {
+        std::exception_ptr pending = std::exchange(t_pendingRebuildError, nullptr);
+        if (pending) std::rethrow_exception(pending);
+        throw platform::Error(platform::kErrDatabase, "ICBal.FCheck 重建失败", "frmFiscal");
+      }
+      profile.reset();
+
+      txtCurYear.SetTag(txtCurYear.Text());
+      txtCurPeriod.SetTag(txtCurPeriod.Text());
+    }
+
+    m_bSaveSet = true;
+    if (datesChanged) {
+      platform::Ui().MessageBox(GetResString("会计期间修改成功！"), GetResString("Quorin提示"),
+                                platform::MsgButtons::Ok, platform::MsgIcon::Information);
+    }
+    return true;
+  } catch (platform::Error& e) {
+    e.SetSource(e.Source() + kSaveProSource);
+    throw;
+  }
+}
+
+bool frmFiscal::RebuildBalanceCheck(int32_t& flag) {
+  // One handler: a failure answers False and stays pending for SavePro.
+  t_pendingRebuildError = nullptr;
+  try {
+    if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "数据库连接未打开", "frmFiscal");
+    const contracts::Dialect& dialect = m_cnConnection->GetDialect();
+    if (m_cnConnection->Query(dialect.BalanceTableExistsQuery(), {}, 1)->Eof()) return true;  // no ICBal
+    if (flag != 0) return true;
+
+    int32_t multiplier = 0;
+    if (opt13.Value()) {
+      multiplier = 13;
+    } else if (opt12.Value()) {
+      multiplier = 12;
+    }
+    m_cnConnection->ExecuteBatch(dialect.RebuildBalanceCheck(*m_cnConnection, multiplier));
+    return true;
+  } catch (const platform::Error&) {
+    t_pendingRebuildError = std::current_exception();
+    return false;
+  }
+}
+
+}  // namespace ostrel::dialog

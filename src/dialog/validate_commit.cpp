@@ -1,0 +1,153 @@
+// Validation of the shown year's start dates and the commit of the periods:
+// the period updater prepares the work table, the module checks of a closed
+// ledger may refuse, and one transaction replaces t_PeriodDate.
+#include <memory>
+#include <string>
+
+#include "contracts/dialect.h"
+#include "contracts/host_components.h"
+#include "dialog/frm_fiscal.h"
+#include "localisation/mdl_language.h"
+#include "platform/error.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+
+namespace ostrel::dialog {
+
+namespace {
+
+using localisation::FormatResString;
+using localisation::GetResString;
+using platform::Variant;
+
+constexpr const char* kLabelGlDataCheck = "（OrumGLDataCheck.clsDataCheck）";
+constexpr const char* kLabelFaCardCheck = "（OrumFACard.CardInfo）";
+constexpr const char* kLabelArpAmountCheck = "（orumArpAmountCheck.clsCheck）";
+
+// True and Null allow; False (and whatever the legacy comparison with False
+// takes for it: 0, Empty) refuses. A text that is no Boolean fails.
+bool Refuses(const Variant& flag) { return !flag.IsNull() && !flag.ToBool(); }
+
+// The start dates must rise from row to row and stay short of the first
+// start's anniversary. Answers the message to show, empty when they pass; a
+// start text that is no date fails.
+std::string CheckStartDates(contracts::PeriodGrid& grid) {
+  const int32_t rows = grid.RowCount();
+  for (int32_t i = 3; i <= rows; ++i) {
+    const platform::Date prev = platform::TextToDate(grid.Cell(i - 1, 2).CellText());
+    const platform::Date cur = platform::TextToDate(grid.Cell(i, 2).CellText());
+    if (platform::DaysBetween(prev, cur) <= 0) {
+      return GetResString("第") + grid.Cell(i, 1).CellText() + GetResString("期日期不能早于第") +
+             grid.Cell(i - 1, 1).CellText() + GetResString("期日期!");
+    }
+  }
+  const platform::Date first = platform::TextToDate(grid.Cell(2, 2).CellText());
+  const platform::Date last = platform::TextToDate(grid.Cell(rows, 2).CellText());
+  // Built with day overflow: the anniversary of 29 February is 1 March.
+  const platform::Date anniversary = platform::Date::FromYmd(first.Year() + 1, first.Month(), first.Day());
+  if (anniversary <= last) return GetResString("期间日期总和不能超过一年!");
+  return {};
+}
+
+// A refusal must never read as success: without a reason of its own the
+// module is named.
+std::string RefusalText(std::string message, const char* label) {
+  if (!message.empty()) return message;
+  return FormatResString("以下模块不允许修改会计期间：%1", {Variant(label)});
+}
+
+std::string TextOf(const Variant& value) { return value.IsNull() ? std::string() : value.ToText(); }
+
+// Asks the modules of a closed ledger in turn, stopping at the first refusal.
+// Answers the refusal text, empty when all three allow the change. Handler B:
+// a check that cannot be created or asked refuses with its description
+// followed by its label.
+std::string AskModuleChecks(frmFiscal& form, double selectedYear) {
+  const char* label = "";
+  try {
+    label = kLabelGlDataCheck;
+    {
+      auto check = platform::CreateObject<contracts::IModifyPeriodCheck>(contracts::kProgIdGlDataCheck);
+      std::shared_ptr<contracts::ICheckResult> r = check->CanModifyPeriod(form.m_sToParse, "PeriodDate");
+      check.reset();
+      if (Refuses(r->GetValue("success", Variant(false)))) {
+        return RefusalText(TextOf(r->GetValue("MsgInfo", Variant(""))), label);
+      }
+    }
+    label = kLabelFaCardCheck;
+    {
+      auto check = platform::CreateObject<contracts::IModifyPeriodCheck>(contracts::kProgIdFaCardCheck);
+      std::shared_ptr<contracts::ICheckResult> r = check->CanModifyPeriod(form.m_sToParse, "PeriodDate");
+      check.reset();
+      if (Refuses(r->GetValue("Success", Variant(false)))) {
+        return RefusalText(TextOf(r->GetValue("MsgInfo", Variant(""))), label);
+      }
+    }
+    label = kLabelArpAmountCheck;
+    auto check = platform::CreateObject<contracts::IArpAmountCheck>(contracts::kProgIdArpAmountCheck);
+    std::string message;
+    const Variant ok = check->IsCanChangePeriod(form.m_sToParse, message, selectedYear, form.m_lChangedRow - 1,
+                                                form.m_dtOldBegin, form.m_dtOldEnd, form.m_dtNewBegin,
+                                                form.m_dtNewEnd);
+    if (Refuses(ok)) return RefusalText(message, label);
+    return {};
+  } catch (const platform::Error& e) {
+    return e.Description() + label;
+  }
+}
+
+// Skip style: a work table the updater left behind after a refusal would
+// otherwise stay in the database until the next commit.
+void DropWorkTable(contracts::Connection& connection) noexcept {
+  try {
+    connection.Execute(connection.GetDialect().DropWorkTableIfExists());
+  } catch (const platform::Error&) {
+  }
+}
+
+}  // namespace
+
+std::string frmFiscal::ValidateAndCommit() {
+  // Handler A: every failure outside the module checks becomes the message.
+  double selectedYear = 0;
+  bool workTableMayExist = false;
+  try {
+    if (m_bClosed || chkMonth.Value() == 0) {
+      std::string invalid = CheckStartDates(qr);
+      if (!invalid.empty()) return invalid;
+    }
+
+    std::string list = GetPeriodDates(false);
+    selectedYear = platform::LeadingNumber(tvwPeriod.Tag());
+    if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "数据库连接未打开", "frmFiscal");
+    {
+      auto updater = platform::CreateObject<contracts::IPeriodUpdater>(contracts::kProgIdPeriodUpdater);
+      workTableMayExist = true;
+      updater->ModifyPeriodDate(m_strConnectString, selectedYear, list);
+    }
+
+    if (m_bClosed) {
+      std::string refusal = AskModuleChecks(*this, selectedYear);
+      if (!refusal.empty()) {
+        DropWorkTable(*m_cnConnection);
+        return refusal;
+      }
+    }
+
+    // Converted strictly: the start year goes into the batch as a number.
+    const int32_t startYear = platform::ToInt32(txtCurYear.Text());
+    m_cnConnection->ExecuteBatch(m_cnConnection->GetDialect().ReplacePeriodsFromWorkTable(startYear));
+    // Only periods that were written count as saved.
+    m_strSavedDates = list;
+    return {};
+  } catch (const platform::Error& e) {
+    if (workTableMayExist && m_cnConnection) DropWorkTable(*m_cnConnection);
+    if (e.Number() == platform::kErrUpdaterRefusal) {
+      return FormatResString("%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！",
+                             {Variant(selectedYear), Variant(qr.Cell(2, 2).CellText()), Variant(e.Description())});
+    }
+    return e.Description();
+  }
+}
+
+}  // namespace ostrel::dialog
