@@ -104,10 +104,11 @@ double ToDouble(std::string_view text) {
   if (trimmed.empty()) ThrowNotANumber(text);
   const char* first = trimmed.data();
   const char* last = trimmed.data() + trimmed.size();
-  if (*first == '+') ++first;
-  // from_chars accepts "inf" and "nan", which are no numbers here.
-  if (first == last || !(IsDigit(*first) || *first == '.' || *first == '-')) ThrowNotANumber(text);
-  if (*first == '-' && (first + 1 == last || !(IsDigit(first[1]) || first[1] == '.'))) ThrowNotANumber(text);
+  // One optional sign, then a digit or the decimal point: this keeps out
+  // "inf", "nan" and a second sign, which from_chars would take.
+  const char* body = (*first == '+' || *first == '-') ? first + 1 : first;
+  if (body == last || !(IsDigit(*body) || *body == '.')) ThrowNotANumber(text);
+  if (*first == '+') ++first;  // from_chars refuses a leading '+'
   double value = 0.0;
   auto [end, ec] = std::from_chars(first, last, value);
   if (ec == std::errc::result_out_of_range) {
