@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "contracts/host_components.h"
+#include "host/language_components.h"
 #include "host/module_checks.h"
 #include "host/notation.h"
 #include "host/period_updater.h"
@@ -28,6 +29,7 @@ void RegisterHostComponents() {
   registry.Register(contracts::kProgIdGlDataCheck, FactoryOf<GlDataCheck>());
   registry.Register(contracts::kProgIdFaCardCheck, FactoryOf<FaCardCheck>());
   registry.Register(contracts::kProgIdArpAmountCheck, FactoryOf<ArpAmountCheck>());
+  RegisterLanguageComponents();
 }
 
 }  // namespace ostrel::host

@@ -1,0 +1,55 @@
+#include "host/login_context.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+
+namespace ostrel::host {
+namespace {
+
+TEST(LoginContextTest, FindsConnectStringUnderTheContextGrammar) {
+  struct Case {
+    const char* context;
+    const char* connectString;
+  };
+  const Case cases[] = {
+      {"ConnectString={Provider=SQLite;Data Source=/tmp/a b.db};UserName=x", "Provider=SQLite;Data Source=/tmp/a b.db"},
+      {"UserName=x;connectstring = { Provider=SQLite;Data Source=a } junk ;LANGUAGE=chs", "Provider=SQLite;Data Source=a"},
+      {"CONNECTSTRING=Provider=SQLite", "Provider=SQLite"},
+      {"ConnectString={Provider=SQLite;Data Source=a", "Provider=SQLite;Data Source=a"},
+      {"A=x=y;ConnectString=plain;", "plain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.context);
+    EXPECT_EQ(ConnectStringOf(c.context), c.connectString);
+  }
+}
+
+TEST(LoginContextTest, MissingConnectStringFailsSayingSo) {
+  // An empty or blank key ends the string, so entries behind it are never read;
+  // ";;" makes the next key begin with ";".
+  const char* contexts[] = {"", "UserName=x;LANGUAGE=chs", "A=1; =2;ConnectString=x", "A=1;;ConnectString=x",
+                            "=1;ConnectString=x"};
+  for (const char* context : contexts) {
+    SCOPED_TRACE(context);
+    try {
+      ConnectStringOf(context);
+      ADD_FAILURE() << "no failure";
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(e.Number(), platform::kErrInvalidCall);
+      EXPECT_NE(e.Description().find("ConnectString"), std::string::npos) << e.Description();
+    }
+  }
+}
+
+TEST(LoginContextTest, RepeatedKeyFails) {
+  try {
+    ParseLoginContext("ConnectString=a;UserName=x;username=y");
+    ADD_FAILURE() << "no failure";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.Number(), platform::kErrDuplicateKey);
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::host
