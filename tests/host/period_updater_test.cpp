@@ -188,6 +188,12 @@ TEST_P(PeriodUpdaterTest, AddDateLaysOutAMissingYear) {
          t.StoreYear(2012, MonthStarts(2012, 15), "2013-01-14");
        },
        2010, YearRows(2010, MonthStarts(2010, 15), "2011-01-14")},
+      {"equally near years: the earlier",
+       [](PeriodUpdaterTest& t) {
+         t.StoreYear(2009, MonthStarts(2009, 15), "2010-01-14");
+         t.m_set->AddCalendarYear(2011);
+       },
+       2010, YearRows(2010, MonthStarts(2010, 15), "2011-01-14")},
       {"leap-day start shifted",
        [&](PeriodUpdaterTest& t) { t.StoreYear(2008, leapStart, "2009-02-28"); },
        2009,
