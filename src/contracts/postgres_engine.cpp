@@ -1,0 +1,300 @@
+#include "contracts/postgres_engine.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+
+#include "contracts/dialect.h"
+#include "contracts/engine_values.h"
+#include "contracts/memory_recordset.h"
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace ostrel::contracts {
+
+namespace {
+
+constexpr const char* kSource = "ostrel.PostgreSQL";
+constexpr const char* kSavepoint = "ostrel_batch";
+constexpr const char* kSqlStateUndefinedTable = "42P01";
+
+// Type OIDs of the catalogue (pg_type.h), fixed across server versions.
+constexpr Oid kOidBool = 16;
+constexpr Oid kOidInt8 = 20;
+constexpr Oid kOidInt2 = 21;
+constexpr Oid kOidInt4 = 23;
+constexpr Oid kOidFloat4 = 700;
+constexpr Oid kOidFloat8 = 701;
+constexpr Oid kOidNumeric = 1700;
+
+struct ConnCloser {
+  void operator()(PGconn* conn) const noexcept { PQfinish(conn); }
+};
+struct ResultClearer {
+  void operator()(PGresult* result) const noexcept { PQclear(result); }
+};
+using ConnPtr = std::unique_ptr<PGconn, ConnCloser>;
+using ResultPtr = std::unique_ptr<PGresult, ResultClearer>;
+
+std::string StripTrailingNewlines(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// libpq does not put the password into its messages; this holds even if a
+// future version or a server echoed it.
+std::string WithoutSecret(std::string text, const std::optional<std::string>& secret) {
+  if (!secret || secret->empty()) return text;
+  for (std::size_t at = text.find(*secret); at != std::string::npos; at = text.find(*secret, at + 3)) {
+    text.replace(at, secret->size(), "***");
+  }
+  return text;
+}
+
+void IgnoreNotice(void*, const char*) {}
+
+platform::Variant FieldValue(const PGresult* result, int row, int column) {
+  if (PQgetisnull(result, row, column)) return platform::Variant::Null();
+  const char* text = PQgetvalue(result, row, column);
+  const std::string_view view(text, static_cast<std::size_t>(PQgetlength(result, row, column)));
+  switch (PQftype(result, column)) {
+    case kOidBool:
+      return view == "t";
+    case kOidInt2:
+    case kOidInt4:
+    case kOidInt8: {
+      int64_t value = 0;
+      if (std::from_chars(view.data(), view.data() + view.size(), value).ec == std::errc()) return WholeNumber(value);
+      break;
+    }
+    case kOidFloat4:
+    case kOidFloat8:
+    case kOidNumeric: {
+      double value = 0;
+      if (std::from_chars(view.data(), view.data() + view.size(), value).ec == std::errc()) return value;
+      break;
+    }
+    default:
+      break;
+  }
+  return std::string(view);
+}
+
+class PostgresConnection final : public Connection {
+ public:
+  explicit PostgresConnection(ConnPtr conn) : m_conn(std::move(conn)) {}
+
+  Engine GetEngine() const override { return Engine::PostgreSQL; }
+  const Dialect& GetDialect() const override { return DialectFor(Engine::PostgreSQL); }
+
+  std::unique_ptr<Recordset> Query(std::string_view sql, const Params& params, int maxRows) override {
+    ResultPtr result = Run(sql, params);
+    const int columns = PQnfields(result.get());
+    std::vector<std::string> names;
+    for (int i = 0; i < columns; ++i) names.emplace_back(PQfname(result.get(), i));
+    int count = PQntuples(result.get());
+    if (maxRows >= 0 && maxRows < count) count = maxRows;
+    std::vector<MemoryRecordset::Row> rows;
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) {
+      MemoryRecordset::Row row;
+      row.reserve(static_cast<std::size_t>(columns));
+      for (int c = 0; c < columns; ++c) row.push_back(FieldValue(result.get(), r, c));
+      rows.push_back(std::move(row));
+    }
+    return std::make_unique<MemoryRecordset>(std::move(names), std::move(rows));
+  }
+
+  int64_t Execute(std::string_view sql, const Params& params) override {
+    ResultPtr result = Run(sql, params);
+    const char* changed = PQcmdTuples(result.get());
+    return changed == nullptr || *changed == '\0' ? 0 : std::strtoll(changed, nullptr, 10);
+  }
+
+  void ExecuteBatch(const std::vector<Statement>& statements) override {
+    const bool nested = InTransaction();
+    if (nested) {
+      Run(std::string("SAVEPOINT ") + kSavepoint, {});
+    } else {
+      Begin();
+    }
+    try {
+      for (const auto& statement : statements) Run(statement.sql, statement.params);
+      if (nested) {
+        Run(std::string("RELEASE SAVEPOINT ") + kSavepoint, {});
+      } else {
+        Commit();
+      }
+    } catch (...) {
+      if (nested) {
+        RunQuietly(std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+        RunQuietly(std::string("RELEASE SAVEPOINT ") + kSavepoint);
+      } else {
+        Rollback();
+      }
+      throw;
+    }
+  }
+
+  void Begin() override {
+    if (InTransaction()) throw platform::Error(platform::kErrInvalidCall, "a transaction is already open", kSource);
+    Run("BEGIN", {});
+  }
+
+  // The server answers COMMIT of a transaction that a failed statement aborted
+  // with ROLLBACK; that is a failure, not a commit.
+  void Commit() override {
+    if (!InTransaction()) throw platform::Error(platform::kErrInvalidCall, "no transaction is open", kSource);
+    ResultPtr result = Run("COMMIT", {});
+    if (std::string_view(PQcmdStatus(result.get())) == "ROLLBACK") {
+      throw platform::Error(platform::kErrDatabase, "the transaction failed and was rolled back", kSource);
+    }
+  }
+
+  void Rollback() noexcept override {
+    if (InTransaction()) RunQuietly("ROLLBACK");
+  }
+
+  bool InTransaction() const override {
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn.get());
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+  }
+
+ private:
+  ResultPtr Run(std::string_view sql, const Params& params) {
+    int count = 0;
+    const std::string numbered = NumberPlaceholders(sql, count);
+    if (count != static_cast<int>(params.size())) {
+      throw platform::Error(platform::kErrInvalidCall,
+                            "the statement takes " + std::to_string(count) + " parameters, " +
+                                std::to_string(params.size()) + " given",
+                            kSource);
+    }
+    std::vector<std::optional<std::string>> texts;
+    texts.reserve(params.size());
+    for (const auto& param : params) texts.push_back(ParameterText(param));
+    std::vector<const char*> values;
+    values.reserve(texts.size());
+    for (const auto& text : texts) values.push_back(text ? text->c_str() : nullptr);
+
+    // Parameter types are left to the server (OID 0), so that a text reaches a
+    // timestamp column and "1" a Boolean or an integer column alike.
+    ResultPtr result(PQexecParams(m_conn.get(), numbered.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0));
+    if (!result) Raise(nullptr);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Raise(result.get());
+    return result;
+  }
+
+  [[noreturn]] void Raise(const PGresult* result) const {
+    std::string description;
+    int32_t number = platform::kErrDatabase;
+    if (result != nullptr) {
+      const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+      if (state != nullptr && std::string_view(state) == kSqlStateUndefinedTable) number = platform::kErrTableMissing;
+      if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)) description = primary;
+    }
+    if (description.empty()) description = StripTrailingNewlines(PQerrorMessage(m_conn.get()));
+    if (description.empty()) description = "the statement failed";
+    throw platform::Error(number, description, kSource);
+  }
+
+  void RunQuietly(const char* sql) noexcept { PQclear(PQexec(m_conn.get(), sql)); }
+  void RunQuietly(const std::string& sql) noexcept { RunQuietly(sql.c_str()); }
+
+  ConnPtr m_conn;
+};
+
+}  // namespace
+
+std::string NumberPlaceholders(std::string_view sql, int& count) {
+  std::string out;
+  out.reserve(sql.size() + 8);
+  count = 0;
+  std::size_t i = 0;
+  const auto copyUntil = [&](std::string_view end, bool backslashEscapes) {
+    while (i < sql.size()) {
+      if (backslashEscapes && sql[i] == '\\' && i + 1 < sql.size()) {
+        out += sql.substr(i, 2);
+        i += 2;
+        continue;
+      }
+      if (sql.substr(i, end.size()) == end) {
+        out += end;
+        i += end.size();
+        // A doubled quote is an escaped quote inside the literal.
+        if (end.size() == 1 && end != "\n" && i < sql.size() && sql[i] == end[0]) {
+          out += sql[i++];
+          continue;
+        }
+        return;
+      }
+      out += sql[i++];
+    }
+  };
+  while (i < sql.size()) {
+    const char c = sql[i];
+    if (c == '\'') {
+      const bool escaped = i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e');
+      out += sql[i++];
+      copyUntil("'", escaped);
+    } else if (c == '"') {
+      out += sql[i++];
+      copyUntil("\"", false);
+    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+      copyUntil("\n", false);
+    } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+      out += sql.substr(i, 2);
+      i += 2;
+      copyUntil("*/", false);
+    } else if (c == '?') {
+      out += '$' + std::to_string(++count);
+      ++i;
+    } else {
+      out += sql[i++];
+    }
+  }
+  return out;
+}
+
+std::unique_ptr<Connection> OpenPostgres(const ConnectionSettings& settings) {
+  std::vector<const char*> keywords;
+  std::vector<const char*> values;
+  const auto add = [&](const char* keyword, const std::optional<std::string>& value) {
+    if (!value) return;
+    keywords.push_back(keyword);
+    values.push_back(value->c_str());
+  };
+  add("host", settings.host);
+  add("port", settings.port);
+  add("dbname", settings.database);
+  add("user", settings.user);
+  add("password", settings.password);
+  static const std::optional<std::string> encoding = "UTF8";
+  static const std::optional<std::string> timeout = "10";
+  static const std::optional<std::string> application = "ostrel";
+  add("client_encoding", encoding);
+  add("connect_timeout", timeout);
+  add("application_name", application);
+  keywords.push_back(nullptr);
+  values.push_back(nullptr);
+
+  ConnPtr conn(PQconnectdbParams(keywords.data(), values.data(), 0));
+  if (!conn) throw platform::Error(platform::kErrDatabase, "PostgreSQL: out of memory", kSource);
+  if (PQstatus(conn.get()) != CONNECTION_OK) {
+    const std::string message = StripTrailingNewlines(PQerrorMessage(conn.get()));
+    throw platform::Error(platform::kErrDatabase, WithoutSecret("PostgreSQL: " + message, settings.password), kSource);
+  }
+  PQsetNoticeProcessor(conn.get(), IgnoreNotice, nullptr);
+  // Timestamps read back as "YYYY-MM-DD HH:MM:SS", the form the callers parse.
+  ResultPtr result(PQexec(conn.get(), "SET DateStyle TO ISO, YMD"));
+  if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+    throw platform::Error(platform::kErrDatabase,
+                          "PostgreSQL: " + StripTrailingNewlines(PQerrorMessage(conn.get())), kSource);
+  }
+  return std::make_unique<PostgresConnection>(std::move(conn));
+}
+
+}  // namespace ostrel::contracts

@@ -1,0 +1,248 @@
+#include "contracts/sqlite_engine.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <mutex>
+
+#include "contracts/dialect.h"
+#include "contracts/memory_recordset.h"
+#include "contracts/engine_values.h"
+#include "platform/date.h"
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace ostrel::contracts {
+
+namespace {
+
+constexpr const char* kSource = "ostrel.SQLite";
+constexpr int kBusyTimeoutMs = 5000;
+constexpr const char* kSavepoint = "ostrel_batch";
+
+// Debian's library is built to read file names as URIs by default. Turning that
+// off must happen before the library initialises; when another user in the
+// process got there first the setting cannot change, which is why
+// CheckSqlitePath refuses "file:" names on its own as well.
+void ConfigureOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sqlite3_config(SQLITE_CONFIG_URI, 0);
+    sqlite3_initialize();
+  });
+}
+
+struct DbCloser {
+  void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+  void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
+};
+using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+bool OnlyBlanksOrSemicolons(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text != ' ' && *text != ';' && *text != '\t' && *text != '\r' && *text != '\n') return false;
+  }
+  return true;
+}
+
+platform::Variant ColumnValue(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+      return platform::Variant::Null();
+    case SQLITE_INTEGER:
+      return WholeNumber(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt, column);
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      const int bytes = sqlite3_column_bytes(stmt, column);
+      std::string value(text == nullptr ? "" : text, static_cast<std::size_t>(bytes));
+      // SQLite keeps a date as the text it was given ("2009-01-31"); columns
+      // declared DATETIME answer the database form as the server engine does.
+      const char* declared = sqlite3_column_decltype(stmt, column);
+      if (declared != nullptr && platform::EqualsNoCase(declared, "DATETIME")) {
+        if (const auto date = platform::TryTextToDate(value)) return platform::DateToDbText(*date);
+      }
+      return value;
+    }
+  }
+}
+
+class SqliteConnection final : public Connection {
+ public:
+  explicit SqliteConnection(DbPtr db) : m_db(std::move(db)) {}
+
+  Engine GetEngine() const override { return Engine::SQLite; }
+  const Dialect& GetDialect() const override { return DialectFor(Engine::SQLite); }
+
+  std::unique_ptr<Recordset> Query(std::string_view sql, const Params& params, int maxRows) override {
+    StmtPtr stmt = Prepare(sql, params);
+    const int columns = sqlite3_column_count(stmt.get());
+    std::vector<std::string> names;
+    for (int i = 0; i < columns; ++i) {
+      const char* name = sqlite3_column_name(stmt.get(), i);
+      names.emplace_back(name == nullptr ? "" : name);
+    }
+    std::vector<MemoryRecordset::Row> rows;
+    while (maxRows < 0 || static_cast<int>(rows.size()) < maxRows) {
+      const int rc = sqlite3_step(stmt.get());
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) Raise();
+      MemoryRecordset::Row row;
+      row.reserve(static_cast<std::size_t>(columns));
+      for (int i = 0; i < columns; ++i) row.push_back(ColumnValue(stmt.get(), i));
+      rows.push_back(std::move(row));
+    }
+    return std::make_unique<MemoryRecordset>(std::move(names), std::move(rows));
+  }
+
+  int64_t Execute(std::string_view sql, const Params& params) override {
+    StmtPtr stmt = Prepare(sql, params);
+    for (;;) {
+      const int rc = sqlite3_step(stmt.get());
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) Raise();
+    }
+    return sqlite3_changes64(m_db.get());
+  }
+
+  void ExecuteBatch(const std::vector<Statement>& statements) override {
+    const bool nested = InTransaction();
+    if (nested) {
+      Run(std::string("SAVEPOINT ") + kSavepoint);
+    } else {
+      Begin();
+    }
+    try {
+      for (const auto& statement : statements) Execute(statement.sql, statement.params);
+      Run(nested ? std::string("RELEASE ") + kSavepoint : std::string("COMMIT"));
+    } catch (...) {
+      if (nested) {
+        RunQuietly(std::string("ROLLBACK TO ") + kSavepoint);
+        RunQuietly(std::string("RELEASE ") + kSavepoint);
+      } else {
+        Rollback();
+      }
+      throw;
+    }
+  }
+
+  void Begin() override {
+    if (InTransaction()) throw platform::Error(platform::kErrInvalidCall, "a transaction is already open", kSource);
+    Run("BEGIN IMMEDIATE");
+  }
+
+  void Commit() override {
+    if (!InTransaction()) throw platform::Error(platform::kErrInvalidCall, "no transaction is open", kSource);
+    Run("COMMIT");
+  }
+
+  // Some failures (a full disk, an I/O error) end the transaction inside the
+  // library already; a second ROLLBACK would only report that.
+  void Rollback() noexcept override {
+    if (InTransaction()) RunQuietly("ROLLBACK");
+  }
+
+  bool InTransaction() const override { return sqlite3_get_autocommit(m_db.get()) == 0; }
+
+ private:
+  [[noreturn]] void Raise() const {
+    const std::string message = sqlite3_errmsg(m_db.get());
+    const bool missingTable = message.rfind("no such table", 0) == 0;
+    throw platform::Error(missingTable ? platform::kErrTableMissing : platform::kErrDatabase, message, kSource);
+  }
+
+  StmtPtr Prepare(std::string_view sql, const Params& params) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) {
+      sqlite3_finalize(raw);
+      Raise();
+    }
+    StmtPtr stmt(raw);
+    if (!stmt) throw platform::Error(platform::kErrInvalidCall, "the statement is empty", kSource);
+    if (tail != nullptr && tail < sql.data() + sql.size() &&
+        !OnlyBlanksOrSemicolons(std::string(tail, sql.data() + sql.size()).c_str())) {
+      throw platform::Error(platform::kErrInvalidCall,
+                            "the text holds more than one statement; run several as a batch", kSource);
+    }
+    const int expected = sqlite3_bind_parameter_count(stmt.get());
+    if (expected != static_cast<int>(params.size())) {
+      throw platform::Error(platform::kErrInvalidCall,
+                            "the statement takes " + std::to_string(expected) + " parameters, " +
+                                std::to_string(params.size()) + " given",
+                            kSource);
+    }
+    for (std::size_t i = 0; i < params.size(); ++i) Bind(stmt.get(), static_cast<int>(i) + 1, params[i]);
+    return stmt;
+  }
+
+  void Bind(sqlite3_stmt* stmt, int index, const platform::Variant& value) {
+    int rc = SQLITE_OK;
+    if (const auto* number = std::get_if<double>(&value.Value())) {
+      rc = sqlite3_bind_double(stmt, index, *number);
+    } else if (const auto* b = std::get_if<bool>(&value.Value())) {
+      rc = sqlite3_bind_int(stmt, index, *b ? 1 : 0);
+    } else if (const auto* i16 = std::get_if<int16_t>(&value.Value())) {
+      rc = sqlite3_bind_int(stmt, index, *i16);
+    } else if (const auto* i32 = std::get_if<int32_t>(&value.Value())) {
+      rc = sqlite3_bind_int(stmt, index, *i32);
+    } else if (auto text = ParameterText(value)) {
+      rc = sqlite3_bind_text64(stmt, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else {
+      rc = sqlite3_bind_null(stmt, index);
+    }
+    if (rc != SQLITE_OK) Raise();
+  }
+
+  void Run(const std::string& sql) {
+    if (sqlite3_exec(m_db.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Raise();
+  }
+
+  void RunQuietly(const std::string& sql) noexcept { sqlite3_exec(m_db.get(), sql.c_str(), nullptr, nullptr, nullptr); }
+
+  DbPtr m_db;
+};
+
+}  // namespace
+
+void CheckSqlitePath(std::string_view path) {
+  if (path.empty()) throw platform::Error(platform::kErrInvalidCall, "SQLite: the Data Source is empty", kSource);
+  if (path.find('\0') != std::string_view::npos) {
+    throw platform::Error(platform::kErrInvalidCall, "SQLite: the Data Source holds a NUL character", kSource);
+  }
+  if (platform::EqualsNoCase(path, ":memory:")) {
+    throw platform::Error(platform::kErrInvalidCall, "SQLite: an in-memory database cannot hold an account set",
+                          kSource);
+  }
+  if (path.size() >= 5 && platform::EqualsNoCase(path.substr(0, 5), "file:")) {
+    throw platform::Error(platform::kErrInvalidCall, "SQLite: the Data Source must be a file name, not a URI",
+                          kSource);
+  }
+}
+
+std::unique_ptr<Connection> OpenSqlite(const std::string& path) {
+  CheckSqlitePath(path);
+  ConfigureOnce();
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  DbPtr db(raw);
+  if (rc != SQLITE_OK) {
+    const std::string message = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+    throw platform::Error(platform::kErrDatabase, "SQLite: " + message + ": " + path, kSource);
+  }
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db.get(), 1);
+  // The file is read lazily; a file that is not a database fails here, not on
+  // the caller's first statement.
+  if (sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    throw platform::Error(platform::kErrDatabase, std::string("SQLite: ") + sqlite3_errmsg(db.get()) + ": " + path,
+                          kSource);
+  }
+  return std::make_unique<SqliteConnection>(std::move(db));
+}
+
+}  // namespace ostrel::contracts

@@ -1,0 +1,22 @@
+// The embedded engine: an account set is one SQLite file that must exist
+// already. Opening never creates a file and never reads the name as a URI, so
+// "file:...?immutable=1", "%2e" escapes or "vfs=" cannot change what is opened.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "contracts/database.h"
+
+namespace ostrel::contracts {
+
+// Refuses the names that would not name one plain file: empty, ":memory:" and
+// anything beginning with "file:" (kErrInvalidCall). Callers that create the
+// file themselves check the name with this first.
+void CheckSqlitePath(std::string_view path);
+
+// Opens an existing file read-write; a missing file fails with kErrDatabase.
+std::unique_ptr<Connection> OpenSqlite(const std::string& path);
+
+}  // namespace ostrel::contracts

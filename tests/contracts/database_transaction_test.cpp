@@ -1,0 +1,108 @@
+// Batches and transactions: all or nothing on every engine.
+#include <gtest/gtest.h>
+
+#include "contracts/database.h"
+#include "platform/error.h"
+#include "support/account_sets.h"
+
+namespace ostrel::contracts {
+namespace {
+
+class DatabaseTransactionTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    OSTREL_REQUIRE_ENGINE(GetParam());
+    m_set = testing::TestAccountSet::Create(GetParam());
+    m_set->AddCalendarYear(2009);
+    m_db = m_set->Open();
+  }
+
+  int32_t Periods() { return m_set->Open()->Query("SELECT FPeriod FROM t_PeriodDate")->RecordCount(); }
+
+  std::unique_ptr<testing::TestAccountSet> m_set;
+  std::unique_ptr<Connection> m_db;
+};
+
+// A failure at any point of the batch leaves every table as it was, also when
+// the failing statement is the last one and the work already done was DDL.
+TEST_P(DatabaseTransactionTest, FailingBatchAppliesNothing) {
+  const std::vector<Statement> batches[] = {
+      {{"DELETE FROM t_PeriodDate", {}}, {"INSERT INTO t_PeriodDate (FYear) VALUES (?)", {2010}}},
+      {{"DELETE FROM t_PeriodDate", {}}, {"CREATE TABLE Scratch (x integer)", {}}, {"DROP TABLE PeriodDate", {}}},
+      {{"INSERT INTO t_PeriodDate (FYear, FPeriod) VALUES (?, ?)", {2010, 1}},
+       {"INSERT INTO t_PeriodDate (FYear, FPeriod) VALUES (?, ?)", {2009, 1}}},
+  };
+  for (std::size_t i = 0; i < std::size(batches); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_THROW(m_db->ExecuteBatch(batches[i]), platform::Error);
+    EXPECT_FALSE(m_db->InTransaction());
+    EXPECT_EQ(Periods(), 12);
+    EXPECT_EQ(m_db->Query("SELECT FYear FROM t_PeriodDate WHERE FYear = 2010")->RecordCount(), 0);
+  }
+  EXPECT_THROW(m_db->Query("SELECT * FROM Scratch"), platform::Error);
+
+  m_db->ExecuteBatch({{"DELETE FROM t_PeriodDate WHERE FPeriod > ?", {6}},
+                      {"UPDATE t_PeriodDate SET FEndDate = ? WHERE FPeriod = 6", {"2009-12-31"}}});
+  EXPECT_EQ(Periods(), 6);
+}
+
+// A batch inside an open transaction joins it; when the batch fails only its
+// own statements are undone and the transaction goes on.
+TEST_P(DatabaseTransactionTest, BatchInsideTransactionJoinsIt) {
+  {
+    Transaction transaction(*m_db);
+    EXPECT_TRUE(m_db->InTransaction());
+    m_db->Execute("DELETE FROM t_PeriodDate WHERE FPeriod = 12");
+    EXPECT_THROW(m_db->ExecuteBatch({{"DELETE FROM t_PeriodDate", {}}, {"SELECT * FROM PeriodDate", {}}}),
+                 platform::Error);
+    EXPECT_TRUE(m_db->InTransaction());
+    EXPECT_EQ(m_db->Query("SELECT FPeriod FROM t_PeriodDate")->RecordCount(), 11);
+    m_db->ExecuteBatch({{"DELETE FROM t_PeriodDate WHERE FPeriod = 11", {}}});
+    transaction.Commit();
+  }
+  EXPECT_FALSE(m_db->InTransaction());
+  EXPECT_EQ(Periods(), 10);
+}
+
+TEST_P(DatabaseTransactionTest, GuardRollsBackUnlessCommitted) {
+  {
+    Transaction transaction(*m_db);
+    m_db->Execute("DELETE FROM t_PeriodDate");
+    EXPECT_EQ(m_db->Query("SELECT FPeriod FROM t_PeriodDate")->RecordCount(), 0);
+  }
+  EXPECT_FALSE(m_db->InTransaction());
+  EXPECT_EQ(Periods(), 12);
+
+  // After a failed statement inside the transaction (which the server then
+  // refuses to continue) the guard still ends it quietly.
+  {
+    Transaction transaction(*m_db);
+    m_db->Execute("DELETE FROM t_PeriodDate");
+    EXPECT_THROW(m_db->Execute("DELETE FROM PeriodDate"), platform::Error);
+  }
+  EXPECT_FALSE(m_db->InTransaction());
+  EXPECT_EQ(Periods(), 12);
+
+  EXPECT_THROW(m_db->Commit(), platform::Error);
+  m_db->Begin();
+  EXPECT_THROW(m_db->Begin(), platform::Error);
+  m_db->Rollback();
+  m_db->Rollback();
+  EXPECT_FALSE(m_db->InTransaction());
+}
+
+// Work inside a transaction reaches another connection only when committed.
+TEST_P(DatabaseTransactionTest, SecondConnectionSeesOnlyCommittedWork) {
+  auto other = m_set->Open();
+  m_db->Begin();
+  m_db->Execute("DELETE FROM t_PeriodDate WHERE FPeriod > 6");
+  EXPECT_EQ(other->Query("SELECT FPeriod FROM t_PeriodDate")->RecordCount(), 12);
+  m_db->Commit();
+  EXPECT_EQ(other->Query("SELECT FPeriod FROM t_PeriodDate")->RecordCount(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTransactionTest, ::testing::ValuesIn(testing::AllEngines()),
+                         testing::EngineParamName);
+
+}  // namespace
+}  // namespace ostrel::contracts

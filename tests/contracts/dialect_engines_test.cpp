@@ -1,0 +1,141 @@
+// The engine dialects run against real account sets.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "contracts/dialect.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "support/account_sets.h"
+
+namespace ostrel::contracts {
+namespace {
+
+using platform::Variant;
+
+class DialectEngineTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    OSTREL_REQUIRE_ENGINE(GetParam());
+    m_set = testing::TestAccountSet::Create(GetParam());
+    m_db = m_set->Open();
+  }
+
+  const Dialect& D() { return m_db->GetDialect(); }
+
+  // Columns of the index idx_icbal_FCheck, lower case; empty when it is missing.
+  std::vector<std::string> CheckIndexColumns() {
+    std::vector<std::string> columns;
+    if (GetParam() == Engine::SQLite) {
+      for (auto rs = m_db->Query("SELECT name FROM pragma_index_info('idx_icbal_FCheck')"); !rs->Eof(); rs->MoveNext()) {
+        columns.push_back(platform::ToLowerAscii(rs->Field(0).ToText()));
+      }
+    } else {
+      for (auto rs = m_db->Query("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                                 "AND a.attnum = ANY(i.indkey) WHERE i.indexrelid = to_regclass('idx_icbal_fcheck')");
+           !rs->Eof(); rs->MoveNext()) {
+        columns.push_back(rs->Field(0).ToText());
+      }
+    }
+    return columns;
+  }
+
+  std::unique_ptr<testing::TestAccountSet> m_set;
+  std::unique_ptr<Connection> m_db;
+};
+
+TEST_P(DialectEngineTest, ConnectionAnswersItsOwnDialect) {
+  EXPECT_EQ(D().GetEngine(), GetParam());
+  EXPECT_EQ(&D(), &DialectFor(GetParam()));
+}
+
+// The rebuild runs on a table that already holds rows, more than once, and
+// leaves FCheck = FYear * m + FPeriod with its index for every multiplier.
+TEST_P(DialectEngineTest, RebuildBalanceCheckOnTableWithRows) {
+  m_set->AddBalanceRows(2009, 14);
+  m_set->AddBalanceRows(2010, 3);
+  for (const int32_t m : {12, 13, 0, 12}) {
+    SCOPED_TRACE(m);
+    m_db->ExecuteBatch(D().RebuildBalanceCheck(*m_db, m));
+    auto rs = m_db->Query("SELECT FYear, FPeriod, FCheck FROM ICBal");
+    ASSERT_EQ(rs->RecordCount(), 17);
+    for (; !rs->Eof(); rs->MoveNext()) {
+      const int year = std::get<int32_t>(rs->Field("FYear").Value());
+      const int period = std::get<int32_t>(rs->Field("FPeriod").Value());
+      ASSERT_EQ(rs->Field("FCheck"), Variant(year * m + period)) << year << "/" << period;
+    }
+    EXPECT_THAT(CheckIndexColumns(), ::testing::ElementsAre("fcheck"));
+    // A new row gets its value computed too.
+    m_db->Execute("INSERT INTO ICBal (FYear, FPeriod) VALUES (?, ?)", {2011, 5});
+    EXPECT_EQ(m_db->Query("SELECT FCheck FROM ICBal WHERE FYear = 2011")->Field(0), Variant(2011 * m + 5));
+    m_db->Execute("DELETE FROM ICBal WHERE FYear = 2011");
+  }
+}
+
+TEST_P(DialectEngineTest, RebuildAddsTheColumnWhereNoneWas) {
+  m_set->DropTable("ICBal");
+  m_db->Execute("CREATE TABLE ICBal (FYear integer NOT NULL, FPeriod integer NOT NULL)");
+  m_db->Execute("INSERT INTO ICBal (FYear, FPeriod) VALUES (2009, 3)");
+  m_db->ExecuteBatch(D().RebuildBalanceCheck(*m_db, 13));
+  EXPECT_EQ(m_db->Query("SELECT FCheck FROM ICBal")->Field(0), Variant(2009 * 13 + 3));
+  EXPECT_THAT(CheckIndexColumns(), ::testing::ElementsAre("fcheck"));
+}
+
+TEST_P(DialectEngineTest, BalanceTableExistsQueryAnswersARowOnlyWhenThereIsOne) {
+  EXPECT_EQ(m_db->Query(D().BalanceTableExistsQuery())->RecordCount(), 1);
+  m_set->DropTable("ICBal");
+  EXPECT_EQ(m_db->Query(D().BalanceTableExistsQuery())->RecordCount(), 0);
+  try {
+    m_db->ExecuteBatch(D().RebuildBalanceCheck(*m_db, 12));
+    ADD_FAILURE() << "rebuilt a missing table";
+  } catch (const platform::Error& error) {
+    EXPECT_EQ(error.Number(), platform::kErrTableMissing);
+  }
+}
+
+// The work table the updater fills replaces every period; years before the
+// start year go, the work table goes.
+TEST_P(DialectEngineTest, ReplacePeriodsFromWorkTable) {
+  m_set->AddCalendarYear(2007);
+  m_set->AddCalendarYear(2009);
+  m_db->Execute(D().DropWorkTableIfExists());
+  m_db->Execute(D().CreateWorkTable());
+  for (const int year : {2007, 2008, 2009}) {
+    for (int period = 1; period <= 12; ++period) {
+      m_db->Execute("INSERT INTO PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
+                    {year, period, platform::Date::FromYmd(year, period, 15), platform::Date::FromYmd(year, period + 1, 14)});
+    }
+  }
+  m_db->ExecuteBatch(D().ReplacePeriodsFromWorkTable(2008));
+
+  auto rs = m_db->Query("SELECT FYear, FPeriod, FStartDate FROM t_PeriodDate ORDER BY FYear, FPeriod");
+  ASSERT_EQ(rs->RecordCount(), 24);
+  EXPECT_EQ(rs->Field("FYear"), Variant(2008));
+  EXPECT_EQ(rs->Field("FStartDate"), Variant("2008-01-15 00:00:00"));
+  EXPECT_EQ(m_db->Query(D().BalanceTableExistsQuery())->RecordCount(), 1);
+  try {
+    m_db->Query("SELECT * FROM PeriodDate");
+    ADD_FAILURE() << "work table left behind";
+  } catch (const platform::Error& error) {
+    EXPECT_EQ(error.Number(), platform::kErrTableMissing);
+  }
+  EXPECT_NO_THROW(m_db->Execute(D().DropWorkTableIfExists()));
+}
+
+// Without the work table the batch fails as a whole and t_PeriodDate keeps
+// every row.
+TEST_P(DialectEngineTest, ReplaceWithoutWorkTableChangesNothing) {
+  m_set->AddCalendarYear(2009);
+  try {
+    m_db->ExecuteBatch(D().ReplacePeriodsFromWorkTable(2010));
+    ADD_FAILURE() << "no error";
+  } catch (const platform::Error& error) {
+    EXPECT_EQ(error.Number(), platform::kErrTableMissing);
+  }
+  EXPECT_EQ(m_db->Query("SELECT FPeriod FROM t_PeriodDate")->RecordCount(), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DialectEngineTest, ::testing::ValuesIn(testing::AllEngines()),
+                         testing::EngineParamName);
+
+}  // namespace
+}  // namespace ostrel::contracts
