@@ -55,8 +55,12 @@ void TextBox::SetText(std::string text) {
   Changed();
 }
 
-bool UpDown::UserClickUp() { return Step(+1); }
-bool UpDown::UserClickDown() { return Step(-1); }
+bool UpDown::UserClickUp() {
+  return Step(+1);
+}
+bool UpDown::UserClickDown() {
+  return Step(-1);
+}
 
 bool UpDown::Step(int32_t direction) {
   if (!Enabled()) return false;
@@ -64,8 +68,7 @@ bool UpDown::Step(int32_t direction) {
   int64_t low = std::min(m_min, m_max);
   int64_t high = std::max(m_min, m_max);
   double shown = LeadingNumber(m_buddy->Text());
-  int64_t current = std::isfinite(shown) ? static_cast<int64_t>(std::clamp(std::nearbyint(shown), -1e15, 1e15))
-                                         : low;
+  int64_t current = std::isfinite(shown) ? static_cast<int64_t>(std::clamp(std::nearbyint(shown), -1e15, 1e15)) : low;
   int64_t start = std::clamp(current, low, high);
   int64_t next = std::clamp(start + static_cast<int64_t>(direction) * m_increment, low, high);
   if (next == current) return true;  // at the end of the range: nothing moves, nothing is raised

@@ -24,13 +24,17 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-int64_t FloorMod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }
+int64_t FloorMod(int64_t a, int64_t b) {
+  return a - FloorDiv(a, b) * b;
+}
 
 // The serial rounded to whole seconds. Every calendar and clock part is read
 // from this one value, so that a time stored as a fraction (never exact in
 // binary) reads back as the second it was built from, and the day and the
 // time always agree.
-int64_t TotalSeconds(double serial) { return std::llround(serial * static_cast<double>(kSecondsPerDay)); }
+int64_t TotalSeconds(double serial) {
+  return std::llround(serial * static_cast<double>(kSecondsPerDay));
+}
 
 Date FromSeconds(int64_t totalSeconds) {
   int64_t dayNumber = FloorDiv(totalSeconds, kSecondsPerDay);
@@ -39,7 +43,9 @@ Date FromSeconds(int64_t totalSeconds) {
                           static_cast<double>(seconds) / static_cast<double>(kSecondsPerDay));
 }
 
-year_month_day Ymd(const Date& date) { return year_month_day(kZeroDay + days(date.DayNumber())); }
+year_month_day Ymd(const Date& date) {
+  return year_month_day(kZeroDay + days(date.DayNumber()));
+}
 
 int64_t DayNumberOf(int year, int month, int day) {
   // Months roll into years first; the day then runs on from the 1st, which
@@ -55,7 +61,9 @@ int64_t DayNumberOf(int year, int month, int day) {
   throw Error(kErrTypeMismatch, "类型不匹配：\"" + std::string(text) + "\" 不是日期");
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads minDigits..maxDigits ASCII digits at `pos`.
 bool ReadNumber(std::string_view text, std::size_t& pos, std::size_t minDigits, std::size_t maxDigits, int& value) {
@@ -133,20 +141,36 @@ Date Date::Today() {
   return FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-int64_t Date::DayNumber() const { return FloorDiv(TotalSeconds(m_serial), kSecondsPerDay); }
+int64_t Date::DayNumber() const {
+  return FloorDiv(TotalSeconds(m_serial), kSecondsPerDay);
+}
 
 double Date::TimeFraction() const {
   return static_cast<double>(FloorMod(TotalSeconds(m_serial), kSecondsPerDay)) / static_cast<double>(kSecondsPerDay);
 }
 
-int Date::Year() const { return static_cast<int>(Ymd(*this).year()); }
-int Date::Month() const { return static_cast<int>(static_cast<unsigned>(Ymd(*this).month())); }
-int Date::Day() const { return static_cast<int>(static_cast<unsigned>(Ymd(*this).day())); }
-int Date::Hour() const { return static_cast<int>(FloorMod(TotalSeconds(m_serial), kSecondsPerDay) / 3600); }
-int Date::Minute() const { return static_cast<int>(FloorMod(TotalSeconds(m_serial), 3600) / 60); }
-int Date::Second() const { return static_cast<int>(FloorMod(TotalSeconds(m_serial), 60)); }
+int Date::Year() const {
+  return static_cast<int>(Ymd(*this).year());
+}
+int Date::Month() const {
+  return static_cast<int>(static_cast<unsigned>(Ymd(*this).month()));
+}
+int Date::Day() const {
+  return static_cast<int>(static_cast<unsigned>(Ymd(*this).day()));
+}
+int Date::Hour() const {
+  return static_cast<int>(FloorMod(TotalSeconds(m_serial), kSecondsPerDay) / 3600);
+}
+int Date::Minute() const {
+  return static_cast<int>(FloorMod(TotalSeconds(m_serial), 3600) / 60);
+}
+int Date::Second() const {
+  return static_cast<int>(FloorMod(TotalSeconds(m_serial), 60));
+}
 
-Date Date::AddDays(int64_t count) const { return FromSeconds(TotalSeconds(m_serial) + count * kSecondsPerDay); }
+Date Date::AddDays(int64_t count) const {
+  return FromSeconds(TotalSeconds(m_serial) + count * kSecondsPerDay);
+}
 
 Date Date::AddMonths(int months) const {
   year_month_day ymd = Ymd(*this);
@@ -159,7 +183,9 @@ Date Date::AddMonths(int months) const {
   return FromSeconds(dayNumber * kSecondsPerDay + seconds);
 }
 
-int64_t DaysBetween(const Date& from, const Date& to) { return to.DayNumber() - from.DayNumber(); }
+int64_t DaysBetween(const Date& from, const Date& to) {
+  return to.DayNumber() - from.DayNumber();
+}
 
 std::string DateToText(const Date& date) {
   char buffer[48];

@@ -57,7 +57,9 @@ void Form::EnsureLoaded() {
   OnLoad();
 }
 
-void Form::Activate() { OnActivate(); }
+void Form::Activate() {
+  OnActivate();
+}
 
 // Unloading is never refused. The form counts as unloaded while OnUnload runs,
 // so that a nested Unload from the handler does nothing.
@@ -74,7 +76,9 @@ void Form::Unload() {
   Changed();
 }
 
-void Form::PressCloseBox() { Unload(); }
+void Form::PressCloseBox() {
+  Unload();
+}
 
 void Form::ShowModal() {
   EnsureLoaded();
@@ -97,7 +101,9 @@ void Form::SetPointer(MousePointer pointer) {
   Changed();
 }
 
-void Form::AddControl(Control& control) { m_controls.push_back(&control); }
+void Form::AddControl(Control& control) {
+  m_controls.push_back(&control);
+}
 
 void Form::Changed() {
   if (m_observer) m_observer(*this);

@@ -43,8 +43,7 @@ std::vector<UiEvent> HeadlessUi::Notations() const {
 
 // A box that finds no fitting answer is not recorded as an event (no one
 // answered it); it goes to Unanswered() and ends the run with the exception.
-MsgAnswer HeadlessUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
-                                 MsgIcon icon) {
+MsgAnswer HeadlessUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) {
   if (m_answers.empty()) {
     m_unanswered.push_back(text);
     throw UnansweredMessageBox("message box without a queued answer: [" + title + "] " + text);

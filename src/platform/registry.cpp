@@ -65,12 +65,16 @@ void ComponentRegistry::Restore(Table table) {
 
 ScopedRegistryOverride::ScopedRegistryOverride() : m_saved(ComponentRegistry::Instance().Snapshot()) {}
 
-ScopedRegistryOverride::~ScopedRegistryOverride() { ComponentRegistry::Instance().Restore(std::move(m_saved)); }
+ScopedRegistryOverride::~ScopedRegistryOverride() {
+  ComponentRegistry::Instance().Restore(std::move(m_saved));
+}
 
 void ScopedRegistryOverride::Register(const std::string& progId, ComponentFactory factory) {
   ComponentRegistry::Instance().Register(progId, std::move(factory));
 }
 
-void ScopedRegistryOverride::Unregister(const std::string& progId) { ComponentRegistry::Instance().Unregister(progId); }
+void ScopedRegistryOverride::Unregister(const std::string& progId) {
+  ComponentRegistry::Instance().Unregister(progId);
+}
 
 }  // namespace ostrel::platform

@@ -13,9 +13,15 @@ namespace {
 
 constexpr char kBlank = ' ';
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 [[noreturn]] void ThrowNotANumber(std::string_view text) {
   throw Error(kErrTypeMismatch, "类型不匹配：\"" + std::string(text) + "\" 不是数字");
@@ -120,7 +126,10 @@ double ToDouble(std::string_view text) {
 
 int32_t RoundToInt32(double value) {
   if (std::isnan(value)) throw Error(kErrOverflow, "溢出");
-  double rounded = std::nearbyint(value);  // the default rounding mode rounds half to even
+  // Half to even by hand, so that the result does not hang on the floating-point rounding mode.
+  double below = std::floor(value);
+  double rest = value - below;
+  double rounded = rest < 0.5 ? below : rest > 0.5 ? below + 1.0 : (std::fmod(below, 2.0) == 0.0 ? below : below + 1.0);
   if (rounded < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
       rounded > static_cast<double>(std::numeric_limits<int32_t>::max())) {
     throw Error(kErrOverflow, "溢出：" + NumberToText(value));
@@ -128,7 +137,9 @@ int32_t RoundToInt32(double value) {
   return static_cast<int32_t>(rounded);
 }
 
-int32_t ToInt32(std::string_view text) { return RoundToInt32(ToDouble(text)); }
+int32_t ToInt32(std::string_view text) {
+  return RoundToInt32(ToDouble(text));
+}
 
 std::string NumberToText(double value) {
   if (value == 0.0) return "0";  // also for -0.0

@@ -1,7 +1,6 @@
-#include "platform/controls.h"
-
 #include <utility>
 
+#include "platform/controls.h"
 #include "platform/error.h"
 
 namespace ostrel::platform {
@@ -24,7 +23,9 @@ void TreeNode::SetExpanded(bool expanded) {
   m_tree->NotifyChanged();
 }
 
-bool TreeNode::Selected() const { return m_tree->m_selected == this; }
+bool TreeNode::Selected() const {
+  return m_tree->m_selected == this;
+}
 
 void TreeNode::SetSelected(bool selected) {
   if (selected) {

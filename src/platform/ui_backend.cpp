@@ -24,10 +24,14 @@ UiBackend& Ui() {
   return backend != nullptr ? *backend : DefaultUi();
 }
 
-void SetUi(UiBackend* backend) { g_backend.store(backend); }
+void SetUi(UiBackend* backend) {
+  g_backend.store(backend);
+}
 
 ScopedUi::ScopedUi(UiBackend& backend) : m_previous(g_backend.exchange(&backend)) {}
 
-ScopedUi::~ScopedUi() { g_backend.store(m_previous); }
+ScopedUi::~ScopedUi() {
+  g_backend.store(m_previous);
+}
 
 }  // namespace ostrel::platform

@@ -9,7 +9,9 @@ namespace ostrel::platform {
 
 namespace {
 
-[[noreturn]] void ThrowInvalidUseOfNull() { throw Error(kErrTypeMismatch, "无效使用 Null"); }
+[[noreturn]] void ThrowInvalidUseOfNull() {
+  throw Error(kErrTypeMismatch, "无效使用 Null");
+}
 
 }  // namespace
 

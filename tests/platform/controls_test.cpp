@@ -46,72 +46,103 @@ TEST(ControlEvents, RunTheLegacyHandlers) {
   };
   auto none = [](Controls&) {};
   const std::vector<Row> rows = {
-      {"check box set to a new value runs Click once", none, [](Controls& c) { c.chkMonth.SetValue(1); },
+      {"check box set to a new value runs Click once",
+       none,
+       [](Controls& c) { c.chkMonth.SetValue(1); },
        {"chkMonth:1"}},
       {"check box set to its value runs nothing", none, [](Controls& c) { c.chkMonth.SetValue(0); }, {}},
-      {"check box set twice to the same new value runs Click once", none,
+      {"check box set twice to the same new value runs Click once",
+       none,
        [](Controls& c) {
          c.chkMonth.SetValue(1);
          c.chkMonth.SetValue(1);
        },
        {"chkMonth:1"}},
-      {"user clicks toggle the check box", none,
+      {"user clicks toggle the check box",
+       none,
        [](Controls& c) {
          c.chkMonth.UserClick();
          c.chkMonth.UserClick();
        },
        {"chkMonth:1", "chkMonth:0"}},
-      {"disabled check box ignores the user", [](Controls& c) { c.chkMonth.SetEnabled(false); },
-       [](Controls& c) { c.chkMonth.UserClick(); }, {}},
-      {"code still sets a disabled check box", [](Controls& c) { c.chkMonth.SetEnabled(false); },
-       [](Controls& c) { c.chkMonth.SetValue(1); }, {"chkMonth:1"}},
-      {"selecting an unselected option runs only its own Click", [](Controls& c) { c.opt12.SetValue(true); },
-       [](Controls& c) { c.opt13.SetValue(true); }, {"opt13"}},
-      {"selecting the selected option runs nothing", [](Controls& c) { c.opt12.SetValue(true); },
+      {"disabled check box ignores the user",
+       [](Controls& c) { c.chkMonth.SetEnabled(false); },
+       [](Controls& c) { c.chkMonth.UserClick(); },
+       {}},
+      {"code still sets a disabled check box",
+       [](Controls& c) { c.chkMonth.SetEnabled(false); },
+       [](Controls& c) { c.chkMonth.SetValue(1); },
+       {"chkMonth:1"}},
+      {"selecting an unselected option runs only its own Click",
+       [](Controls& c) { c.opt12.SetValue(true); },
+       [](Controls& c) { c.opt13.SetValue(true); },
+       {"opt13"}},
+      {"selecting the selected option runs nothing",
+       [](Controls& c) { c.opt12.SetValue(true); },
        [](Controls& c) {
          c.opt12.SetValue(true);
          c.opt12.UserClick();
        },
        {}},
-      {"deselecting an option runs nothing", [](Controls& c) { c.opt12.SetValue(true); },
-       [](Controls& c) { c.opt12.SetValue(false); }, {}},
-      {"user clicks on options", none,
+      {"deselecting an option runs nothing",
+       [](Controls& c) { c.opt12.SetValue(true); },
+       [](Controls& c) { c.opt12.SetValue(false); },
+       {}},
+      {"user clicks on options",
+       none,
        [](Controls& c) {
          c.opt13.UserClick();
          c.opt12.UserClick();
        },
        {"opt13", "opt12"}},
-      {"disabled option ignores the user", [](Controls& c) { c.opt13.SetEnabled(false); },
-       [](Controls& c) { c.opt13.UserClick(); }, {}},
+      {"disabled option ignores the user",
+       [](Controls& c) { c.opt13.SetEnabled(false); },
+       [](Controls& c) { c.opt13.UserClick(); },
+       {}},
       {"command button", none, [](Controls& c) { c.cmdOK.UserClick(); }, {"cmdOK"}},
-      {"disabled command button", [](Controls& c) { c.cmdOK.SetEnabled(false); },
-       [](Controls& c) { c.cmdOK.UserClick(); }, {}},
+      {"disabled command button",
+       [](Controls& c) { c.cmdOK.SetEnabled(false); },
+       [](Controls& c) { c.cmdOK.UserClick(); },
+       {}},
       {"text written by code raises nothing", none, [](Controls& c) { c.txtCurYear.SetText("2010"); }, {}},
-      {"up-down steps, writes, then raises Change", none,
+      {"up-down steps, writes, then raises Change",
+       none,
        [](Controls& c) {
          c.udCurYear.UserClickUp();
          c.udCurYear.UserClickUp();
          c.udCurYear.UserClickDown();
        },
        {"udCurYear:2010", "udCurYear:2011", "udCurYear:2010"}},
-      {"up-down at the maximum does nothing", [](Controls& c) { c.txtCurYear.SetText("2100"); },
-       [](Controls& c) { c.udCurYear.UserClickUp(); }, {}},
-      {"up-down at the minimum does nothing", [](Controls& c) { c.txtCurYear.SetText("1900"); },
-       [](Controls& c) { c.udCurYear.UserClickDown(); }, {}},
-      {"up-down clamps a large step to the end", [](Controls& c) { c.udCurYear.SetIncrement(5); },
+      {"up-down at the maximum does nothing",
+       [](Controls& c) { c.txtCurYear.SetText("2100"); },
+       [](Controls& c) { c.udCurYear.UserClickUp(); },
+       {}},
+      {"up-down at the minimum does nothing",
+       [](Controls& c) { c.txtCurYear.SetText("1900"); },
+       [](Controls& c) { c.udCurYear.UserClickDown(); },
+       {}},
+      {"up-down clamps a large step to the end",
+       [](Controls& c) { c.udCurYear.SetIncrement(5); },
        [](Controls& c) {
          c.txtCurYear.SetText("2098");
          c.udCurYear.UserClickUp();
          c.udCurYear.UserClickUp();
        },
        {"udCurYear:2100"}},
-      {"up-down brings a value outside the range into it", [](Controls& c) { c.txtCurYear.SetText("2200"); },
-       [](Controls& c) { c.udCurYear.UserClickUp(); }, {"udCurYear:2100"}},
-      {"up-down reads the leading number of the box", [](Controls& c) { c.txtCurYear.SetText(" 2009abc"); },
-       [](Controls& c) { c.udCurYear.UserClickUp(); }, {"udCurYear:2010"}},
-      {"up-down on a box without a number starts from the minimum", [](Controls& c) { c.txtCurYear.SetText("abc"); },
-       [](Controls& c) { c.udCurYear.UserClickUp(); }, {"udCurYear:1901"}},
-      {"disabled up-down ignores the user", [](Controls& c) { c.udCurYear.SetEnabled(false); },
+      {"up-down brings a value outside the range into it",
+       [](Controls& c) { c.txtCurYear.SetText("2200"); },
+       [](Controls& c) { c.udCurYear.UserClickUp(); },
+       {"udCurYear:2100"}},
+      {"up-down reads the leading number of the box",
+       [](Controls& c) { c.txtCurYear.SetText(" 2009abc"); },
+       [](Controls& c) { c.udCurYear.UserClickUp(); },
+       {"udCurYear:2010"}},
+      {"up-down on a box without a number starts from the minimum",
+       [](Controls& c) { c.txtCurYear.SetText("abc"); },
+       [](Controls& c) { c.udCurYear.UserClickUp(); },
+       {"udCurYear:1901"}},
+      {"disabled up-down ignores the user",
+       [](Controls& c) { c.udCurYear.SetEnabled(false); },
        [](Controls& c) {
          c.udCurYear.UserClickUp();
          c.udCurYear.UserClickDown();
@@ -217,7 +248,7 @@ TEST(CommandButtonAccessKey, ReadsTheAmpersandOfTheCaption) {
   };
   const std::vector<Row> rows = {
       {"确认(&O)", 'O'}, {"关闭(&C)", 'C'}, {"&save", 'S'}, {"no key", 0},
-      {"A&&B", 0},      {"&&a&b", 'B'},    {"end&", 0},    {"", 0},
+      {"A&&B", 0},       {"&&a&b", 'B'},    {"end&", 0},    {"", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.caption);

@@ -14,8 +14,12 @@ TEST(ErrorNumber, FormatsAsEightHexDigits) {
     std::string text;
   };
   const std::vector<Row> rows = {
-      {kErrTableMissing, "0x80040E37"}, {kErrUpdaterRefusal, "0x800403E9"}, {kErrDatabase, "0x80004005"},
-      {kErrTypeMismatch, "0x0000000D"}, {kErrCannotCreate, "0x000001AD"},   {0, "0x00000000"},
+      {kErrTableMissing, "0x80040E37"},
+      {kErrUpdaterRefusal, "0x800403E9"},
+      {kErrDatabase, "0x80004005"},
+      {kErrTypeMismatch, "0x0000000D"},
+      {kErrCannotCreate, "0x000001AD"},
+      {0, "0x00000000"},
       {-1, "0xFFFFFFFF"},
   };
   for (const Row& row : rows) {

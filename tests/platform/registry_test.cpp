@@ -117,7 +117,8 @@ TEST(Registry, IsSafeAcrossThreads) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(created.load(), 8 * 200);
-  for (int t = 0; t < 8; ++t) EXPECT_TRUE(ComponentRegistry::Instance().IsRegistered("Test.Thread" + std::to_string(t)));
+  for (int t = 0; t < 8; ++t)
+    EXPECT_TRUE(ComponentRegistry::Instance().IsRegistered("Test.Thread" + std::to_string(t)));
 }
 
 }  // namespace

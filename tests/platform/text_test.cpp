@@ -22,7 +22,14 @@ TEST(TextTrim, RemovesTheBlankOnly) {
       {"   ", "", "", ""},
       {"\ta\n", "\ta\n", "\ta\n", "\ta\n"},
       {" \t a \r\n ", "\t a \r\n", "\t a \r\n ", " \t a \r\n"},
-      {"\xe3\x80\x80" "年 ", "\xe3\x80\x80" "年", "\xe3\x80\x80" "年 ", "\xe3\x80\x80" "年"},  // U+3000 stays
+      {"\xe3\x80\x80"
+       "年 ",
+       "\xe3\x80\x80"
+       "年",
+       "\xe3\x80\x80"
+       "年 ",
+       "\xe3\x80\x80"
+       "年"},  // U+3000 stays
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("\"" + row.text + "\"");
@@ -64,9 +71,9 @@ TEST(TextNumber, LeadingNumberReadsLikeVal) {
     double value;
   };
   const std::vector<Row> rows = {
-      {" 2009abc", 2009}, {"abc", 0},    {"-3.5x", -3.5}, {"", 0},        {"+7", 7},
-      {".5", 0.5},        {"1.2.3", 1.2}, {"-", 0},       {"   ", 0},     {"2009-03-15", 2009},
-      {"12", 12},         {"0012", 12},   {"-.25", -0.25}, {"1.", 1},     {"\t5", 0},
+      {" 2009abc", 2009}, {"abc", 0},     {"-3.5x", -3.5}, {"", 0},    {"+7", 7},
+      {".5", 0.5},        {"1.2.3", 1.2}, {"-", 0},        {"   ", 0}, {"2009-03-15", 2009},
+      {"12", 12},         {"0012", 12},   {"-.25", -0.25}, {"1.", 1},  {"\t5", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("\"" + row.text + "\"");
@@ -79,13 +86,13 @@ TEST(TextNumber, StrictConversionsRefuseWhatIsNotANumber) {
     std::string text;
     double value;
   };
-  for (const Good& row : std::vector<Good>{{" 2.5 ", 2.5}, {"2009", 2009}, {"-3", -3}, {"+5", 5}, {".5", 0.5},
-                                           {"1e3", 1000}, {"-0.125", -0.125}}) {
+  for (const Good& row : std::vector<Good>{
+           {" 2.5 ", 2.5}, {"2009", 2009}, {"-3", -3}, {"+5", 5}, {".5", 0.5}, {"1e3", 1000}, {"-0.125", -0.125}}) {
     SCOPED_TRACE("\"" + row.text + "\"");
     EXPECT_EQ(ToDouble(row.text), row.value);
   }
-  for (const std::string& text : std::vector<std::string>{"", "  ", "abc", "2009abc", "-", "+", "--5", "+-5", "inf", "nan", "1 2", "\t5",
-                                  "0x10", "１２"}) {
+  for (const std::string& text : std::vector<std::string>{"", "  ", "abc", "2009abc", "-", "+", "--5", "+-5", "inf",
+                                                          "nan", "1 2", "\t5", "0x10", "１２"}) {
     SCOPED_TRACE("\"" + text + "\"");
     try {
       ToDouble(text);
@@ -103,8 +110,16 @@ TEST(TextNumber, ToInt32RoundsHalfToEvenWithinRange) {
     int32_t value;
   };
   const std::vector<Row> rows = {
-      {"2.5", 2},   {"3.5", 4},   {"-2.5", -2},  {"-3.5", -4},           {"2.4999", 2},
-      {"2.5001", 3}, {"0.5", 0},  {" 2009 ", 2009}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+      {"2.5", 2},
+      {"3.5", 4},
+      {"-2.5", -2},
+      {"-3.5", -4},
+      {"2.4999", 2},
+      {"2.5001", 3},
+      {"0.5", 0},
+      {" 2009 ", 2009},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
       {"2147483647.4", 2147483647},
   };
   for (const Row& row : rows) {
@@ -135,8 +150,9 @@ TEST(TextNumber, NumberToTextIsShortestAndRoundTrips) {
     std::string text;
   };
   const std::vector<Row> rows = {
-      {2009.0, "2009"}, {0.5, "0.5"}, {-3.5, "-3.5"}, {0.1, "0.1"}, {-0.0, "0"}, {0.0, "0"}, {13.0, "13"},
-      {24109.0, "24109"}, {-2147483648.0, "-2147483648"},
+      {2009.0, "2009"}, {0.5, "0.5"},       {-3.5, "-3.5"},
+      {0.1, "0.1"},     {-0.0, "0"},        {0.0, "0"},
+      {13.0, "13"},     {24109.0, "24109"}, {-2147483648.0, "-2147483648"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

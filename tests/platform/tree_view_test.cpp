@@ -111,7 +111,10 @@ TEST_F(YearTree, UserClickSelectsThenRunsNodeClick) {
   };
   const std::vector<Row> rows = {
       {"click on a year", true, {"2009a"}, {true}, {"2009a:selected"}},
-      {"click on the selected node runs NodeClick again", true, {"2009a", "2009a"}, {true, true},
+      {"click on the selected node runs NodeClick again",
+       true,
+       {"2009a", "2009a"},
+       {true, true},
        {"2009a:selected", "2009a:selected"}},
       {"click on an unknown key", true, {"1999a"}, {false}, {}},
       {"disabled tree", false, {"2009a"}, {false}, {}},

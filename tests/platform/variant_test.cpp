@@ -58,9 +58,9 @@ TEST(VariantConversion, BooleansAndNumbers) {
     std::optional<double> number;  // none: the value is no number
   };
   const std::vector<Row> rows = {
-      {Variant(), false, 0},           {Variant(true), true, -1},         {Variant(false), false, 0},
-      {Variant(int32_t{0}), false, 0}, {Variant(int16_t{2}), true, 2},    {Variant(0.5), true, 0.5},
-      {Variant("True"), true, {}},     {Variant("fALSE"), false, {}},     {Variant("0"), false, 0},
+      {Variant(), false, 0},           {Variant(true), true, -1},      {Variant(false), false, 0},
+      {Variant(int32_t{0}), false, 0}, {Variant(int16_t{2}), true, 2}, {Variant(0.5), true, 0.5},
+      {Variant("True"), true, {}},     {Variant("fALSE"), false, {}},  {Variant("0"), false, 0},
       {Variant("2"), true, 2},         {Variant(" 1.5 "), true, 1.5},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
