@@ -107,6 +107,12 @@ class frmFiscal : public platform::Form {
   void OnUnload() override { Form_Unload(); }
 
  private:
+  // Helpers shared by the handlers of this dialog.
+  void ShowWarning(const std::string& text);  // warning icon, OK, the dialog's title
+  bool AskToSave();                           // "是否保存修改？": true on Yes
+  int16_t ShownYear();                        // the selected node's year
+  bool ShownYearIsStartYear();                // the selected node's text equals txtCurYear's
+
   bool m_bActivated = false;  // the profile is read on the first activation only
 };
 

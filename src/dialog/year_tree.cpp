@@ -1,0 +1,132 @@
+// The fiscal-year tree: opening the database, having the period updater
+// provide the start year, listing the years from the start year on, and the
+// start year's up-down.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contracts/host_components.h"
+#include "dialog/frm_fiscal.h"
+#include "localisation/mdl_language.h"
+#include "platform/error.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "platform/ui_backend.h"
+
+namespace ostrel::dialog {
+
+namespace {
+
+using localisation::GetResString;
+
+constexpr int kMaxYearNodes = 50;
+
+int32_t ProfileYear(const std::string& value) { return platform::RoundToInt32(platform::LeadingNumber(value)); }
+
+// Shows the hourglass and hides the tree while it is rebuilt, and puts both
+// back however the rebuild ends.
+class RebuildCursor {
+ public:
+  explicit RebuildCursor(frmFiscal& form) : m_form(form) {
+    m_form.SetPointer(platform::MousePointer::Hourglass);
+    m_form.tvwPeriod.SetVisible(false);
+  }
+  ~RebuildCursor() {
+    m_form.tvwPeriod.SetVisible(true);
+    m_form.SetPointer(platform::MousePointer::Arrow);
+  }
+  RebuildCursor(const RebuildCursor&) = delete;
+  RebuildCursor& operator=(const RebuildCursor&) = delete;
+
+ private:
+  frmFiscal& m_form;
+};
+
+}  // namespace
+
+// One handler: the first failure ends the work and is shown in one warning
+// box; the answer is what was reached by then (True once the tree is filled).
+bool frmFiscal::RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear) {
+  bool result = false;
+  try {
+    m_cnConnection.reset();
+    m_cnConnection = contracts::OpenConnection(m_strConnectString);
+
+    // The start year may not lie after the last stored year, as the message
+    // says; the first fill is never refused.
+    m_rsRecords = m_cnConnection->Query("SELECT Max(FYear) FROM t_perioddate");
+    const platform::Variant maxYear = m_rsRecords->Field(0);
+    if (lCurYear != 0 && !maxYear.IsNull() && lCurYear > maxYear.ToDouble()) {
+      ShowWarning(localisation::FormatResString("启用会计年度不能大于%1", {platform::Trim(maxYear.ToText())}));
+      return false;
+    }
+
+    auto updater = platform::CreateObject<contracts::IPeriodUpdater>(contracts::kProgIdPeriodUpdater);
+    const bool firstFill = lCurYear == 0;
+    if (firstFill) {
+      lCurYear = ProfileYear(GetProfile("GL", "StartYear"));
+      m_rsRecords = m_cnConnection->Query("select count(FYear) from t_PeriodDate");
+      if (m_rsRecords->Field(0).ToDouble() == 0) {
+        std::string noDates;
+        const int32_t year = lCurYear != 0 ? lCurYear : platform::Date::Today().Year();
+        updater->ModifyPeriodDate(m_strConnectString, year, noDates);
+      }
+      lCurYear = 0;
+    } else {
+      updater->AddDate(m_strConnectString, lCurYear);
+    }
+    updater.reset();
+
+    if (lCurYear == 0) {
+      const int32_t profileYear = ProfileYear(GetProfile("GL", "StartYear"));
+      lCurYear = lShowYear != 0 ? lShowYear : profileYear;
+      if (lCurYear == 0) lCurYear = platform::Date::Today().Year();
+    }
+
+    m_rsRecords = m_cnConnection->Query("SELECT distinct(FYear) FROM t_perioddate where FYear>= ? order by FYear",
+                                        {platform::Variant(lCurYear)}, kMaxYearNodes);
+
+    EnsureLoaded();  // the first touch of the tree creates the window
+    tvwPeriod.Nodes().Clear();
+    tvwPeriod.Nodes().Add("", "All", GetResString("会计期间"), "All", "All");
+    for (int added = 0; !m_rsRecords->Eof() && added < kMaxYearNodes; ++added) {
+      const std::string year = platform::Trim(m_rsRecords->Field(0).ToText());
+      tvwPeriod.Nodes().Add("All", year + "a", year, "Closed", "Open");
+      m_rsRecords->MoveNext();
+    }
+    m_rsRecords.reset();
+    result = true;
+
+    if (!firstFill || lShowYear != 0) {
+      const std::string key = std::to_string(lCurYear) + "a";
+      tvwPeriod.Nodes().Item(key).EnsureVisible();
+      tvwPeriod.Nodes().Item(key).SetSelected(true);
+      m_strSavedDates = GetPeriodDates(false);
+      tvwPeriod_NodeClick(tvwPeriod.Nodes().Item(key));
+    }
+  } catch (const platform::Error& error) {
+    ShowWarning(error.Number() == platform::kErrTableMissing
+                    ? GetResString("该账套不是最新版本的账套，请升级后再设置会计期间!")
+                    : error.Description());
+  }
+  return result;
+}
+
+// A save that fails is shown and then treated like a refused one: the new
+// start year is listed and loaded all the same. The tree and the pointer are
+// put back however the rebuild ends.
+void frmFiscal::udCurYear_Change() {
+  try {
+    if (m_strSavedDates != GetPeriodDates(false) && AskToSave()) SavePro();
+  } catch (const platform::Error& error) {
+    ShowWarning(error.Description());
+  }
+  try {
+    RebuildCursor cursor(*this);
+    RefreshPeriodDate(platform::ToInt32(txtCurYear.Text()), 0);
+  } catch (const platform::Error& error) {
+    ShowWarning(error.Description());
+  }
+}
+
+}  // namespace ostrel::dialog
