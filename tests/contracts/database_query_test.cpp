@@ -143,6 +143,16 @@ TEST_P(DatabaseQueryTest, ExecuteAnswersTheRowsChanged) {
   EXPECT_EQ(m_db->Execute("DELETE FROM t_PeriodDate"), 12);
 }
 
+// One call runs one statement: a second one smuggled in behind a ';' is
+// refused before anything runs.
+TEST_P(DatabaseQueryTest, ExecuteRefusesASecondStatement) {
+  m_set->AddCalendarYear(2009);
+  EXPECT_THROW(m_db->Execute("DELETE FROM t_SystemProfile; DELETE FROM t_PeriodDate"), platform::Error);
+  EXPECT_THROW(m_db->Query("SELECT 1; DELETE FROM t_PeriodDate"), platform::Error);
+  EXPECT_EQ(m_db->Query("SELECT FYear FROM t_PeriodDate")->RecordCount(), 12);
+  EXPECT_NO_THROW(m_db->Execute("DELETE FROM t_SystemProfile;"));
+}
+
 TEST_P(DatabaseQueryTest, TableNamesInAnyCaseNameTheSameTable) {
   for (const char* table : {"t_perioddate", "t_PeriodDate", "T_PeriodDate"}) {
     SCOPED_TRACE(table);
