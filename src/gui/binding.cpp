@@ -1,0 +1,243 @@
+#include "gui/binding.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include "contracts/period_grid.h"
+#include "gui/fonts.h"
+#include "gui/form_view.h"
+#include "gui/grid_binding.h"
+#include "gui/tree_binding.h"
+#include "gui/twips.h"
+#include "gui/up_down_widget.h"
+
+namespace ostrel::gui {
+
+Binding::Binding(FormView& view, platform::Control& control) : m_view(&view), m_control(&control) {
+  control.SetObserver([this](platform::Control&) { Mirror(); });
+}
+
+Binding::~Binding() { m_control->SetObserver(nullptr); }
+
+void Binding::MirrorCommon() {
+  QWidget* widget = Widget();
+  const QSignalBlocker blocker(widget);
+  widget->setGeometry(PixelRect(m_control->Place(), m_view->TwipsPerPixelX(), m_view->TwipsPerPixelY()));
+  widget->setFont(QtFont(m_control->Font(), m_view->LanguageId()));
+  widget->setEnabled(m_control->Enabled());
+  widget->setVisible(m_control->Visible());
+}
+
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+class LabelBinding : public Binding {
+ public:
+  LabelBinding(FormView& view, platform::Label& label, QWidget* parent)
+      : Binding(view, label), m_label(label), m_widget(new QLabel(parent)) {
+    m_widget->setObjectName(Text(label.Name()));
+  }
+  QWidget* Widget() const override { return m_widget; }
+  void Mirror() override {
+    MirrorCommon();
+    m_widget->setText(Text(m_label.Caption()));
+    if (m_label.AutoSize()) m_widget->resize(m_widget->sizeHint());
+  }
+
+ private:
+  platform::Label& m_label;
+  QLabel* m_widget;
+};
+
+class FrameBinding : public Binding {
+ public:
+  FrameBinding(FormView& view, platform::Frame& frame, QWidget* parent)
+      : Binding(view, frame), m_widget(new QFrame(parent)) {
+    // The dialog's frames are horizontal rules.
+    m_widget->setFrameShape(QFrame::HLine);
+    m_widget->setFrameShadow(QFrame::Sunken);
+  }
+  QWidget* Widget() const override { return m_widget; }
+  void Mirror() override { MirrorCommon(); }
+
+ private:
+  QFrame* m_widget;
+};
+
+class TextBoxBinding : public Binding {
+ public:
+  TextBoxBinding(FormView& view, platform::TextBox& box, QWidget* parent)
+      : Binding(view, box), m_box(box), m_widget(new QLineEdit(parent)) {
+    m_widget->setObjectName(Text(box.Name()));
+    // What a person types into an unlocked box is its text; it raises nothing.
+    QObject::connect(m_widget, &QLineEdit::textEdited, m_widget, [this](const QString& text) {
+      View().Dispatch([this, text] { m_box.SetText(text.toStdString()); });
+    });
+  }
+  QWidget* Widget() const override { return m_widget; }
+  QWidget* FocusWidget() const override { return m_widget; }
+  void Mirror() override {
+    MirrorCommon();
+    const QSignalBlocker blocker(m_widget);
+    m_widget->setReadOnly(m_box.Locked());
+    if (m_widget->text() != Text(m_box.Text())) m_widget->setText(Text(m_box.Text()));
+  }
+
+ private:
+  platform::TextBox& m_box;
+  QLineEdit* m_widget;
+};
+
+class UpDownBinding : public Binding {
+ public:
+  UpDownBinding(FormView& view, platform::UpDown& upDown, QWidget* parent)
+      : Binding(view, upDown), m_upDown(upDown), m_widget(new UpDownWidget(parent)) {
+    m_widget->setObjectName(Text(upDown.Name()));
+    m_widget->Clicked = [this](int direction) {
+      View().Dispatch([this, direction] { direction > 0 ? m_upDown.UserClickUp() : m_upDown.UserClickDown(); });
+    };
+  }
+  QWidget* Widget() const override { return m_widget; }
+  QWidget* FocusWidget() const override { return m_widget; }
+  void Mirror() override { MirrorCommon(); }
+
+ private:
+  platform::UpDown& m_upDown;
+  UpDownWidget* m_widget;
+};
+
+class CheckBoxBinding : public Binding {
+ public:
+  CheckBoxBinding(FormView& view, platform::CheckBox& box, QWidget* parent)
+      : Binding(view, box), m_box(box), m_widget(new QCheckBox(parent)) {
+    m_widget->setObjectName(Text(box.Name()));
+    m_widget->setTristate(false);
+    // Qt has toggled its box already; the model decides what it shows.
+    QObject::connect(m_widget, &QCheckBox::clicked, m_widget, [this] {
+      View().Dispatch([this] { m_box.UserClick(); });
+      Mirror();
+    });
+  }
+  QWidget* Widget() const override { return m_widget; }
+  QWidget* FocusWidget() const override { return m_widget; }
+  void Mirror() override {
+    MirrorCommon();
+    const QSignalBlocker blocker(m_widget);
+    m_widget->setText(Text(m_box.Caption()));
+    m_widget->setLayoutDirection(m_box.CaptionOnLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    m_widget->setCheckState(m_box.Value() == 1 ? Qt::Checked : m_box.Value() == 2 ? Qt::PartiallyChecked
+                                                                                   : Qt::Unchecked);
+  }
+
+ private:
+  platform::CheckBox& m_box;
+  QCheckBox* m_widget;
+};
+
+class OptionBinding : public Binding {
+ public:
+  OptionBinding(FormView& view, platform::OptionButton& option, QWidget* parent)
+      : Binding(view, option), m_option(option), m_widget(new QRadioButton(parent)) {
+    m_widget->setObjectName(Text(option.Name()));
+    m_widget->setAutoExclusive(false);  // the model's group excludes
+    QObject::connect(m_widget, &QRadioButton::clicked, m_widget, [this] {
+      View().Dispatch([this] { m_option.UserClick(); });
+      Mirror();
+    });
+  }
+  QWidget* Widget() const override { return m_widget; }
+  QWidget* FocusWidget() const override { return m_widget; }
+  void Mirror() override {
+    MirrorCommon();
+    const QSignalBlocker blocker(m_widget);
+    m_widget->setText(Text(m_option.Caption()));
+    m_widget->setChecked(m_option.Value());
+  }
+
+ private:
+  platform::OptionButton& m_option;
+  QRadioButton* m_widget;
+};
+
+class CommandBinding : public Binding {
+ public:
+  CommandBinding(FormView& view, platform::CommandButton& button, QWidget* parent)
+      : Binding(view, button), m_button(button), m_widget(new QPushButton(parent)) {
+    m_widget->setObjectName(Text(button.Name()));
+    // FormView handles Enter and Esc itself.
+    m_widget->setAutoDefault(false);
+    QObject::connect(m_widget, &QPushButton::clicked, m_widget,
+                     [this] { View().Dispatch([this] { m_button.UserClick(); }); });
+  }
+  QWidget* Widget() const override { return m_widget; }
+  QWidget* FocusWidget() const override { return m_widget; }
+  void Mirror() override {
+    MirrorCommon();
+    // "确认(&O)": Qt reads '&' as the access key, as the design does.
+    m_widget->setText(Text(m_button.Caption()));
+    m_widget->setDefault(m_button.IsDefault());
+  }
+
+ private:
+  platform::CommandButton& m_button;
+  QPushButton* m_widget;
+};
+
+// A control kind this front end does not know is shown as an empty, disabled
+// box, so that the form still opens.
+class PlaceholderBinding : public Binding {
+ public:
+  PlaceholderBinding(FormView& view, platform::Control& control, QWidget* parent)
+      : Binding(view, control), m_widget(new QFrame(parent)) {
+    m_widget->setFrameShape(QFrame::Box);
+  }
+  QWidget* Widget() const override { return m_widget; }
+  void Mirror() override {
+    MirrorCommon();
+    m_widget->setEnabled(false);
+  }
+
+ private:
+  QFrame* m_widget;
+};
+
+template <class B, class C>
+std::unique_ptr<Binding> Make(FormView& view, platform::Control& control, QWidget* parent) {
+  if (auto* typed = dynamic_cast<C*>(&control); typed != nullptr) return std::make_unique<B>(view, *typed, parent);
+  return std::make_unique<PlaceholderBinding>(view, control, parent);
+}
+
+}  // namespace
+
+std::unique_ptr<Binding> MakeBinding(FormView& view, platform::Control& control, QWidget* parent) {
+  using platform::ControlKind;
+  switch (control.Kind()) {
+    case ControlKind::Label:
+      return Make<LabelBinding, platform::Label>(view, control, parent);
+    case ControlKind::Frame:
+      return Make<FrameBinding, platform::Frame>(view, control, parent);
+    case ControlKind::TextBox:
+      return Make<TextBoxBinding, platform::TextBox>(view, control, parent);
+    case ControlKind::UpDown:
+      return Make<UpDownBinding, platform::UpDown>(view, control, parent);
+    case ControlKind::CheckBox:
+      return Make<CheckBoxBinding, platform::CheckBox>(view, control, parent);
+    case ControlKind::OptionButton:
+      return Make<OptionBinding, platform::OptionButton>(view, control, parent);
+    case ControlKind::CommandButton:
+      return Make<CommandBinding, platform::CommandButton>(view, control, parent);
+    case ControlKind::TreeView:
+      return Make<TreeBinding, platform::TreeView>(view, control, parent);
+    case ControlKind::Grid:
+      return Make<GridBinding, contracts::PeriodGrid>(view, control, parent);
+  }
+  return std::make_unique<PlaceholderBinding>(view, control, parent);
+}
+
+}  // namespace ostrel::gui

@@ -1,0 +1,45 @@
+// A control model bound to a real widget. The model is the truth: Mirror()
+// copies it into the widget under a QSignalBlocker, so that code changing a
+// model never looks like a person's action; a person's clicks and keys become
+// the model's User* calls (through FormView::Dispatch), exactly what a script
+// does. A binding observes its control for as long as it lives.
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "platform/controls.h"
+
+namespace ostrel::gui {
+
+class FormView;
+
+class Binding {
+ public:
+  Binding(FormView& view, platform::Control& control);
+  virtual ~Binding();
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
+
+  platform::Control& Model() const { return *m_control; }
+  virtual QWidget* Widget() const = 0;
+  // The widget that takes the focus in the form's tab order; nullptr for
+  // labels and frames.
+  virtual QWidget* FocusWidget() const { return nullptr; }
+  virtual void Mirror() = 0;
+
+ protected:
+  // Place, font, enabled and visible: what every control has.
+  void MirrorCommon();
+  FormView& View() const { return *m_view; }
+
+ private:
+  FormView* m_view;
+  platform::Control* m_control;
+};
+
+// The binding for the control's kind, its widget a child of parent.
+std::unique_ptr<Binding> MakeBinding(FormView& view, platform::Control& control, QWidget* parent);
+
+}  // namespace ostrel::gui

@@ -1,0 +1,158 @@
+#include "gui/form_view.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include "gui/binding.h"
+#include "gui/fonts.h"
+#include "gui/node_pictures.h"
+#include "gui/twips.h"
+#include "platform/error.h"
+
+namespace ostrel::gui {
+
+FormView::FormView(platform::Form& form, double twipsPerPixelX, double twipsPerPixelY, std::string languageId,
+                   QWidget* parent)
+    : QDialog(parent), m_form(&form), m_tppX(twipsPerPixelX), m_tppY(twipsPerPixelY),
+      m_languageId(std::move(languageId)) {
+  // Fixed single border, a close box, no minimize or maximize button.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setWindowIcon(QIcon(NodePicture("All")));
+  setModal(true);
+  setObjectName(QString::fromStdString(form.Name()));
+
+  for (platform::Control* control : form.Controls()) {
+    m_bindings.push_back(MakeBinding(*this, *control, this));
+  }
+  QWidget* previous = nullptr;
+  for (auto& binding : m_bindings) {
+    QWidget* focus = binding->FocusWidget();
+    if (focus == nullptr) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, focus);
+    previous = focus;
+  }
+  form.SetObserver([this](platform::Form&) { MirrorForm(); });
+  MirrorForm();
+  MirrorAll();
+
+  // Centred on the screen: the dialog is shown with no owner.
+  if (QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && parent == nullptr) {
+    QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+}
+
+FormView::~FormView() {
+  m_form->SetObserver(nullptr);
+  m_bindings.clear();  // each binding detaches from its control
+}
+
+void FormView::MirrorForm() {
+  setWindowTitle(QString::fromStdString(m_form->Caption()));
+  setFont(QtFont(m_form->Font(), m_languageId));
+  setFixedSize(TwipsToPixels(m_form->ClientWidth(), m_tppX), TwipsToPixels(m_form->ClientHeight(), m_tppY));
+  if (!m_form->IsLoaded() && isVisible()) done(QDialog::Accepted);
+}
+
+void FormView::MirrorAll() {
+  for (auto& binding : m_bindings) binding->Mirror();
+}
+
+Binding* FormView::BindingOf(const std::string& name, int index) const {
+  platform::Control* control = m_form->FindControl(name, index);
+  for (const auto& binding : m_bindings) {
+    if (&binding->Model() == control) return binding.get();
+  }
+  return nullptr;
+}
+
+void FormView::Dispatch(const std::function<void()>& action) {
+  ++m_dispatchDepth;
+  try {
+    action();
+  } catch (const platform::Error& error) {
+    // Left to the front end: a failure that leaves a handler is shown, the
+    // dialog stays as the handler left it.
+    QMessageBox::warning(this, windowTitle(), QString::fromStdString(error.Description()));
+  } catch (const std::exception& error) {
+    QMessageBox::warning(this, windowTitle(), QString::fromUtf8(error.what()));
+  }
+  --m_dispatchDepth;
+  if (m_dispatchDepth == 0) {
+    if (m_form->IsLoaded()) {
+      MirrorAll();
+    } else {
+      done(QDialog::Accepted);
+    }
+  }
+}
+
+void FormView::PressButton(platform::CommandButton* button) {
+  if (button == nullptr) return;
+  Dispatch([button] { button->UserClick(); });
+}
+
+void FormView::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const bool escape = event->key() == Qt::Key_Escape;
+  if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (enter) {
+    // A focused command button takes Enter for itself.
+    if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused != nullptr) {
+      focused->click();
+    } else {
+      PressButton(m_form->DefaultButton());
+    }
+    event->accept();
+    return;
+  }
+  if (escape) {
+    PressButton(m_form->CancelButton());
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// QDialog turns some window-system requests into reject(); the form decides
+// when it ends, so reject is the close box too.
+void FormView::reject() {
+  if (m_form->IsLoaded()) {
+    Dispatch([this] { m_form->PressCloseBox(); });
+  } else {
+    done(QDialog::Rejected);
+  }
+}
+
+// QDialog::closeEvent would call reject() again; the form ends the dialog.
+void FormView::closeEvent(QCloseEvent* event) {
+  if (m_form->IsLoaded()) Dispatch([this] { m_form->PressCloseBox(); });
+  if (m_form->IsLoaded()) {
+    event->ignore();
+  } else {
+    event->accept();
+  }
+}
+
+void FormView::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || !m_activated) return;
+  if (!isActiveWindow()) {
+    m_deactivated = true;
+    return;
+  }
+  if (m_deactivated && m_form->IsLoaded()) {
+    m_deactivated = false;
+    Dispatch([this] { m_form->Activate(); });
+  }
+}
+
+}  // namespace ostrel::gui

@@ -1,0 +1,69 @@
+// The QDialog that shows a Form: one widget per control in the form's focus
+// order, geometry from twips, fonts from the form resources. Enter presses the
+// default button and Esc the cancel button wherever the focus is, unless the
+// focused widget uses the key itself (a command button takes Enter, an open
+// cell editor both keys). The close box is Form::PressCloseBox. The dialog
+// ends when the form unloads.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "platform/form.h"
+
+namespace ostrel::gui {
+
+class Binding;
+
+class FormView : public QDialog {
+  Q_OBJECT
+
+ public:
+  FormView(platform::Form& form, double twipsPerPixelX, double twipsPerPixelY, std::string languageId,
+           QWidget* parent = nullptr);
+  ~FormView() override;
+
+  platform::Form& Model() const { return *m_form; }
+  double TwipsPerPixelX() const { return m_tppX; }
+  double TwipsPerPixelY() const { return m_tppY; }
+  const std::string& LanguageId() const { return m_languageId; }
+
+  // Runs a person's action on the models, then mirrors every control. An
+  // error the dialog's handlers let out is shown in a warning box instead of
+  // unwinding through Qt; nested calls run inside the outer one.
+  void Dispatch(const std::function<void()>& action);
+  bool Dispatching() const { return m_dispatchDepth > 0; }
+  void MirrorAll();
+
+  Binding* BindingOf(const std::string& name, int index = -1) const;
+
+  // The first activation is the one RunModal performs; later ones come from
+  // the window system after the dialog lost and regained the focus.
+  void MarkActivated() { m_activated = true; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void reject() override;
+
+ private:
+  void MirrorForm();
+  void PressButton(platform::CommandButton* button);
+
+  platform::Form* m_form;
+  double m_tppX;
+  double m_tppY;
+  std::string m_languageId;
+  std::vector<std::unique_ptr<Binding>> m_bindings;
+  int m_dispatchDepth = 0;
+  bool m_activated = false;
+  bool m_deactivated = false;
+};
+
+}  // namespace ostrel::gui

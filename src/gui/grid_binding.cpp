@@ -1,0 +1,131 @@
+#include "gui/grid_binding.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+
+#include "gui/form_view.h"
+#include "gui/twips.h"
+
+namespace ostrel::gui {
+
+namespace {
+
+constexpr int kHeaderRow = 1;
+
+// Model row and column of a table index.
+int ModelRow(const QModelIndex& index) { return index.row() + 2; }
+int ModelCol(const QModelIndex& index) { return index.column() + 1; }
+
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  CellDelegate(GridBinding& binding, QObject* parent) : QStyledItemDelegate(parent), m_binding(&binding) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    if (!m_binding->PersonBeginsEdit(ModelRow(index), ModelCol(index))) return nullptr;
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    return editor;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex&) const override {
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line != nullptr) {
+      line->setText(QString::fromStdString(m_binding->EditText()));
+    }
+  }
+
+  // The model, not Qt's item, takes what the person typed; the mirror then
+  // shows what the edit handlers left in the cells.
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line != nullptr) {
+      m_committed = true;
+      m_binding->PersonEndsEdit(ModelRow(index), ModelCol(index), line->text().toStdString());
+    }
+  }
+
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+    if (!m_committed) m_binding->PersonCancelsEdit(ModelRow(index), ModelCol(index));
+    m_committed = false;
+    QStyledItemDelegate::destroyEditor(editor, index);
+  }
+
+ private:
+  GridBinding* m_binding;
+  mutable bool m_committed = false;
+};
+
+}  // namespace
+
+GridBinding::GridBinding(FormView& view, contracts::PeriodGrid& grid, QWidget* parent)
+    : Binding(view, grid), m_grid(grid), m_widget(new QTableWidget(parent)) {
+  m_widget->setObjectName(QString::fromStdString(grid.Name()));
+  m_widget->setColumnCount(contracts::PeriodGrid::kColumns);
+  m_widget->verticalHeader()->hide();
+  m_widget->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_widget->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  m_widget->setItemDelegate(new CellDelegate(*this, m_widget));
+}
+
+bool GridBinding::PersonBeginsEdit(int row, int col) {
+  bool opened = false;
+  m_inOwnEdit = true;
+  View().Dispatch([&] { opened = m_grid.BeginEdit(row, col); });
+  m_inOwnEdit = false;
+  return opened;
+}
+
+void GridBinding::PersonEndsEdit(int row, int col, const std::string& text) {
+  if (!m_grid.IsEditing() || m_grid.EditRow() != row || m_grid.EditCol() != col) return;
+  m_inOwnEdit = true;
+  View().Dispatch([&] {
+    m_grid.TypeText(text);
+    m_grid.EndEdit();
+  });
+  m_inOwnEdit = false;
+  Mirror();
+}
+
+void GridBinding::PersonCancelsEdit(int row, int col) {
+  if (!m_grid.IsEditing() || m_grid.EditRow() != row || m_grid.EditCol() != col) return;
+  m_inOwnEdit = true;
+  View().Dispatch([&] { m_grid.Editor().CommitEdit(false); });
+  m_inOwnEdit = false;
+  Mirror();
+}
+
+void GridBinding::Mirror() {
+  if (m_inOwnEdit) return;  // mirrored once the edit handler has returned
+  MirrorCommon();
+  const QSignalBlocker blocker(m_widget);
+  const int rows = std::max(0, m_grid.RowCount() - 1);
+  if (m_widget->rowCount() != rows) m_widget->setRowCount(rows);
+  QStringList header;
+  for (int col = 1; col <= contracts::PeriodGrid::kColumns; ++col) {
+    header << (m_grid.RowCount() >= kHeaderRow ? QString::fromStdString(m_grid.Cell(kHeaderRow, col).CellText())
+                                               : QString());
+    m_widget->setColumnWidth(col - 1, TwipsToPixels(m_grid.ColWidth(col), View().TwipsPerPixelX()));
+  }
+  m_widget->setHorizontalHeaderLabels(header);
+  const QColor lockedColour = m_widget->palette().color(QPalette::Disabled, QPalette::Text);
+  const QColor normalColour = m_widget->palette().color(QPalette::Active, QPalette::Text);
+  for (int row = 2; row <= m_grid.RowCount(); ++row) {
+    for (int col = 1; col <= contracts::PeriodGrid::kColumns; ++col) {
+      contracts::GridCell cell = m_grid.Cell(row, col);
+      QTableWidgetItem* item = m_widget->item(row - 2, col - 1);
+      if (item == nullptr) {
+        item = new QTableWidgetItem();
+        m_widget->setItem(row - 2, col - 1, item);
+      }
+      item->setText(QString::fromStdString(cell.CellText()));
+      const bool editable = col == 2 && !cell.CellLocked();
+      Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+      if (editable) flags |= Qt::ItemIsEditable;
+      item->setFlags(flags);
+      item->setForeground(cell.CellLocked() ? lockedColour : normalColour);
+    }
+  }
+}
+
+}  // namespace ostrel::gui

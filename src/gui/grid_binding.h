@@ -1,0 +1,36 @@
+// qr as a QTableWidget: row 1 of the model is the header, model row r the
+// table's row r - 2; column 1 the period, column 2 the start date. A person's
+// in-place edit is the model's BeginEdit (raising 257; a refusal opens no
+// editor), TypeText and EndEdit (raising 3) when the editor commits, and a
+// cancelled edit (Esc) is CommitEdit(false). Column 1 and locked cells never
+// open an editor; a disabled grid takes no edit at all.
+#pragma once
+
+#include <QTableWidget>
+
+#include "contracts/period_grid.h"
+#include "gui/binding.h"
+
+namespace ostrel::gui {
+
+class GridBinding : public Binding {
+ public:
+  GridBinding(FormView& view, contracts::PeriodGrid& grid, QWidget* parent);
+  QWidget* Widget() const override { return m_widget; }
+  QWidget* FocusWidget() const override { return m_widget; }
+  void Mirror() override;
+  QTableWidget* Table() const { return m_widget; }
+
+  // Called by the delegate; each answers or does what its model call does.
+  bool PersonBeginsEdit(int row, int col);
+  void PersonEndsEdit(int row, int col, const std::string& text);
+  void PersonCancelsEdit(int row, int col);
+  const std::string& EditText() const { return m_grid.Editor().EditText(); }
+
+ private:
+  contracts::PeriodGrid& m_grid;
+  QTableWidget* m_widget;
+  bool m_inOwnEdit = false;
+};
+
+}  // namespace ostrel::gui

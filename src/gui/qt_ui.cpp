@@ -1,0 +1,134 @@
+#include "gui/qt_ui.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "gui/form_view.h"
+#include "platform/form.h"
+
+namespace ostrel::gui {
+
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+QWidget* Owner() {
+  if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) return modal;
+  return QApplication::activeWindow();
+}
+
+double LogicalDpi(bool horizontal) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return 96.0;
+  double dpi = horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
+  return dpi > 0.0 ? dpi : 96.0;
+}
+
+}  // namespace
+
+ButtonTexts ButtonTextsFor(const std::string& languageId) {
+  if (languageId == "en") return {"OK", "Yes", "No"};
+  if (languageId == "cht") return {"確定", "是", "否"};
+  return {"确定", "是", "否"};
+}
+
+QtUi::QtUi(std::string languageId) : m_languageId(std::move(languageId)) {}
+
+QtUi::~QtUi() {
+  if (m_hourglass) QApplication::restoreOverrideCursor();
+}
+
+platform::MsgAnswer QtUi::MessageBox(const std::string& text, const std::string& title,
+                                     platform::MsgButtons buttons, platform::MsgIcon icon) {
+  QMessageBox box(Owner());
+  box.setWindowTitle(Text(title));
+  box.setText(Text(text));
+  switch (icon) {
+    case platform::MsgIcon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case platform::MsgIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case platform::MsgIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case platform::MsgIcon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+  }
+  const ButtonTexts texts = ButtonTextsFor(m_languageId);
+  if (buttons == platform::MsgButtons::YesNo) {
+    QPushButton* yes = box.addButton(Text(texts.yes), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(Text(texts.no), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes ? platform::MsgAnswer::Yes : platform::MsgAnswer::No;
+  }
+  QPushButton* ok = box.addButton(Text(texts.ok), QMessageBox::AcceptRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+  return platform::MsgAnswer::Ok;
+}
+
+void QtUi::ShowNotation(const std::string& title, const std::string& text) {
+  QDialog dialog(Owner());
+  dialog.setWindowTitle(Text(title));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* body = new QPlainTextEdit(Text(text), &dialog);
+  body->setReadOnly(true);
+  layout->addWidget(body);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* ok = buttons->addButton(Text(ButtonTextsFor(m_languageId).ok), QDialogButtonBox::AcceptRole);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  layout->addWidget(buttons);
+  dialog.resize(420, 260);
+  dialog.exec();
+}
+
+void QtUi::RunModal(platform::Form& form) {
+  FormView view(form, TwipsPerPixelX(), TwipsPerPixelY(), m_languageId);
+  view.show();
+  view.raise();
+  view.activateWindow();
+  view.MarkActivated();
+  view.Dispatch([&form] { form.Activate(); });
+  if (!form.IsLoaded()) return;
+  if (!m_screenshotPath.empty()) {
+    QApplication::processEvents();
+    view.MirrorAll();
+    QPixmap picture = view.grab();
+    m_screenshotError.reset();
+    if (picture.isNull() || !picture.save(Text(m_screenshotPath), "PNG")) {
+      m_screenshotError = "cannot write the picture to " + m_screenshotPath;
+    }
+    view.Dispatch([&form] { form.PressCloseBox(); });
+    return;
+  }
+  view.exec();
+  // A dialog closed by other means (the application quitting) still unloads.
+  if (form.IsLoaded()) form.PressCloseBox();
+}
+
+double QtUi::TwipsPerPixelX() const { return 1440.0 / LogicalDpi(true); }
+double QtUi::TwipsPerPixelY() const { return 1440.0 / LogicalDpi(false); }
+
+void QtUi::PointerChanged(platform::Form&, platform::MousePointer pointer) {
+  const bool hourglass = pointer == platform::MousePointer::Hourglass;
+  if (hourglass == m_hourglass) return;
+  if (hourglass) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+  m_hourglass = hourglass;
+}
+
+}  // namespace ostrel::gui

@@ -1,0 +1,39 @@
+#include "gui/up_down_widget.h"
+
+#include <QKeyEvent>
+
+namespace ostrel::gui {
+
+UpDownWidget::UpDownWidget(QWidget* parent) : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this)) {
+  setFocusPolicy(Qt::StrongFocus);
+  m_up->setArrowType(Qt::UpArrow);
+  m_down->setArrowType(Qt::DownArrow);
+  for (QToolButton* button : {m_up, m_down}) {
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(false);
+  }
+  connect(m_up, &QToolButton::clicked, this, [this] {
+    if (Clicked) Clicked(+1);
+  });
+  connect(m_down, &QToolButton::clicked, this, [this] {
+    if (Clicked) Clicked(-1);
+  });
+}
+
+void UpDownWidget::resizeEvent(QResizeEvent*) {
+  const int half = height() / 2;
+  m_up->setGeometry(0, 0, width(), half);
+  m_down->setGeometry(0, half, width(), height() - half);
+}
+
+void UpDownWidget::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Up && Clicked) {
+    Clicked(+1);
+  } else if (event->key() == Qt::Key_Down && Clicked) {
+    Clicked(-1);
+  } else {
+    QWidget::keyPressEvent(event);
+  }
+}
+
+}  // namespace ostrel::gui
