@@ -1,0 +1,154 @@
+// mdlLanguage over the real language components and the shipped catalogs.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/lang_info.h"
+#include "host/language_components.h"
+#include "host/po_catalog.h"
+#include "localisation/mdl_language.h"
+#include "platform/controls.h"
+#include "platform/form.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "source_texts.h"
+
+namespace ostrel::localisation::testing {
+namespace {
+
+class RealComponentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::RegisterLanguageComponents();
+    ResetForTests();
+  }
+  void TearDown() override {
+    host::SetHostLanguage("");
+    ResetForTests();
+  }
+  void Host(const std::string& language) {
+    host::SetHostLanguage(language);
+    ResetForTests();
+  }
+  platform::ScopedRegistryOverride m_registry;  // restores the registry afterwards
+};
+
+// A form that shows every caption the dialog's sources give.
+class CaptionForm : public platform::Form {
+ public:
+  template <class Texts>
+  CaptionForm(const std::string& caption, const Texts& captions) : Form("frmFiscal") {
+    SetCaption(caption);
+    for (const auto& text : captions) {
+      m_labels.push_back(std::make_unique<platform::Label>("Label"));
+      m_labels.back()->SetCaption(text);
+      AddControl(*m_labels.back());
+    }
+  }
+  std::vector<std::unique_ptr<platform::Label>> m_labels;
+};
+
+TEST_F(RealComponentsTest, EveryTextComesOutTranslatedInEnglishAndTraditionalChinese) {
+  const std::string root = SourceRoot();
+  SourceTexts texts = CollectSourceTexts(root);
+  texts.messages.insert({"Quorin提示", "会计期间", "以下模块不允许修改会计期间：%1"});
+  texts.captions.insert({"确认(&O)", "关闭(&C)"});
+
+  for (const char* language : {"en", "cht"}) {
+    SCOPED_TRACE(language);
+    Host(language);
+    auto catalog = host::PoCatalog::Load(root + "/resources/" + language + "/VexaBase.po");
+    for (const auto& text : texts.messages) {
+      SCOPED_TRACE(text);
+      auto expected = catalog->Find("", text);
+      ASSERT_TRUE(expected);
+      EXPECT_EQ(GetResString(text), *expected);
+      EXPECT_EQ(GetResString("  " + text + " "), "  " + *expected + " ");
+    }
+
+    CaptionForm form("会计期间", texts.captions);
+    platform::Form* formRef = &form;
+    std::shared_ptr<platform::Component> nothing;
+    LoadFormResources(formRef, nothing);
+    EXPECT_EQ(form.Caption(), *catalog->Find("", "会计期间"));
+    auto label = form.m_labels.begin();
+    for (const auto& caption : texts.captions) {
+      EXPECT_EQ((*label++)->Caption(), *catalog->Find("", caption)) << caption;
+    }
+    EXPECT_EQ(form.m_labels.front()->Font().name, std::string(language) == "en" ? "DejaVu Sans" : "Noto Sans CJK TC");
+  }
+}
+
+TEST_F(RealComponentsTest, FormatResStringFillsTheTranslatedTemplate) {
+  Host("en");
+  EXPECT_EQ(FormatResString("启用会计年度不能大于%1", {platform::Variant("2010")}),
+            "The start fiscal year cannot be later than 2010.");
+  Host("cht");
+  EXPECT_EQ(FormatResString("%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！",
+                            {platform::Variant(int32_t{2009}), platform::Variant("2009-01-01"),
+                             platform::Variant("2008-12-31")}),
+            "2009年第一期開始時間(2009-01-01)不能早於前一年最後一期(2008-12-31)！");
+}
+
+TEST_F(RealComponentsTest, SimplifiedChineseCreatesNoResourceLoaderAndChangesNothing) {
+  int resLoaders = 0;
+  auto& registry = platform::ComponentRegistry::Instance();
+  const auto table = registry.Snapshot();
+  const auto realFactory = table.at(contracts::kProgIdResLoader);
+  registry.Register(contracts::kProgIdResLoader, [&resLoaders, realFactory] {
+    ++resLoaders;
+    return realFactory();
+  });
+  Host("chs");
+
+  const SourceTexts texts = CollectSourceTexts(SourceRoot());
+  for (const auto& text : texts.messages) {
+    EXPECT_EQ(GetResString(text), text);
+  }
+  EXPECT_EQ(GetResString(" 会计期间 "), " 会计期间 ");
+  EXPECT_EQ(FormatResString("启用会计年度不能大于%1", {platform::Variant("2010")}), "启用会计年度不能大于2010");
+
+  CaptionForm form("会计期间", std::vector<std::string>{"启用会计年度：", "确认(&O)", "关闭(&C)"});
+  platform::Form* formRef = &form;
+  std::shared_ptr<platform::Component> nothing;
+  LoadFormResources(formRef, nothing);
+  EXPECT_EQ(form.Caption(), "会计期间");
+  EXPECT_EQ(form.m_labels[0]->Caption(), "启用会计年度：");
+  EXPECT_EQ(form.m_labels[1]->Caption(), "确认(&O)");
+  EXPECT_EQ(form.Font().name, "Noto Sans CJK SC");  // fonts are set in every language
+
+  EXPECT_EQ(resLoaders, 0);
+}
+
+TEST_F(RealComponentsTest, MalformedCatalogLeavesTextsAsPassed) {
+  // A resources folder whose English catalog is broken.
+  const std::string folder = ::testing::TempDir() + "ostrel-malformed-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder + "/en");
+  std::ofstream(folder + "/en/VexaBase.po") << "msgid \"会计期间\"\nmsgstr \"Accounting Periods\" oops\n";
+  const char* saved = std::getenv("OSTREL_RESOURCE_DIR");
+  const std::string savedValue = saved ? saved : "";
+  ::setenv("OSTREL_RESOURCE_DIR", folder.c_str(), 1);
+  Host("en");
+
+  EXPECT_EQ(GetResString(" 会计期间 "), " 会计期间 ");
+  CaptionForm form("会计期间", std::vector<std::string>{"确认(&O)"});
+  platform::Form* formRef = &form;
+  std::shared_ptr<platform::Component> nothing;
+  LoadFormResources(formRef, nothing);
+  EXPECT_EQ(form.m_labels[0]->Caption(), "确认(&O)");
+  EXPECT_EQ(form.Font().name, "DejaVu Sans");
+
+  ::setenv("OSTREL_RESOURCE_DIR", savedValue.c_str(), 1);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace ostrel::localisation::testing
