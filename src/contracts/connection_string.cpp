@@ -66,7 +66,8 @@ std::vector<Entry> SplitEntries(std::string_view text) {
 }
 
 bool NeedsBraces(const std::string& value) {
-  return value.find_first_of(";={") != std::string::npos || (!value.empty() && (value.front() == ' ' || value.back() == ' '));
+  return value.find_first_of(";={") != std::string::npos ||
+         (!value.empty() && (value.front() == ' ' || value.back() == ' '));
 }
 
 void Append(std::string& out, const char* key, const std::string& value) {

@@ -12,16 +12,22 @@ constexpr const char* kSource = "ostrel.Recordset";
 MemoryRecordset::MemoryRecordset(std::vector<std::string> names, std::vector<Row> rows)
     : m_names(std::move(names)), m_rows(std::move(rows)) {}
 
-bool MemoryRecordset::Eof() const { return m_position >= m_rows.size(); }
+bool MemoryRecordset::Eof() const {
+  return m_position >= m_rows.size();
+}
 
 void MemoryRecordset::MoveNext() {
   if (Eof()) throw platform::Error(platform::kErrInvalidCall, "no current record", kSource);
   ++m_position;
 }
 
-int32_t MemoryRecordset::RecordCount() const { return static_cast<int32_t>(m_rows.size()); }
+int32_t MemoryRecordset::RecordCount() const {
+  return static_cast<int32_t>(m_rows.size());
+}
 
-int MemoryRecordset::FieldCount() const { return static_cast<int>(m_names.size()); }
+int MemoryRecordset::FieldCount() const {
+  return static_cast<int>(m_names.size());
+}
 
 std::string MemoryRecordset::FieldName(int index) const {
   if (index < 0 || index >= FieldCount()) {

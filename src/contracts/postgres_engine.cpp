@@ -167,10 +167,10 @@ class PostgresConnection final : public Connection {
     int count = 0;
     const std::string numbered = NumberPlaceholders(sql, count);
     if (count != static_cast<int>(params.size())) {
-      throw platform::Error(platform::kErrInvalidCall,
-                            "the statement takes " + std::to_string(count) + " parameters, " +
-                                std::to_string(params.size()) + " given",
-                            kSource);
+      throw platform::Error(
+          platform::kErrInvalidCall,
+          "the statement takes " + std::to_string(count) + " parameters, " + std::to_string(params.size()) + " given",
+          kSource);
     }
     std::vector<std::optional<std::string>> texts;
     texts.reserve(params.size());
@@ -291,8 +291,8 @@ std::unique_ptr<Connection> OpenPostgres(const ConnectionSettings& settings) {
   // Timestamps read back as "YYYY-MM-DD HH:MM:SS", the form the callers parse.
   ResultPtr result(PQexec(conn.get(), "SET DateStyle TO ISO, YMD"));
   if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
-    throw platform::Error(platform::kErrDatabase,
-                          "PostgreSQL: " + StripTrailingNewlines(PQerrorMessage(conn.get())), kSource);
+    throw platform::Error(platform::kErrDatabase, "PostgreSQL: " + StripTrailingNewlines(PQerrorMessage(conn.get())),
+                          kSource);
   }
   return std::make_unique<PostgresConnection>(std::move(conn));
 }

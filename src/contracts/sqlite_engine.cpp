@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "contracts/dialect.h"
-#include "contracts/memory_recordset.h"
 #include "contracts/engine_values.h"
+#include "contracts/memory_recordset.h"
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -166,8 +166,8 @@ class SqliteConnection final : public Connection {
     if (!stmt) throw platform::Error(platform::kErrInvalidCall, "the statement is empty", kSource);
     if (tail != nullptr && tail < sql.data() + sql.size() &&
         !OnlyBlanksOrSemicolons(std::string(tail, sql.data() + sql.size()).c_str())) {
-      throw platform::Error(platform::kErrInvalidCall,
-                            "the text holds more than one statement; run several as a batch", kSource);
+      throw platform::Error(platform::kErrInvalidCall, "the text holds more than one statement; run several as a batch",
+                            kSource);
     }
     const int expected = sqlite3_bind_parameter_count(stmt.get());
     if (expected != static_cast<int>(params.size())) {
@@ -219,8 +219,7 @@ void CheckSqlitePath(std::string_view path) {
                           kSource);
   }
   if (path.size() >= 5 && platform::EqualsNoCase(path.substr(0, 5), "file:")) {
-    throw platform::Error(platform::kErrInvalidCall, "SQLite: the Data Source must be a file name, not a URI",
-                          kSource);
+    throw platform::Error(platform::kErrInvalidCall, "SQLite: the Data Source must be a file name, not a URI", kSource);
   }
 }
 

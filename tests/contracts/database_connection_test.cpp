@@ -2,7 +2,6 @@
 // that no value can change what is opened or leak through an error.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,7 +42,13 @@ TEST(ConnectionStringTest, ReadsKeysInAnyCaseWithBlanksAndBraces) {
       {"Provider=SQLite;Data Source={ /a;b=c.db }", Engine::SQLite, " /a;b=c.db ", {}, {}, {}, {}, {}},
       {"Provider=PostgreSQL;Host={/tmp/x};port=5432;Database=a=b;User ID=u;PASSWORD={p;w= x}", Engine::PostgreSQL, "",
        "/tmp/x", "5432", "a=b", "u", "p;w= x"},
-      {"Provider=PostgreSQL;Password=x host=elsewhere sslmode=disable", Engine::PostgreSQL, "", {}, {}, {}, {},
+      {"Provider=PostgreSQL;Password=x host=elsewhere sslmode=disable",
+       Engine::PostgreSQL,
+       "",
+       {},
+       {},
+       {},
+       {},
        "x host=elsewhere sslmode=disable"},
   };
   for (const auto& c : cases) {

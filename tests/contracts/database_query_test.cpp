@@ -34,8 +34,8 @@ TEST_P(DatabaseQueryTest, RecordCountIsExactAndRowsWalkInOrder) {
     int count;
     std::string lastStart;
   };
-  for (const Case& c : {Case{2009, 12, "2009-12-01 00:00:00"}, Case{2010, 13, "2010-12-31 00:00:00"},
-                        Case{2011, 0, ""}}) {
+  for (const Case& c :
+       {Case{2009, 12, "2009-12-01 00:00:00"}, Case{2010, 13, "2010-12-31 00:00:00"}, Case{2011, 0, ""}}) {
     SCOPED_TRACE(c.year);
     auto rs = m_db->Query("SELECT FPeriod, FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {c.year});
     ASSERT_EQ(rs->RecordCount(), c.count);
@@ -98,8 +98,9 @@ TEST_P(DatabaseQueryTest, FieldsByPositionOrByNameInAnyCase) {
 TEST_P(DatabaseQueryTest, ValuesKeepTheirKindAndNullStaysNull) {
   m_db->Execute("INSERT INTO t_PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
                 {2009, 1, Variant::Null(), platform::Date::FromYmdHms(2009, 1, 31, 13, 5, 9)});
-  auto rs = m_db->Query("SELECT FStartDate, FEndDate, FYear * 1000000 AS big, CAST(FYear AS bigint) * 1000000000 AS huge, "
-                        "FYear / 2.0 AS half, 'text' AS txt FROM t_PeriodDate");
+  auto rs = m_db->Query(
+      "SELECT FStartDate, FEndDate, FYear * 1000000 AS big, CAST(FYear AS bigint) * 1000000000 AS huge, "
+      "FYear / 2.0 AS half, 'text' AS txt FROM t_PeriodDate");
   ASSERT_EQ(rs->RecordCount(), 1);
   EXPECT_TRUE(rs->Field("FStartDate").IsNull());
   EXPECT_EQ(rs->Field("FEndDate"), Variant("2009-01-31 13:05:09"));
@@ -121,9 +122,10 @@ TEST_P(DatabaseQueryTest, BoundParametersArriveUnchanged) {
     const std::string key = "K" + std::to_string(++n);
     EXPECT_EQ(m_db->Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES ('GL', ?, ?)", {key, value}),
               1);
-    auto rs = m_db->Query("SELECT FValue, '?' AS mark, 'it''s ?' AS quoted FROM t_SystemProfile "
-                          "WHERE FCategory = 'GL' AND FKey = ? /* ? */",
-                          {key});
+    auto rs = m_db->Query(
+        "SELECT FValue, '?' AS mark, 'it''s ?' AS quoted FROM t_SystemProfile "
+        "WHERE FCategory = 'GL' AND FKey = ? /* ? */",
+        {key});
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->Field("FValue"), Variant(value));
     EXPECT_EQ(rs->Field("mark"), Variant("?"));
@@ -132,8 +134,7 @@ TEST_P(DatabaseQueryTest, BoundParametersArriveUnchanged) {
   EXPECT_EQ(m_db->Query("SELECT FYear FROM t_PeriodDate")->RecordCount(), 0);
   EXPECT_THROW(m_db->Execute("INSERT INTO t_SystemProfile (FCategory, FKey) VALUES (?, ?)", {"GL"}), platform::Error);
   EXPECT_THROW(m_db->Execute("DELETE FROM t_SystemProfile WHERE FKey = ?", {"a", "b"}), platform::Error);
-  EXPECT_THROW(m_db->Execute("DELETE FROM t_SystemProfile WHERE FKey = ?", {std::string("a\0b", 3)}),
-               platform::Error);
+  EXPECT_THROW(m_db->Execute("DELETE FROM t_SystemProfile WHERE FKey = ?", {std::string("a\0b", 3)}), platform::Error);
 }
 
 TEST_P(DatabaseQueryTest, ExecuteAnswersTheRowsChanged) {
@@ -167,7 +168,9 @@ TEST_P(DatabaseQueryTest, MissingTableIsTableMissingEverywhere) {
   const std::function<void()> calls[] = {
       [&] { m_db->Query("SELECT * FROM PeriodDate"); },
       [&] { m_db->Execute("DELETE FROM PeriodDate"); },
-      [&] { m_db->ExecuteBatch({{"DELETE FROM t_PeriodDate", {}}, {"DROP TABLE PeriodDate", {}}}); },
+      [&] {
+        m_db->ExecuteBatch({{"DELETE FROM t_PeriodDate", {}}, {"DROP TABLE PeriodDate", {}}});
+      },
   };
   for (std::size_t i = 0; i < std::size(calls); ++i) {
     SCOPED_TRACE(i);

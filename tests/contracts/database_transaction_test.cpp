@@ -83,6 +83,20 @@ TEST_P(DatabaseTransactionTest, GuardRollsBackUnlessCommitted) {
   EXPECT_FALSE(m_db->InTransaction());
   EXPECT_EQ(Periods(), 12);
 
+  // The server abandons a transaction at its first failed statement; a commit
+  // then must not report success. SQLite keeps the transaction going instead.
+  m_db->Begin();
+  m_db->Execute("DELETE FROM t_PeriodDate WHERE FPeriod = 1");
+  EXPECT_THROW(m_db->Execute("DELETE FROM PeriodDate"), platform::Error);
+  if (GetParam() == Engine::PostgreSQL) {
+    EXPECT_THROW(m_db->Commit(), platform::Error);
+    EXPECT_EQ(Periods(), 12);
+  } else {
+    m_db->Commit();
+    EXPECT_EQ(Periods(), 11);
+  }
+  EXPECT_FALSE(m_db->InTransaction());
+
   EXPECT_THROW(m_db->Commit(), platform::Error);
   m_db->Begin();
   EXPECT_THROW(m_db->Begin(), platform::Error);

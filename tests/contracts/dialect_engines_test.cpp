@@ -26,7 +26,8 @@ class DialectEngineTest : public ::testing::TestWithParam<Engine> {
   std::vector<std::string> CheckIndexColumns() {
     std::vector<std::string> columns;
     if (GetParam() == Engine::SQLite) {
-      for (auto rs = m_db->Query("SELECT name FROM pragma_index_info('idx_icbal_FCheck')"); !rs->Eof(); rs->MoveNext()) {
+      for (auto rs = m_db->Query("SELECT name FROM pragma_index_info('idx_icbal_FCheck')"); !rs->Eof();
+           rs->MoveNext()) {
         columns.push_back(platform::ToLowerAscii(rs->Field(0).ToText()));
       }
     } else {
@@ -101,8 +102,9 @@ TEST_P(DialectEngineTest, ReplacePeriodsFromWorkTable) {
   m_db->Execute(D().CreateWorkTable());
   for (const int year : {2007, 2008, 2009}) {
     for (int period = 1; period <= 12; ++period) {
-      m_db->Execute("INSERT INTO PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
-                    {year, period, platform::Date::FromYmd(year, period, 15), platform::Date::FromYmd(year, period + 1, 14)});
+      m_db->Execute(
+          "INSERT INTO PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
+          {year, period, platform::Date::FromYmd(year, period, 15), platform::Date::FromYmd(year, period + 1, 14)});
     }
   }
   m_db->ExecuteBatch(D().ReplacePeriodsFromWorkTable(2008));

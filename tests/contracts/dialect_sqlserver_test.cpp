@@ -7,7 +7,9 @@
 namespace ostrel::contracts {
 namespace {
 
-const Dialect& SqlServer() { return DialectFor(Engine::SqlServer); }
+const Dialect& SqlServer() {
+  return DialectFor(Engine::SqlServer);
+}
 
 TEST(SqlServerDialectTest, ReplacePeriodsIsOneBatchWithTheStartYearBound) {
   const auto statements = SqlServer().ReplacePeriodsFromWorkTable(2009);
@@ -33,19 +35,20 @@ TEST(SqlServerDialectTest, RebuildIsTheSevenPiecesJoinedByCrLf) {
   // column itself.
   const auto set = testing::TestAccountSet::Create(Engine::SQLite);
   const auto anyConnection = set->Open();
-  for (const Case& c : {Case{12, "([FYear]*12+[FPeriod])"}, Case{13, "([FYear]*13+[FPeriod])"},
-                        Case{0, "([FYear]*0+[FPeriod])"}}) {
+  for (const Case& c :
+       {Case{12, "([FYear]*12+[FPeriod])"}, Case{13, "([FYear]*13+[FPeriod])"}, Case{0, "([FYear]*0+[FPeriod])"}}) {
     SCOPED_TRACE(c.multiplier);
     const auto statements = SqlServer().RebuildBalanceCheck(*anyConnection, c.multiplier);
     ASSERT_EQ(statements.size(), 1u);
     EXPECT_TRUE(statements[0].params.empty());
-    EXPECT_EQ(statements[0].sql,
-              std::string("if exists(select 1 from sysindexes  where name='idx_icbal_FCheck' and id=object_id('ICBal')) "
-                          "\r\ndrop index ICBal.idx_icbal_FCheck"
-                          "\r\nif exists(select 1 from syscolumns where id=object_id('ICBal') and name='FCheck')"
-                          "\r\nalter table ICBal drop column FCheck"
-                          "\r\nalter table ICBal add FCheck AS ") +
-                  c.formula + "\r\nset  ARITHABORT on\r\nCreate index idx_icbal_FCheck on ICBal(FCheck)");
+    EXPECT_EQ(
+        statements[0].sql,
+        std::string("if exists(select 1 from sysindexes  where name='idx_icbal_FCheck' and id=object_id('ICBal')) "
+                    "\r\ndrop index ICBal.idx_icbal_FCheck"
+                    "\r\nif exists(select 1 from syscolumns where id=object_id('ICBal') and name='FCheck')"
+                    "\r\nalter table ICBal drop column FCheck"
+                    "\r\nalter table ICBal add FCheck AS ") +
+            c.formula + "\r\nset  ARITHABORT on\r\nCreate index idx_icbal_FCheck on ICBal(FCheck)");
   }
 }
 

@@ -47,11 +47,15 @@ std::string MakeTempFolder() {
   return pattern;
 }
 
-std::string DbDate(int year, int month, int day) { return platform::DateToDbText(platform::Date::FromYmd(year, month, day)); }
+std::string DbDate(int year, int month, int day) {
+  return platform::DateToDbText(platform::Date::FromYmd(year, month, day));
+}
 
 }  // namespace
 
-std::vector<Engine> AllEngines() { return {Engine::SQLite, Engine::PostgreSQL}; }
+std::vector<Engine> AllEngines() {
+  return {Engine::SQLite, Engine::PostgreSQL};
+}
 
 std::string EngineName(Engine engine) {
   switch (engine) {
@@ -65,7 +69,9 @@ std::string EngineName(Engine engine) {
   return "Unknown";
 }
 
-std::string EngineParamName(const ::testing::TestParamInfo<Engine>& info) { return EngineName(info.param); }
+std::string EngineParamName(const ::testing::TestParamInfo<Engine>& info) {
+  return EngineName(info.param);
+}
 
 bool EngineAvailable(Engine engine) {
   if (engine == Engine::SQLite) return true;
@@ -89,7 +95,8 @@ std::unique_ptr<TestAccountSet> TestAccountSet::Create(Engine engine, bool withS
     } else {
       // A file of no bytes is an empty SQLite database.
       const int fd = ::open(settings.dataSource.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (fd < 0) throw platform::Error(platform::kErrDatabase, "cannot create " + settings.dataSource, "ostrel.testing");
+      if (fd < 0)
+        throw platform::Error(platform::kErrDatabase, "cannot create " + settings.dataSource, "ostrel.testing");
       ::close(fd);
     }
     return set;
@@ -127,13 +134,15 @@ TestAccountSet::~TestAccountSet() {
 }
 
 std::string TestAccountSet::Context(const std::string& extra) const {
-  std::string context = "ConnectString={" + m_connectString + "};UserName=tester;UserID=16394;DBMS Name=" +
-                        EngineName(m_engine) + ";DBMS Version=1";
+  std::string context = "ConnectString={" + m_connectString +
+                        "};UserName=tester;UserID=16394;DBMS Name=" + EngineName(m_engine) + ";DBMS Version=1";
   if (!extra.empty()) context += ";" + extra;
   return context;
 }
 
-std::unique_ptr<contracts::Connection> TestAccountSet::Open() const { return contracts::OpenConnection(m_connectString); }
+std::unique_ptr<contracts::Connection> TestAccountSet::Open() const {
+  return contracts::OpenConnection(m_connectString);
+}
 
 void TestAccountSet::AddCalendarYear(int year, int periods) {
   std::vector<contracts::Statement> statements;
@@ -169,15 +178,17 @@ void TestAccountSet::SetProfile(const std::string& category, const std::string& 
 void TestAccountSet::AddBalanceRows(int year, int count) {
   std::vector<contracts::Statement> statements;
   for (int i = 0; i < count; ++i) {
-    statements.push_back({"INSERT INTO ICBal (FYear, FPeriod, FAccountID) VALUES (?, ?, ?)", {year, i % 12 + 1, i + 1}});
+    statements.push_back(
+        {"INSERT INTO ICBal (FYear, FPeriod, FAccountID) VALUES (?, ?, ?)", {year, i % 12 + 1, i + 1}});
   }
   Open()->ExecuteBatch(statements);
 }
 
 void TestAccountSet::DropTable(const std::string& table) {
   // A name from the test's own code; refused unless it is a plain identifier.
-  const bool plain = !table.empty() && table.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
-                                                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
+  const bool plain = !table.empty() && table.find_first_not_of(
+                                           "abcdefghijklmnopqrstuvwxyz"
+                                           "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
   if (!plain) throw platform::Error(platform::kErrInvalidCall, "not a plain table name: " + table, "ostrel.testing");
   Open()->Execute("DROP TABLE " + table);
 }
