@@ -47,9 +47,11 @@ platform::Variant FrmResLoader::SetFrmFont(platform::Form*& form, const std::str
   return platform::Variant(true);
 }
 
-std::shared_ptr<contracts::IListObject> FrmResLoader::LoadFrmResStrings(
-    platform::Form*& form, const std::string& languageId, const std::string& resDirectory,
-    const std::string& resFileBaseName, std::shared_ptr<platform::Component>&) {
+std::shared_ptr<contracts::IListObject> FrmResLoader::LoadFrmResStrings(platform::Form*& form,
+                                                                        const std::string& languageId,
+                                                                        const std::string& resDirectory,
+                                                                        const std::string& resFileBaseName,
+                                                                        std::shared_ptr<platform::Component>&) {
   if (form == nullptr) {
     throw platform::Error(platform::kErrInvalidCall, "没有窗体", kSource);
   }

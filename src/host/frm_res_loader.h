@@ -41,9 +41,9 @@ class FrmResLoader : public contracts::IFrmResLoader {
   // nothing. A catalog that cannot be used fails before any caption changes.
   // `other` means nothing to this loader.
   std::shared_ptr<contracts::IListObject> LoadFrmResStrings(platform::Form*& form, const std::string& languageId,
-                                                           const std::string& resDirectory,
-                                                           const std::string& resFileBaseName,
-                                                           std::shared_ptr<platform::Component>& other) override;
+                                                            const std::string& resDirectory,
+                                                            const std::string& resFileBaseName,
+                                                            std::shared_ptr<platform::Component>& other) override;
 };
 
 }  // namespace ostrel::host

@@ -10,7 +10,9 @@ namespace {
 std::mutex g_mutex;
 std::string g_hostLanguage;  // empty: follow the process locale
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #include "host/po_catalog.h"
 
 #include <gettext-po.h>
+#include <sys/stat.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <mutex>
-#include <sys/stat.h>
 
 #include "platform/error.h"
 
@@ -34,14 +34,16 @@ void Note(int severity, const char* filename, size_t lineno, const char* text) {
     if (filename != nullptr && lineno != static_cast<size_t>(-1)) {
       where += ":" + std::to_string(lineno);
     }
-    t_problems.first = where.empty() ? std::string(text != nullptr ? text : "")
-                                     : where + ": " + (text != nullptr ? text : "");
+    t_problems.first =
+        where.empty() ? std::string(text != nullptr ? text : "") : where + ": " + (text != nullptr ? text : "");
   }
 }
 
 // A fatal problem must not return into the library (it would otherwise exit
 // the process); it leaves through the jump set up around po_file_read.
-[[noreturn]] void Fatal() { std::longjmp(*t_problems.fatalExit, 1); }
+[[noreturn]] void Fatal() {
+  std::longjmp(*t_problems.fatalExit, 1);
+}
 
 void OnError(int severity, po_message_t, const char* filename, size_t lineno, size_t, int, const char* text) {
   Note(severity, filename, lineno, text);
@@ -119,8 +121,8 @@ std::shared_ptr<const PoCatalog> PoCatalog::Load(const std::string& path) {
   while (po_message_t message = po_next_message(it.get())) {
     const char* msgid = po_message_msgid(message);
     const char* msgstr = po_message_msgstr(message);
-    if (msgid == nullptr || *msgid == '\0' || msgstr == nullptr || *msgstr == '\0' ||
-        po_message_is_fuzzy(message) || po_message_is_obsolete(message)) {
+    if (msgid == nullptr || *msgid == '\0' || msgstr == nullptr || *msgstr == '\0' || po_message_is_fuzzy(message) ||
+        po_message_is_obsolete(message)) {
       continue;  // the header, and entries that are not translated
     }
     const char* msgctxt = po_message_msgctxt(message);
@@ -135,5 +137,7 @@ std::shared_ptr<const PoCatalog> PoCatalog::Load(const std::string& path) {
 #if defined(__SANITIZE_ADDRESS__)
 // libgettextpo 0.21 keeps a few bytes of every parse (its flag-comment lists)
 // that po_file_free does not release. The loss is the library's, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libgettextpo.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgettextpo.so\n";
+}
 #endif

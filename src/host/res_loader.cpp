@@ -74,7 +74,9 @@ std::string ResLoader::CatalogPath() const {
   return (directory / m_languageId / (m_baseName + ".po")).string();
 }
 
-std::shared_ptr<const PoCatalog> ResLoader::OpenCatalog() const { return PoCatalog::Load(CatalogPath()); }
+std::shared_ptr<const PoCatalog> ResLoader::OpenCatalog() const {
+  return PoCatalog::Load(CatalogPath());
+}
 
 std::optional<std::string> ResLoader::Find(const std::string& msgctxt, const std::string& key) const {
   return OpenCatalog()->Find(msgctxt, key);
@@ -83,14 +85,17 @@ std::optional<std::string> ResLoader::Find(const std::string& msgctxt, const std
 platform::Variant ResLoader::Load(const std::string& msgctxt, const std::string& key) const {
   std::optional<std::string> text = Find(msgctxt, key);
   if (!text) {
-    throw platform::Error(platform::kErrResourceMissing,
-                          "资源中没有“" + key + "”（" + m_languageId + "）", kSource);
+    throw platform::Error(platform::kErrResourceMissing, "资源中没有“" + key + "”（" + m_languageId + "）", kSource);
   }
   return platform::Variant(std::move(*text));
 }
 
-platform::Variant ResLoader::LoadString(const std::string& key) { return Load("", key); }
+platform::Variant ResLoader::LoadString(const std::string& key) {
+  return Load("", key);
+}
 
-platform::Variant ResLoader::LoadString2(const std::string& key) { return Load("2", key); }
+platform::Variant ResLoader::LoadString2(const std::string& key) {
+  return Load("2", key);
+}
 
 }  // namespace ostrel::host

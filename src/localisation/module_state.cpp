@@ -9,6 +9,8 @@ detail::ModuleState& detail::State() noexcept {
   return state;
 }
 
-void ResetForTests() noexcept { detail::State() = detail::ModuleState{}; }
+void ResetForTests() noexcept {
+  detail::State() = detail::ModuleState{};
+}
 
 }  // namespace ostrel::localisation

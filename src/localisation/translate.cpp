@@ -57,7 +57,9 @@ std::string TranslateText(const std::string& text, int mode, const std::string& 
   }
 }
 
-std::string GetResString(const std::string& text) noexcept { return TranslateText(text, 0, ""); }
+std::string GetResString(const std::string& text) noexcept {
+  return TranslateText(text, 0, "");
+}
 
 // Pass-on style: a formatter that cannot be created or fails reaches the caller.
 std::string FormatResString(const std::string& templateText, const std::vector<platform::Variant>& values) {

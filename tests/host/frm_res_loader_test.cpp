@@ -1,10 +1,10 @@
 #include "host/frm_res_loader.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/controls.h"
 #include "platform/error.h"

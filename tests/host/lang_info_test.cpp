@@ -1,10 +1,10 @@
 #include "host/lang_info.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace ostrel::host {
 namespace {
@@ -42,9 +42,9 @@ TEST(LangInfoTest, LocaleNamesMapToLanguageIds) {
     const char* language;
   };
   const Case cases[] = {
-      {"zh_TW.UTF-8", "cht"}, {"zh_HK", "cht"},     {"zh_MO.UTF-8", "cht"}, {"zh_CN.UTF-8", "chs"},
-      {"zh_SG", "chs"},       {"zh", "chs"},        {"en_US.UTF-8", "en"},  {"en", "en"},
-      {"en_GB@euro", "en"},   {"C", "chs"},         {"POSIX", "chs"},       {"de_DE.UTF-8", "chs"},
+      {"zh_TW.UTF-8", "cht"}, {"zh_HK", "cht"}, {"zh_MO.UTF-8", "cht"}, {"zh_CN.UTF-8", "chs"},
+      {"zh_SG", "chs"},       {"zh", "chs"},    {"en_US.UTF-8", "en"},  {"en", "en"},
+      {"en_GB@euro", "en"},   {"C", "chs"},     {"POSIX", "chs"},       {"de_DE.UTF-8", "chs"},
       {"EN_US", "chs"},       {"", "chs"},
   };
   for (const auto& c : cases) {

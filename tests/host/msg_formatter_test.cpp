@@ -1,9 +1,9 @@
 #include "host/msg_formatter.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/date.h"
 #include "platform/error.h"
@@ -27,13 +27,16 @@ TEST(MsgFormatterTest, FillsPlaceholdersInOnePass) {
        {Variant(int32_t{2009}), Variant("2009-01-01"), Variant("2008-12-31")},
        "2009年第一期开始时间(2009-01-01)不能早于前一年最后一期(2008-12-31)！"},
       {"placeholders out of order and repeated", "%2-%1-%2", {Variant("a"), Variant("b")}, "b-a-b"},
-      {"numbers in their shortest form", "%1 %2 %3",
-       {Variant(2009.0), Variant(0.5), Variant(int16_t{-3})}, "2009 0.5 -3"},
+      {"numbers in their shortest form",
+       "%1 %2 %3",
+       {Variant(2009.0), Variant(0.5), Variant(int16_t{-3})},
+       "2009 0.5 -3"},
       {"date in the short date format", "(%1)", {Variant(platform::Date::FromYmd(2009, 3, 15))}, "(2009-03-15)"},
       {"a value's own %2 is not substituted", "%1|%2", {Variant("%2"), Variant("x")}, "%2|x"},
-      {"multi-digit placeholder", "%10/%1",
-       {Variant("1"), Variant("2"), Variant("3"), Variant("4"), Variant("5"), Variant("6"), Variant("7"),
-        Variant("8"), Variant("9"), Variant("ten")},
+      {"multi-digit placeholder",
+       "%10/%1",
+       {Variant("1"), Variant("2"), Variant("3"), Variant("4"), Variant("5"), Variant("6"), Variant("7"), Variant("8"),
+        Variant("9"), Variant("ten")},
        "ten/1"},
       {"% without a digit stays", "100% %a %", {Variant("x")}, "100% %a %"},
       {"no placeholders, extra values ignored", "会计期间", {Variant("x")}, "会计期间"},

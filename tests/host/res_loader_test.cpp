@@ -1,12 +1,12 @@
 #include "host/res_loader.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/error.h"
 
@@ -80,10 +80,14 @@ TEST(ResLoaderTest, ShippedCatalogsAnswerInTheirLanguage) {
     const char* expected;
   };
   const Case cases[] = {
-      {"en", "确认(&O)", "&OK"},        {"en", "关闭(&C)", "&Close"},  {"en", "Quorin提示", "Prompt"},
-      {"en", "是否保存修改？", "Save changes?"}, {"cht", "确认(&O)", "確認(&O)"}, {"cht", "关闭(&C)", "關閉(&C)"},
-      {"cht", "会计期间", "會計期間"},  {"cht", "该账套不是最新版本的账套，请升级后再设置会计期间!",
-                                        "該帳套不是最新版本的帳套，請升級後再設定會計期間!"},
+      {"en", "确认(&O)", "&OK"},
+      {"en", "关闭(&C)", "&Close"},
+      {"en", "Quorin提示", "Prompt"},
+      {"en", "是否保存修改？", "Save changes?"},
+      {"cht", "确认(&O)", "確認(&O)"},
+      {"cht", "关闭(&C)", "關閉(&C)"},
+      {"cht", "会计期间", "會計期間"},
+      {"cht", "该账套不是最新版本的账套，请升级后再设置会计期间!", "該帳套不是最新版本的帳套，請升級後再設定會計期間!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + c.key);

@@ -1,12 +1,12 @@
 // Every text the component shows must be in both catalogs. The texts come
 // from the sources themselves, so a new message or caption without a
 // translation fails here.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "host/po_catalog.h"
 #include "source_texts.h"
@@ -30,8 +30,8 @@ TEST(SourceTextsTest, ScannerFindsLiteralCallsOnly) {
     SetCaption(
         "会计期间");
   )src";
-  EXPECT_EQ(TranslatedLiterals(source),
-            (std::set<std::string>{"是否保存修改？", "Quorin提示", "启用会计年度不能大于%1", "带\"引号\"的文本", "\t制表"}));
+  EXPECT_EQ(TranslatedLiterals(source), (std::set<std::string>{"是否保存修改？", "Quorin提示", "启用会计年度不能大于%1",
+                                                               "带\"引号\"的文本", "\t制表"}));
   EXPECT_THAT(CaptionLiterals(source), ElementsAre("会计期间", "启用会计年度："));
 }
 

@@ -3,6 +3,8 @@
 // that a test can prove what mdlLanguage asked of the host and when.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,8 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "contracts/host_components.h"
 #include "localisation/mdl_language.h"
@@ -34,9 +34,7 @@ class FakeResLoader : public contracts::IResLoader {
  public:
   explicit FakeResLoader(std::vector<std::string>& log) : m_log(log) {}
   void SetResDirectory(const std::string& directory) override { m_log.push_back("ResDirectory=" + directory); }
-  void SetResFileBaseName(const std::string& baseName) override {
-    m_log.push_back("ResFileBaseName=" + baseName);
-  }
+  void SetResFileBaseName(const std::string& baseName) override { m_log.push_back("ResFileBaseName=" + baseName); }
   void SetLanguageID(const std::string& languageId) override {
     m_log.push_back("LanguageID=" + languageId);
     if (failSetLanguage) throw platform::Error(platform::kErrInvalidCall, "LanguageID refused", "fake");
@@ -82,11 +80,11 @@ class FakeFrmResLoader : public contracts::IFrmResLoader {
     return platform::Variant(true);
   }
   std::shared_ptr<contracts::IListObject> LoadFrmResStrings(platform::Form*& form, const std::string& languageId,
-                                                           const std::string& resDirectory,
-                                                           const std::string& resFileBaseName,
-                                                           std::shared_ptr<platform::Component>& other) override {
-    m_log.push_back("LoadFrmResStrings(" + Name(form) + "," + languageId + "," + resDirectory + "," +
-                    resFileBaseName + "," + (other ? "object" : "Nothing") + ")");
+                                                            const std::string& resDirectory,
+                                                            const std::string& resFileBaseName,
+                                                            std::shared_ptr<platform::Component>& other) override {
+    m_log.push_back("LoadFrmResStrings(" + Name(form) + "," + languageId + "," + resDirectory + "," + resFileBaseName +
+                    "," + (other ? "object" : "Nothing") + ")");
     if (failLoadFrmResStrings) throw std::runtime_error("not an Error at all");
     return nullptr;
   }
@@ -104,8 +102,8 @@ class LanguageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetForTests();
-    for (const char* progId : {contracts::kProgIdLangInfo, contracts::kProgIdResLoader,
-                               contracts::kProgIdMsgFormatter, contracts::kProgIdFrmResLoader}) {
+    for (const char* progId : {contracts::kProgIdLangInfo, contracts::kProgIdResLoader, contracts::kProgIdMsgFormatter,
+                               contracts::kProgIdFrmResLoader}) {
       m_registry.Unregister(progId);
     }
   }

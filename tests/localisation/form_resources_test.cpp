@@ -1,8 +1,8 @@
-#include <memory>
-#include <string>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 #include "fake_components.h"
 #include "localisation/mdl_language.h"

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fake_components.h"
 #include "localisation/mdl_language.h"
@@ -18,9 +18,9 @@ TEST_F(DetectLanguageTest, OnlyExactIdsSelectALanguage) {
     const char* id;
   };
   const Case cases[] = {
-      {"cht", kLanguageCht, "cht"}, {"en", kLanguageEn, "en"},    {"chs", kLanguageChs, "chs"},
-      {"EN", kLanguageChs, "chs"},  {"Cht", kLanguageChs, "chs"}, {"en ", kLanguageChs, "chs"},
-      {"en_US", kLanguageChs, "chs"}, {"", kLanguageChs, "chs"},  {std::nullopt, kLanguageChs, "chs"},
+      {"cht", kLanguageCht, "cht"},   {"en", kLanguageEn, "en"},    {"chs", kLanguageChs, "chs"},
+      {"EN", kLanguageChs, "chs"},    {"Cht", kLanguageChs, "chs"}, {"en ", kLanguageChs, "chs"},
+      {"en_US", kLanguageChs, "chs"}, {"", kLanguageChs, "chs"},    {std::nullopt, kLanguageChs, "chs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host.value_or("(fails)"));

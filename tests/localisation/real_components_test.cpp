@@ -1,4 +1,5 @@
 // mdlLanguage over the real language components and the shipped catalogs.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,8 +9,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "host/lang_info.h"
 #include "host/language_components.h"
@@ -92,9 +91,9 @@ TEST_F(RealComponentsTest, FormatResStringFillsTheTranslatedTemplate) {
   EXPECT_EQ(FormatResString("启用会计年度不能大于%1", {platform::Variant("2010")}),
             "The start fiscal year cannot be later than 2010.");
   Host("cht");
-  EXPECT_EQ(FormatResString("%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！",
-                            {platform::Variant(int32_t{2009}), platform::Variant("2009-01-01"),
-                             platform::Variant("2008-12-31")}),
+  EXPECT_EQ(FormatResString(
+                "%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！",
+                {platform::Variant(int32_t{2009}), platform::Variant("2009-01-01"), platform::Variant("2008-12-31")}),
             "2009年第一期開始時間(2009-01-01)不能早於前一年最後一期(2008-12-31)！");
 }
 

@@ -27,10 +27,18 @@ std::string Unescape(const std::string& body) {
       continue;
     }
     switch (char c = body[++i]) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      default: out += c; break;  // \" \\ \'
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      default:
+        out += c;
+        break;  // \" \\ \'
     }
   }
   return out;
@@ -59,7 +67,9 @@ std::set<std::string> TranslatedLiterals(const std::string& source) {
   return Literals(source, R"(\b(?:GetResString|FormatResString))");
 }
 
-std::set<std::string> CaptionLiterals(const std::string& source) { return Literals(source, R"(\bSetCaption)"); }
+std::set<std::string> CaptionLiterals(const std::string& source) {
+  return Literals(source, R"(\bSetCaption)");
+}
 
 SourceTexts CollectSourceTexts(const std::string& sourceRoot) {
   SourceTexts texts;

@@ -1,10 +1,10 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "fake_components.h"
 #include "localisation/mdl_language.h"
@@ -48,8 +48,8 @@ TEST_F(TranslateTest, LookupKeepsCountedBlanksAroundTheAnswer) {
   const Case cases[] = {
       {"会计期间", "Accounting Periods", "LoadString(会计期间)"},
       {" 会计期间  ", " Accounting Periods  ", "LoadString(会计期间)"},
-      {"空", "", "LoadString(空)"},                   // an empty answer is used as it comes
-      {"  空 ", "   ", "LoadString(空)"},             // ... and keeps the blanks
+      {"空", "", "LoadString(空)"},                              // an empty answer is used as it comes
+      {"  空 ", "   ", "LoadString(空)"},                        // ... and keeps the blanks
       {"\t开始时间", "\tStart Date", "LoadString(\t开始时间)"},  // a tab belongs to the key
       {"开始时间\t ", "开始时间\t ", "LoadString(开始时间\t)"},  // absent: exactly as passed
       {" 不存在 ", " 不存在 ", "LoadString(不存在)"},
@@ -106,7 +106,7 @@ TEST_F(TranslateTest, AnyLoaderFailureGivesTheTextAsPassed) {
   FakeResLoader& loader = ResLoader();
   loader.answers = {{"会计期间", "Accounting Periods"}, {"空值", platform::Variant::Null()}};
 
-  EXPECT_EQ(GetResString(" 空值 "), " 空值 ");  // an answer without a text form
+  EXPECT_EQ(GetResString(" 空值 "), " 空值 ");                  // an answer without a text form
   EXPECT_EQ(TranslateText(" 会计期间 ", 7, ""), " 会计期间 ");  // no lookup for other modes
 
   loader.onLookup = [] { throw std::runtime_error("not an Error"); };
@@ -183,7 +183,8 @@ TEST_F(TranslateTest, FormatResStringTranslatesTemplateThenFormatsACopy) {
   MsgFormatter();
 
   const std::vector<platform::Variant> values = {platform::Variant(int32_t{2010})};
-  EXPECT_EQ(FormatResString("启用会计年度不能大于%1", values), "formatted:The start fiscal year cannot be later than %1.");
+  EXPECT_EQ(FormatResString("启用会计年度不能大于%1", values),
+            "formatted:The start fiscal year cannot be later than %1.");
   EXPECT_EQ(FormatResString("未翻译%1%2%3", {platform::Variant("a"), platform::Variant(1.5), platform::Variant("c")}),
             "formatted:未翻译%1%2%3");
   EXPECT_THAT(log, ElementsAre("ResDirectory=", "ResFileBaseName=VexaBase", "LanguageID=en",
