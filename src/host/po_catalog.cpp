@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kSource = "VexaResLoader.Loader";
 
 // libgettextpo's handlers carry no user data, so the reader's findings go
-// through this per-thread record. Reading is serialised anyway (kReadMutex).
+// through this per-thread record. Reading is serialised anyway (g_readMutex).
 struct ReadProblems {
   bool any = false;
   std::string first;  // "file:line: text" of the first problem
@@ -84,7 +84,7 @@ struct PoIteratorCloser {
   void operator()(po_message_iterator_t it) const { po_message_iterator_free(it); }
 };
 
-std::mutex kReadMutex;
+std::mutex g_readMutex;
 std::map<std::string, std::shared_ptr<const PoCatalog>> g_cache;
 
 }  // namespace
@@ -98,7 +98,7 @@ std::optional<std::string> PoCatalog::Find(const std::string& msgctxt, const std
 }
 
 std::shared_ptr<const PoCatalog> PoCatalog::Load(const std::string& path) {
-  std::lock_guard lock(kReadMutex);
+  std::lock_guard lock(g_readMutex);
   if (auto cached = g_cache.find(path); cached != g_cache.end()) {
     return cached->second;
   }

@@ -15,6 +15,7 @@
 #include "host/po_catalog.h"
 #include "localisation/mdl_language.h"
 #include "platform/controls.h"
+#include "platform/error.h"
 #include "platform/form.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -95,6 +96,14 @@ TEST_F(RealComponentsTest, FormatResStringFillsTheTranslatedTemplate) {
                 "%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！",
                 {platform::Variant(int32_t{2009}), platform::Variant("2009-01-01"), platform::Variant("2008-12-31")}),
             "2009年第一期開始時間(2009-01-01)不能早於前一年最後一期(2008-12-31)！");
+
+  // Fewer values than placeholders: the formatter's error reaches the caller.
+  try {
+    FormatResString("%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！", {platform::Variant("2009")});
+    ADD_FAILURE() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.Number(), platform::kErrSubscript);
+  }
 }
 
 TEST_F(RealComponentsTest, SimplifiedChineseCreatesNoResourceLoaderAndChangesNothing) {
