@@ -47,8 +47,10 @@ class UpdaterSpy : public contracts::IPeriodUpdater {
   std::shared_ptr<std::vector<UpdaterCallRecord>> m_calls;
 };
 
+// Public throughout, so that tables of cases can prepare the fixture from
+// lambdas.
 class DialogFixture : public ::testing::Test {
- protected:
+ public:
   DialogFixture();
   ~DialogFixture() override;
   void SetUp() override { Start(contracts::Engine::SQLite); }

@@ -1,6 +1,8 @@
 // The fiscal-year tree: the first fill (with the updater creating the first
 // year of an empty table), the 50-year limit, stepping the start year, and
 // the failures that keep the dialog from opening.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,167 @@ TEST_P(DialogEngineTest, AtMostFiftyYearsAreListed) {
   set->SetProfile("GL", "StartYear", "1990");
   ASSERT_TRUE(form->RefreshPeriodDate(0, 0));
   EXPECT_EQ(TreeYears(), YearsFrom(1990, 50));
+}
+
+// Stepping the start year rebuilds the tree from the new year on, behind the
+// hourglass, and loads the new year.
+TEST_P(DialogEngineTest, SteppingTheStartYearListsFromTheNewYear) {
+  for (int year = 2009; year <= 2011; ++year) set->AddCalendarYear(year);
+  set->SetProfile("GL", "StartYear", "2009");
+  ASSERT_TRUE(Open());
+  const auto& calls = SpyOnUpdater();
+  ui.ClearEvents();
+  SpinYear(1);
+  EXPECT_EQ(form->txtCurYear.Text(), "2010");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].operation, "AddDate");
+  EXPECT_EQ(calls[0].year, 2010);
+  EXPECT_EQ(TreeYears(), YearsFrom(2010, 2));
+  EXPECT_EQ(SelectedKey(), "2010a");
+  EXPECT_EQ(form->tvwPeriod.Tag(), "2010a");
+  EXPECT_EQ(GridDates().front(), "2010-01-01");
+  EXPECT_TRUE(form->tvwPeriod.Visible());
+  std::vector<platform::MousePointer> pointers;
+  for (const auto& event : ui.Events()) {
+    if (event.kind == platform::UiEvent::Kind::Pointer) pointers.push_back(event.pointer);
+  }
+  EXPECT_EQ(pointers, (std::vector{platform::MousePointer::Hourglass, platform::MousePointer::Arrow}));
+  EXPECT_TRUE(MessageTexts().empty());
+
+  // A year without periods is created by the updater and then listed.
+  SpinYear(-2);
+  EXPECT_EQ(form->txtCurYear.Text(), "2008");
+  EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009, 2010, 2011}));
+  EXPECT_EQ(TreeYears(), YearsFrom(2008, 4));
+  EXPECT_EQ(SelectedKey(), "2008a");
+  EXPECT_EQ(GridDates().front(), "2008-01-01");
+}
+
+// The limit is the last stored year itself: stepping onto it is allowed,
+// stepping past it is refused with the message naming it.
+TEST_P(DialogEngineTest, StartYearPastTheLastStoredYearIsRefused) {
+  set->AddCalendarYear(2009);
+  set->AddCalendarYear(2010);
+  set->SetProfile("GL", "StartYear", "2009");
+  ASSERT_TRUE(Open());
+  SpinYear(1);
+  EXPECT_EQ(form->txtCurYear.Text(), "2010");
+  EXPECT_EQ(SelectedKey(), "2010a");
+  EXPECT_TRUE(MessageTexts().empty());
+
+  const auto& calls = SpyOnUpdater();
+  AnswerOk();
+  SpinYear(1);
+  ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+  const platform::UiEvent box = ui.MessageBoxes()[0];
+  EXPECT_EQ(box.text, "启用会计年度不能大于2010");
+  EXPECT_EQ(box.title, "Quorin提示");
+  EXPECT_EQ(box.icon, platform::MsgIcon::Warning);
+  EXPECT_EQ(box.buttons, platform::MsgButtons::Ok);
+  EXPECT_TRUE(calls.empty());  // refused before the updater is created
+  EXPECT_EQ(form->txtCurYear.Text(), "2011");
+  EXPECT_EQ(TreeYears(), YearsFrom(2010, 1));
+  EXPECT_EQ(SelectedKey(), "2010a");
+  EXPECT_EQ(StoredYears(), (std::vector<int>{2009, 2010}));
+}
+
+TEST_F(DialogTest, SteppingTheYearWithUnsavedEditsAsksFirst) {
+  for (int year = 2009; year <= 2010; ++year) set->AddCalendarYear(year, 13);
+  set->SetProfile("GL", "StartYear", "2009");
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(EditCell(3, "2009-02-15"));
+  ASSERT_EQ(GridDates()[1], "2009-02-15");
+
+  // No: the edits are dropped when the new year is loaded.
+  AnswerNo();
+  SpinYear(1);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"是否保存修改？"});
+  EXPECT_EQ(ui.MessageBoxes()[0].icon, platform::MsgIcon::Question);
+  EXPECT_EQ(StoredStarts(2009)[1], "2009-02-01");
+  EXPECT_EQ(SelectedKey(), "2010a");
+
+  // Yes: SavePro stores the edits and the start year now shown.
+  ASSERT_TRUE(EditCell(3, "2010-02-15"));
+  AnswerYes();
+  AnswerOk();  // the success notice
+  SpinYear(-1);
+  EXPECT_EQ(StoredStarts(2010)[1], "2010-02-15");
+  EXPECT_EQ(form->GetProfile("GL", "StartYear"), "2009");
+  EXPECT_EQ(SelectedKey(), "2009a");
+}
+
+// Stepping back onto the year shown takes the grid's current dates as the
+// snapshot without reloading them: they count as saved from then on.
+TEST_F(DialogTest, SteppingOntoTheShownYearKeepsTheGrid) {
+  for (int year = 2009; year <= 2010; ++year) set->AddCalendarYear(year, 13);
+  set->SetProfile("GL", "StartYear", "2009");
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickNode("2010a"));
+  ASSERT_TRUE(EditCell(3, "2010-02-15"));
+  AnswerNo();
+  SpinYear(1);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"是否保存修改？"});
+  EXPECT_EQ(SelectedKey(), "2010a");
+  EXPECT_EQ(GridDates()[1], "2010-02-15");
+  EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+  EXPECT_EQ(StoredStarts(2010)[1], "2010-02-01");
+}
+
+TEST_F(DialogTest, FailuresBeforeTheFillKeepTheDialogShut) {
+  struct Case {
+    const char* name;
+    std::function<void(DialogTest&)> prepare;
+    std::string expected;  // "" for the engine's own description
+  };
+  const std::vector<Case> cases = {
+      {"no t_PeriodDate", [](DialogTest& t) { t.set->DropTable("t_PeriodDate"); },
+       "该账套不是最新版本的账套，请升级后再设置会计期间!"},
+      {"no tables at all", [](DialogTest& t) { t.StartWithoutSchema(); },
+       "该账套不是最新版本的账套，请升级后再设置会计期间!"},
+      {"missing database file",
+       [](DialogTest& t) { t.form->m_strConnectString = "Provider=SQLite;Data Source=" + t.set->ConnectString() + "x"; },
+       ""},
+      {"no connection string", [](DialogTest& t) { t.form->m_strConnectString.clear(); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(contracts::Engine::SQLite);
+    ui.ClearEvents();
+    c.prepare(*this);
+    AnswerOk();
+    EXPECT_FALSE(form->RefreshPeriodDate(0, 0));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const platform::UiEvent box = ui.MessageBoxes()[0];
+    EXPECT_EQ(box.icon, platform::MsgIcon::Warning);
+    EXPECT_EQ(box.title, "Quorin提示");
+    if (!c.expected.empty()) {
+      EXPECT_EQ(box.text, c.expected);
+    } else {
+      EXPECT_FALSE(box.text.empty());
+    }
+    EXPECT_EQ(form->tvwPeriod.Nodes().Count(), 0);
+  }
+}
+
+// A year the updater did not provide has no node: the failure is told, the
+// tree lists the years from there on and the grid keeps the year it showed.
+TEST_F(DialogTest, MissingNodeAfterTheRefreshIsToldAndTheFillStands) {
+  set->AddCalendarYear(2009);
+  set->AddCalendarYear(2011);
+  set->SetProfile("GL", "StartYear", "2009");
+  ASSERT_TRUE(Open());
+  struct NoOpUpdater : contracts::IPeriodUpdater {
+    void ModifyPeriodDate(std::string&, double, std::string&) override {}
+    void AddDate(std::string&, int32_t&) override {}
+  };
+  platform::ScopedRegistryOverride registry;
+  registry.Register(contracts::kProgIdPeriodUpdater, [] { return std::make_shared<NoOpUpdater>(); });
+  AnswerOk();
+  EXPECT_TRUE(form->RefreshPeriodDate(2010, 0));
+  ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+  EXPECT_NE(ui.MessageBoxes()[0].text.find("2010a"), std::string::npos);
+  EXPECT_EQ(TreeYears(), YearsFrom(2011, 1));
+  EXPECT_EQ(GridDates().front(), "2009-01-01");
 }
 
 }  // namespace
