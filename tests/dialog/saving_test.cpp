@@ -1,0 +1,404 @@
+// Saving the settings through OK: the period commit, the profile entries, the
+// rebuild of ICBal's check column, the success message and the refusals shown
+// through the notation dialog.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "contracts/dialect.h"
+#include "dialog_fixture.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "saving_fakes.h"
+
+namespace ostrel::testing {
+namespace {
+
+using platform::Variant;
+
+// An account set with the calendar years 2008 and 2009, the ledger starting
+// in 2009 period 1, and balance rows for 2009.
+class SavingTest : public DialogEngineTest {
+ protected:
+  void SetUp() override {
+    DialogEngineTest::SetUp();
+    if (IsSkipped()) return;
+    set->AddCalendarYear(2008);
+    set->AddCalendarYear(2009);
+    set->SetProfile("GL", "StartYear", "2009");
+    set->SetProfile("GL", "StartPeriod", "1");
+    set->AddBalanceRows(2009, 6);
+  }
+
+  // Opens the dialog on 2009 with its start dates editable.
+  void OpenEditable() {
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(SelectedKey(), "2009a");
+    if (form->chkMonth.Value() != 0) {
+      ASSERT_TRUE(ClickCheck());
+    }
+    ASSERT_EQ(form->chkMonth.Value(), 0);
+  }
+
+  std::vector<std::string> StoredEnds(int year) {
+    std::vector<std::string> ends;
+    auto records = set->Open()->Query("SELECT FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year});
+    for (; !records->Eof(); records->MoveNext()) {
+      ends.push_back(platform::DateToText(platform::TextToDate(records->Field(0).ToText())));
+    }
+    return ends;
+  }
+
+  std::string StoredProfile(const std::string& category, const std::string& key) {
+    auto records = set->Open()->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?",
+                                      {Variant(category), Variant(key)});
+    return records->Eof() ? "<none>" : records->Field(0).ToText();
+  }
+
+  // FCheck - FYear * multiplier - FPeriod over every balance row: all zero when
+  // the column carries that multiplier.
+  bool BalanceCheckIs(int multiplier) {
+    auto records = set->Open()->Query("SELECT FYear, FPeriod, FCheck FROM ICBal");
+    if (records->Eof()) ADD_FAILURE() << "no balance rows";
+    for (; !records->Eof(); records->MoveNext()) {
+      const double expected = records->Field(0).ToDouble() * multiplier + records->Field(1).ToDouble();
+      if (records->Field(2).ToDouble() != expected) return false;
+    }
+    return true;
+  }
+
+  // Puts the check column on a formula no save would write, so that a test
+  // sees whether a rebuild ran.
+  void SpoilBalanceCheck() {
+    auto connection = set->Open();
+    connection->ExecuteBatch(connection->GetDialect().RebuildBalanceCheck(*connection, 1000));
+  }
+
+  bool WorkTableExists() {
+    try {
+      set->Open()->Query("SELECT COUNT(*) FROM PeriodDate");
+      return true;
+    } catch (const platform::Error& error) {
+      EXPECT_EQ(error.Number(), platform::kErrTableMissing) << error.Description();
+      return false;
+    }
+  }
+};
+
+// The whole request: a person types 2009-03-15 into period 3 and presses OK,
+// with the real host components doing their part.
+TEST_P(SavingTest, TypedStartIsCommittedAndTheSettingsSaved) {
+  OpenEditable();
+  ASSERT_TRUE(EditCell(4, "2009-03-15"));
+  AnswerOk();
+  ASSERT_TRUE(ClickOK());
+
+  EXPECT_FALSE(form->IsLoaded());
+  EXPECT_TRUE(form->m_bSaveSet);
+  EXPECT_EQ(StoredStarts(2009),
+            (std::vector<std::string>{"2009-01-01", "2009-02-01", "2009-03-15", "2009-04-15", "2009-05-15",
+                                      "2009-06-15", "2009-07-15", "2009-08-15", "2009-09-15", "2009-10-15",
+                                      "2009-11-15", "2009-12-15"}));
+  const auto ends = StoredEnds(2009);
+  ASSERT_EQ(ends.size(), 12u);
+  EXPECT_EQ(ends[1], "2009-03-14");
+  // Years before the ledger's start year go with the commit.
+  EXPECT_EQ(StoredYears(), std::vector<int>{2009});
+  EXPECT_FALSE(WorkTableExists());
+
+  EXPECT_EQ(StoredProfile("GL", "YearDifference"), "0");
+  EXPECT_EQ(StoredProfile("GL", "StartYear"), "2009");
+  EXPECT_EQ(StoredProfile("GL", "StartPeriod"), "1");
+  EXPECT_EQ(StoredProfile("GL", "PeriodByMonth"), "0");
+  EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "12");
+  EXPECT_EQ(StoredProfile("PA", "PeriodCount"), "12");
+  EXPECT_EQ(StoredProfile("PA", "StartYear"), "2009");
+  EXPECT_EQ(StoredProfile("PA", "StartPeriod"), "1");
+  EXPECT_EQ(StoredProfile("PA", "PeriodByMonth"), "0");
+  EXPECT_EQ(StoredProfile("GL", "PeriodDates"), "010102010315041505150615071508150915101511151215");
+  EXPECT_TRUE(BalanceCheckIs(12));
+
+  const auto boxes = ui.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "会计期间修改成功！");
+  EXPECT_EQ(boxes[0].title, "Quorin提示");
+  EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Information);
+  EXPECT_EQ(boxes[0].buttons, platform::MsgButtons::Ok);
+}
+
+TEST_P(SavingTest, ProfileEntriesAreWrittenInOrderWithTheirTypes) {
+  RecordingHost host;
+  OpenEditable();
+  ASSERT_TRUE(ClickOpt13());
+  const std::string context = form->m_sToParse;
+  AnswerOk();
+  ASSERT_TRUE(ClickOK());
+
+  const auto& calls = host.journal->profileCalls;
+  const std::vector<std::string> keys = {"GL/YearDifference", "GL/StartYear",   "GL/StartPeriod", "GL/PeriodByMonth",
+                                         "GL/PeriodCount",    "PA/PeriodCount", "PA/StartYear",   "PA/StartPeriod",
+                                         "PA/PeriodByMonth",  "GL/PeriodDates"};
+  ASSERT_EQ(host.journal->ProfileKeys(), keys);
+  const std::vector<Variant> values = {Variant(0.0),         Variant("2009"),      Variant("1"),
+                                       Variant(int16_t{0}),  Variant(int32_t{13}), Variant(int32_t{13}),
+                                       Variant("2009"),      Variant("1"),         Variant(int16_t{0}),
+                                       Variant(std::string(dialog::frmFiscal::kTemplate13))};
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(keys[i]);
+    EXPECT_EQ(calls[i].value, values[i]);  // type and value
+    EXPECT_EQ(calls[i].context, context);
+    EXPECT_TRUE(calls[i].flag);
+  }
+  EXPECT_TRUE(BalanceCheckIs(13));
+}
+
+TEST_P(SavingTest, YearDifferenceMeasuresFromTheLastSavedStartYear) {
+  struct Case {
+    const char* text;
+    const char* tag;
+    double difference;
+  };
+  const std::vector<Case> cases = {
+      {"2009", "2009", 0}, {"2010", "2009", 1}, {"2009", "", 2009}, {"2007", "2009x", -2}};
+  RecordingHost host;
+  ASSERT_TRUE(Open());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " against tag \"" + c.tag + "\"");
+    host.journal->profileCalls.clear();
+    form->txtCurYear.SetText(c.text);
+    form->txtCurYear.SetTag(c.tag);
+    ASSERT_TRUE(form->SavePro());
+    ASSERT_FALSE(host.journal->profileCalls.empty());
+    EXPECT_EQ(host.journal->profileCalls[0].value, Variant(c.difference));
+    EXPECT_EQ(form->txtCurYear.Tag(), c.text);
+  }
+}
+
+TEST_P(SavingTest, UnchangedDatesSaveTheSettingsWithoutCommitOrMessage) {
+  RecordingHost host;
+  ASSERT_TRUE(Open());
+  SpoilBalanceCheck();
+  SpinPeriod(2);
+  ASSERT_TRUE(ClickOK());
+
+  EXPECT_FALSE(form->IsLoaded());
+  EXPECT_TRUE(form->m_bSaveSet);
+  EXPECT_TRUE(host.journal->updaterCalls.empty());
+  EXPECT_EQ(host.journal->profileCalls.size(), 10u);
+  EXPECT_EQ(StoredProfile("GL", "StartPeriod"), "3");
+  EXPECT_EQ(form->txtCurPeriod.Tag(), "3");
+  EXPECT_TRUE(BalanceCheckIs(12));
+  EXPECT_TRUE(ui.MessageBoxes().empty());
+  EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
+}
+
+TEST_P(SavingTest, ClosedLedgerCommitsButLeavesProfileAndBalanceAlone) {
+  set->SetProfile("GL", "Closed", "1");
+  set->AddCalendarYear(2010);
+  RecordingHost host;
+  SpoilBalanceCheck();
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(form->m_bClosed);
+  // The start year's dates are locked; a later year stays editable.
+  ASSERT_TRUE(ClickNode("2010a"));
+  if (form->chkMonth.Value() != 0) {
+    ASSERT_TRUE(ClickCheck());
+  }
+  ASSERT_TRUE(EditCell(5, "2010-04-10"));
+  AnswerOk();
+  ASSERT_TRUE(ClickOK());
+
+  EXPECT_FALSE(form->IsLoaded());
+  EXPECT_TRUE(form->m_bSaveSet);
+  EXPECT_EQ(host.journal->order,
+            (std::vector<std::string>{"ModifyPeriodDate", contracts::kProgIdGlDataCheck, contracts::kProgIdFaCardCheck,
+                                      contracts::kProgIdArpAmountCheck}));
+  ASSERT_EQ(host.journal->arpCalls.size(), 1u);
+  const ArpCall& arp = host.journal->arpCalls[0];
+  EXPECT_EQ(arp.year, 2010.0);
+  EXPECT_EQ(arp.period, 4);
+  EXPECT_EQ(platform::DateToText(arp.oldBegin), "2010-04-01");
+  EXPECT_EQ(platform::DateToText(arp.oldEnd), "2010-04-30");
+  EXPECT_EQ(platform::DateToText(arp.newBegin), "2010-04-10");
+  EXPECT_EQ(platform::DateToText(arp.newEnd), "2010-04-30");
+  EXPECT_EQ(StoredStarts(2010)[3], "2010-04-10");
+  EXPECT_TRUE(host.journal->profileCalls.empty());
+  EXPECT_TRUE(BalanceCheckIs(1000));
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"会计期间修改成功！"});
+}
+
+TEST_P(SavingTest, AccountSetWithoutBalanceTableSaves) {
+  set->DropTable("ICBal");
+  RecordingHost host;
+  OpenEditable();
+  ASSERT_TRUE(EditCell(4, "2009-03-15"));
+  AnswerOk();
+  ASSERT_TRUE(ClickOK());
+
+  EXPECT_FALSE(form->IsLoaded());
+  EXPECT_TRUE(form->m_bSaveSet);
+  EXPECT_EQ(host.journal->profileCalls.size(), 10u);
+  EXPECT_EQ(StoredStarts(2009)[2], "2009-03-15");
+}
+
+TEST_P(SavingTest, BalanceCheckMultiplierFollowsThePeriodCount) {
+  struct Case {
+    const char* name;
+    bool opt12;
+    bool opt13;
+    int multiplier;
+  };
+  const std::vector<Case> cases = {{"13 periods", false, true, 13}, {"12 periods", true, false, 12},
+                                   {"neither", false, false, 0}};
+  ASSERT_TRUE(Open());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->opt12.SetValue(false);
+    form->opt13.SetValue(false);
+    if (c.opt12) form->opt12.SetValue(true);
+    if (c.opt13) form->opt13.SetValue(true);
+    int32_t flag = 0;
+    ASSERT_TRUE(form->RebuildBalanceCheck(flag));
+    EXPECT_TRUE(BalanceCheckIs(c.multiplier));
+  }
+  // A flag other than 0 leaves the column as it is.
+  int32_t flag = 1;
+  form->opt12.SetValue(true);
+  EXPECT_TRUE(form->RebuildBalanceCheck(flag));
+  EXPECT_TRUE(BalanceCheckIs(0));
+}
+
+// A balance table whose rows cannot feed the formula makes the rebuild fail.
+void BreakBalanceTable(TestAccountSet& set) {
+  set.DropTable("ICBal");
+  set.Open()->Execute("CREATE TABLE ICBal (FPeriod INTEGER)");
+}
+
+TEST_P(SavingTest, FailingRebuildReachesTheCallerAfterTheEntries) {
+  RecordingHost host;
+  ASSERT_TRUE(Open());
+  BreakBalanceTable(*set);
+  form->txtCurYear.SetTag("2008");
+
+  try {
+    form->SavePro();
+    FAIL() << "the rebuild did not fail";
+  } catch (const platform::Error& error) {
+    const std::string suffix = "    frmFiscal::SavePro()";
+    ASSERT_GE(error.Source().size(), suffix.size());
+    EXPECT_EQ(error.Source().substr(error.Source().size() - suffix.size()), suffix);
+    EXPECT_FALSE(error.Description().empty());
+  }
+  EXPECT_EQ(host.journal->profileCalls.size(), 10u);
+  EXPECT_EQ(StoredProfile("GL", "PeriodDates"), dialog::frmFiscal::kTemplate12);
+  EXPECT_FALSE(form->m_bSaveSet);
+  EXPECT_EQ(form->txtCurYear.Tag(), "2008");
+
+  // Through OK the person sees the failure and the dialog stays open.
+  AnswerOk();
+  ASSERT_TRUE(ClickOK());
+  EXPECT_TRUE(form->IsLoaded());
+  EXPECT_FALSE(form->m_bSaveSet);
+  const auto boxes = ui.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Warning);
+}
+
+TEST_P(SavingTest, FailingProfileWriteStopsTheSave) {
+  RecordingHost host;
+  host.journal->profileFailAt = 3;
+  ASSERT_TRUE(Open());
+  try {
+    form->SavePro();
+    FAIL() << "the profile write did not fail";
+  } catch (const platform::Error& error) {
+    EXPECT_EQ(error.Source(), "OrumBase.SystemProfile    frmFiscal::SavePro()");
+    EXPECT_EQ(error.Description(), "profile write refused");
+  }
+  EXPECT_EQ(host.journal->profileCalls.size(), 3u);
+  EXPECT_EQ(StoredProfile("GL", "StartYear"), "2009");
+  EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "<none>");
+  EXPECT_FALSE(form->m_bSaveSet);
+}
+
+// A start-year box that holds no number: the commit refuses with a message
+// when the dates changed, and entry 1 cannot be formed when they did not.
+// Either way nothing is written.
+TEST_P(SavingTest, StartYearThatIsNoNumberWritesNothing) {
+  {
+    SCOPED_TRACE("dates changed");
+    RecordingHost host;
+    OpenEditable();
+    ASSERT_TRUE(EditCell(4, "2009-03-15"));
+    form->txtCurYear.SetText("20o9");
+    EXPECT_FALSE(form->SavePro());
+    ASSERT_EQ(host.journal->notations.size(), 1u);
+    EXPECT_NE(host.journal->notations[0].text.find("20o9"), std::string::npos) << host.journal->notations[0].text;
+    EXPECT_EQ(StoredStarts(2009)[2], "2009-03-01");
+    EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
+    EXPECT_FALSE(WorkTableExists());
+    EXPECT_TRUE(host.journal->profileCalls.empty());
+    EXPECT_FALSE(form->m_bSaveSet);
+  }
+  {
+    SCOPED_TRACE("dates unchanged");
+    SetUp();  // a fresh account set and dialog
+    RecordingHost host;
+    ASSERT_TRUE(Open());
+    form->txtCurYear.SetText("abc");
+    try {
+      form->SavePro();
+      FAIL() << "a start year that is no number was saved";
+    } catch (const platform::Error& error) {
+      EXPECT_EQ(error.Number(), platform::kErrTypeMismatch);
+    }
+    EXPECT_TRUE(host.journal->profileCalls.empty());
+    EXPECT_FALSE(form->m_bSaveSet);
+  }
+}
+
+// A refusal is shown, keeps the dialog open with the edit in place, and is
+// not forgotten: the next OK asks again instead of reporting success.
+TEST_P(SavingTest, RefusalKeepsTheDialogOpenAndTheNextOkAsksAgain) {
+  set->SetProfile("GL", "Closed", "1");
+  set->AddCalendarYear(2010);
+  RecordingHost host;
+  host.journal->glCheck.flag = Variant(false);
+  host.journal->glCheck.message = Variant("总账已结账");
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickNode("2010a"));
+  if (form->chkMonth.Value() != 0) {
+    ASSERT_TRUE(ClickCheck());
+  }
+  ASSERT_TRUE(EditCell(5, "2010-04-10"));
+
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE("OK number " + std::to_string(attempt));
+    ASSERT_TRUE(ClickOK());
+    EXPECT_TRUE(form->IsLoaded());
+    EXPECT_FALSE(form->m_bSaveSet);
+    ASSERT_EQ(host.journal->notations.size(), static_cast<std::size_t>(attempt));
+    const NotationCall& shown = host.journal->notations.back();
+    EXPECT_EQ(shown.text, "总账已结账");
+    EXPECT_EQ(shown.maxBuf, 0);
+    EXPECT_EQ(shown.title, "Quorin提示");
+    EXPECT_EQ(form->qr.Cell(5, 2).CellText(), "2010-04-10");
+    EXPECT_EQ(StoredStarts(2010)[3], "2010-04-01");
+    EXPECT_FALSE(WorkTableExists());
+  }
+  EXPECT_TRUE(ui.MessageBoxes().empty());
+
+  // Once the ledger module allows it, the same edit goes through.
+  host.journal->glCheck.flag = Variant(true);
+  AnswerOk();
+  ASSERT_TRUE(ClickOK());
+  EXPECT_FALSE(form->IsLoaded());
+  EXPECT_TRUE(form->m_bSaveSet);
+  EXPECT_EQ(StoredStarts(2010)[3], "2010-04-10");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SavingTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
+
+}  // namespace
+}  // namespace ostrel::testing

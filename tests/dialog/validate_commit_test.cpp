@@ -1,0 +1,404 @@
+// Validation and commit of a year's periods: the refusals of badly ordered or
+// over-long years, the period updater, the module checks of a closed ledger,
+// and the replacement of t_PeriodDate in one transaction.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialog_fixture.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "saving_fakes.h"
+
+namespace ostrel::testing {
+namespace {
+
+using platform::Variant;
+
+// The calendar years 2008 and 2009, the ledger starting in 2009; the dialog
+// shows 2009 with its dates editable.
+class CommitTest : public DialogEngineTest {
+ protected:
+  void SetUp() override {
+    DialogEngineTest::SetUp();
+    if (IsSkipped()) return;
+    set->AddCalendarYear(2008);
+    set->AddCalendarYear(2009);
+    set->SetProfile("GL", "StartYear", "2009");
+  }
+
+  void OpenEditable(const std::string& key = "2009a") {
+    ASSERT_TRUE(Open());
+    if (SelectedKey() != key) {
+      ASSERT_TRUE(ClickNode(key));
+    }
+    if (form->chkMonth.Value() != 0) {
+      ASSERT_TRUE(ClickCheck());
+    }
+  }
+
+  // Writes start dates behind the cascade's back, as no person could, to
+  // reach the refusals of the validation.
+  void SetStarts(const std::vector<std::string>& starts) {
+    form->qr.SetRowCount(static_cast<int32_t>(starts.size()) + 1);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const auto row = static_cast<int32_t>(i + 2);
+      form->qr.Cell(row, 1).SetCellText(static_cast<int64_t>(i + 1));
+      form->qr.Cell(row, 2).SetCellText(starts[i]);
+    }
+  }
+
+  bool WorkTableExists() {
+    try {
+      set->Open()->Query("SELECT COUNT(*) FROM PeriodDate");
+      return true;
+    } catch (const platform::Error& error) {
+      EXPECT_EQ(error.Number(), platform::kErrTableMissing) << error.Description();
+      return false;
+    }
+  }
+
+  const std::vector<std::string> kStored2009 = {"2009-01-01", "2009-02-01", "2009-03-01", "2009-04-01",
+                                                "2009-05-01", "2009-06-01", "2009-07-01", "2009-08-01",
+                                                "2009-09-01", "2009-10-01", "2009-11-01", "2009-12-01"};
+};
+
+class CommitSqliteTest : public CommitTest {
+ protected:
+  void SetUp() override {
+    DialogFixture::SetUp();
+    set->AddCalendarYear(2008);
+    set->AddCalendarYear(2009);
+    set->SetProfile("GL", "StartYear", "2009");
+  }
+};
+
+std::vector<std::string> Monthly(int year, int firstMonth, int day, int count) {
+  std::vector<std::string> starts;
+  for (int i = 0; i < count; ++i) {
+    starts.push_back(platform::DateToText(platform::Date::FromYmd(year, firstMonth + i, day)));
+  }
+  return starts;
+}
+
+// Rows whose message is empty pass the validation, which the updater's call
+// proves; the others are refused before the updater is asked.
+TEST_F(CommitSqliteTest, ValidationRefusesDatesOutOfOrderAndYearsTooLong) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> starts;
+    std::string message;
+  };
+  auto with = [](std::vector<std::string> starts, std::size_t index, const char* date) {
+    starts[index] = date;
+    return starts;
+  };
+  const auto calendar = Monthly(2009, 1, 1, 12);
+  const auto leap = Monthly(2008, 2, 29, 12);  // 2008-02-29, 2008-03-29, ..., 2009-01-29
+  const std::vector<Case> cases = {
+      {"calendar year", calendar, ""},
+      {"falling date", with(calendar, 6, "2009-05-15"), "第7期日期不能早于第6期日期!"},
+      {"equal neighbours", with(calendar, 1, "2009-01-01"), "第2期日期不能早于第1期日期!"},
+      {"last start on the anniversary", with(calendar, 11, "2010-01-01"), "期间日期总和不能超过一年!"},
+      {"last start the day before", with(calendar, 11, "2009-12-31"), ""},
+      {"a single period", {"2009-05-01"}, ""},
+      {"29 February: last start on 28 February", with(leap, 11, "2009-02-28"), ""},
+      {"29 February: last start on 1 March", with(leap, 11, "2009-03-01"), "期间日期总和不能超过一年!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost host;
+    host.journal->updaterReal = false;
+    form = std::make_unique<dialog::frmFiscal>();
+    form->m_sToParse = set->Context();
+    form->m_strConnectString = set->ConnectString();
+    OpenEditable();
+    SetStarts(c.starts);
+
+    const std::string answer = form->ValidateAndCommit();
+
+    if (c.message.empty()) {
+      EXPECT_EQ(host.journal->updaterCalls.size(), 1u) << answer;
+    } else {
+      EXPECT_EQ(answer, c.message);
+      EXPECT_TRUE(host.journal->updaterCalls.empty());
+    }
+    EXPECT_EQ(StoredStarts(2009), kStored2009);
+  }
+}
+
+TEST_F(CommitSqliteTest, StartTextThatIsNoDateIsReportedByTheValidation) {
+  RecordingHost host;
+  OpenEditable();
+  form->qr.Cell(5, 2).SetCellText("2009-04-31");
+  const std::string answer = form->ValidateAndCommit();
+  EXPECT_NE(answer.find("2009-04-31"), std::string::npos) << answer;
+  EXPECT_TRUE(host.journal->updaterCalls.empty());
+}
+
+TEST_F(CommitSqliteTest, CalendarMonthsOfAnOpenLedgerAreNotValidated) {
+  RecordingHost host;
+  host.journal->updaterReal = false;
+  OpenEditable();
+  form->chkMonth.SetValue(1);
+  form->qr.Cell(5, 2).SetCellText("2009-01-15");  // out of order, but taken as it is
+  form->ValidateAndCommit();
+  ASSERT_EQ(host.journal->updaterCalls.size(), 1u);
+  EXPECT_EQ(host.journal->updaterCalls[0].year, 2009.0);
+  EXPECT_EQ(host.journal->updaterCalls[0].connectString, set->ConnectString());
+}
+
+TEST_P(CommitTest, UpdaterRefusalAndFailuresLeaveThePeriodsAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::function<void(HostJournal&)> arrange;
+    std::string message;  // "" : checked below by the case itself
+  };
+  const std::vector<Case> cases = {
+      {"first start before the previous year's last", [](HostJournal&) {},
+       "2009年第一期开始时间(2008-11-15)不能早于前一年最后一期(2008-12-01)！"},
+      {"updater fails",
+       [](HostJournal& j) { j.updaterError = platform::Error(platform::kErrDatabase, "updater broke", "Calvex"); },
+       "updater broke"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost host;
+    c.arrange(*host.journal);
+    form = std::make_unique<dialog::frmFiscal>();
+    form->m_sToParse = set->Context();
+    form->m_strConnectString = set->ConnectString();
+    OpenEditable();
+    ASSERT_TRUE(EditCell(2, "2008-11-15"));
+    const std::string snapshot = form->m_strSavedDates;
+
+    EXPECT_EQ(form->ValidateAndCommit(), c.message);
+    EXPECT_EQ(form->m_strSavedDates, snapshot);
+    EXPECT_EQ(StoredStarts(2009), kStored2009);
+    EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
+    EXPECT_FALSE(WorkTableExists());
+  }
+}
+
+TEST_F(CommitSqliteTest, UpdaterThatCannotBeCreatedIsReported) {
+  OpenEditable();
+  ASSERT_TRUE(EditCell(4, "2009-03-15"));
+  platform::ScopedRegistryOverride registry;
+  registry.Unregister(contracts::kProgIdPeriodUpdater);
+  const std::string answer = form->ValidateAndCommit();
+  EXPECT_NE(answer.find(contracts::kProgIdPeriodUpdater), std::string::npos) << answer;
+  EXPECT_EQ(StoredStarts(2009), kStored2009);
+}
+
+// A batch that fails part-way leaves t_PeriodDate as it was, never emptied.
+TEST_P(CommitTest, FailingBatchLeavesThePeriodTableIntact) {
+  RecordingHost host;
+  host.journal->updaterReal = false;
+  // A work table the copy cannot read: the batch's delete has run when the
+  // insert fails.
+  set->Open()->Execute("CREATE TABLE PeriodDate (FYear INTEGER)");
+  OpenEditable();
+  ASSERT_TRUE(EditCell(4, "2009-03-15"));
+  const std::string snapshot = form->m_strSavedDates;
+
+  const std::string answer = form->ValidateAndCommit();
+
+  EXPECT_FALSE(answer.empty());
+  EXPECT_EQ(StoredStarts(2009), kStored2009);
+  EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
+  EXPECT_EQ(form->m_strSavedDates, snapshot);
+}
+
+TEST_P(CommitTest, SuccessfulCommitReplacesThePeriodsAndTheSnapshot) {
+  OpenEditable();
+  ASSERT_TRUE(EditCell(4, "2009-03-15"));
+  const std::string list = form->GetPeriodDates(false);
+  ASSERT_NE(list, form->m_strSavedDates);
+
+  EXPECT_EQ(form->ValidateAndCommit(), "");
+
+  EXPECT_EQ(form->m_strSavedDates, list);
+  EXPECT_EQ(StoredStarts(2009)[3], "2009-04-15");
+  EXPECT_EQ(StoredYears(), std::vector<int>{2009});
+  EXPECT_FALSE(WorkTableExists());
+  // The edit record is read, not cleared.
+  EXPECT_EQ(form->m_lChangedRow, 4);
+}
+
+TEST_F(CommitSqliteTest, StartYearThatIsNoNumberFailsTheBatch) {
+  OpenEditable();
+  ASSERT_TRUE(EditCell(4, "2009-03-15"));
+  const std::string snapshot = form->m_strSavedDates;
+  form->txtCurYear.SetText("2009; DROP TABLE t_PeriodDate");
+
+  const std::string answer = form->ValidateAndCommit();
+
+  EXPECT_NE(answer.find("DROP TABLE"), std::string::npos) << answer;
+  EXPECT_EQ(StoredStarts(2009), kStored2009);
+  EXPECT_EQ(form->m_strSavedDates, snapshot);
+  EXPECT_FALSE(WorkTableExists());
+}
+
+// The module checks of a closed ledger, asked in order and stopping at the
+// first refusal; a refusal leaves periods, snapshot and database as they were.
+class ModuleCheckTest : public CommitSqliteTest {
+ protected:
+  void SetUp() override {
+    CommitSqliteTest::SetUp();
+    set->SetProfile("GL", "Closed", "1");
+    set->AddCalendarYear(2010);
+  }
+};
+
+TEST_F(ModuleCheckTest, ChecksAreAskedInOrderAndTheFirstRefusalAnswers) {
+  const std::string gl = contracts::kProgIdGlDataCheck;
+  const std::string fa = contracts::kProgIdFaCardCheck;
+  const std::string arp = contracts::kProgIdArpAmountCheck;
+  struct Case {
+    const char* name;
+    std::function<void(HostJournal&)> arrange;
+    std::vector<std::string> asked;
+    bool allowed;
+    std::string answer;  // the whole answer, or with endsWith its end only
+    bool endsWith = false;
+  };
+  const platform::Error broken(platform::kErrDatabase, "模块出错", "check");
+  const std::vector<Case> cases = {
+      {"all allow", [](HostJournal&) {}, {gl, fa, arp}, true, ""},
+      {"Null allows",
+       [](HostJournal& j) {
+         j.glCheck.flag = Variant::Null();
+         j.faCheck.flag = Variant::Null();
+         j.arpCheck.flag = Variant::Null();
+       },
+       {gl, fa, arp},
+       true,
+       ""},
+      {"ledger refuses",
+       [](HostJournal& j) {
+         j.glCheck.flag = Variant(false);
+         j.glCheck.message = Variant("凭证已过账");
+       },
+       {gl},
+       false,
+       "凭证已过账"},
+      {"fixed assets refuse with 0",
+       [](HostJournal& j) {
+         j.faCheck.flag = Variant(int32_t{0});
+         j.faCheck.message = Variant("卡片已生成");
+       },
+       {gl, fa},
+       false,
+       "卡片已生成"},
+      {"receivables refuse",
+       [](HostJournal& j) {
+         j.arpCheck.flag = Variant(false);
+         j.arpCheck.message = Variant("往来已核销");
+       },
+       {gl, fa, arp},
+       false,
+       "往来已核销"},
+      {"refusal without a reason names the module", [](HostJournal& j) { j.faCheck.flag = Variant(false); },
+       {gl, fa}, false, "以下模块不允许修改会计期间：（OrumFACard.CardInfo）"},
+      {"receivables refusal without a reason", [](HostJournal& j) { j.arpCheck.flag = Variant(false); },
+       {gl, fa, arp}, false, "以下模块不允许修改会计期间：（orumArpAmountCheck.clsCheck）"},
+      {"check fails", [broken](HostJournal& j) { j.faCheck.error = broken; }, {gl, fa}, false,
+       "模块出错（OrumFACard.CardInfo）"},
+      {"flag that is no Boolean", [](HostJournal& j) { j.glCheck.flag = Variant("maybe"); }, {gl}, false,
+       "（OrumGLDataCheck.clsDataCheck）", true},
+      {"check cannot be created", [](HostJournal& j) { j.arpCheck.failCreate = true; }, {gl, fa}, false,
+       "（orumArpAmountCheck.clsCheck）", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    RecordingHost host;
+    c.arrange(*host.journal);
+    OpenEditable("2010a");
+    ASSERT_TRUE(EditCell(5, "2010-04-10"));
+    const std::string snapshot = form->m_strSavedDates;
+
+    const std::string answer = form->ValidateAndCommit();
+
+    ASSERT_FALSE(host.journal->order.empty());
+    EXPECT_EQ(host.journal->order.front(), "ModifyPeriodDate");
+    const std::vector<std::string> asked(host.journal->order.begin() + 1, host.journal->order.end());
+    EXPECT_EQ(asked, c.asked);
+    for (const auto& call : host.journal->checkCalls) {
+      EXPECT_EQ(call.context, form->m_sToParse);
+      EXPECT_EQ(call.what, "PeriodDate");
+    }
+    if (c.allowed) {
+      EXPECT_EQ(answer, "");
+      EXPECT_EQ(StoredStarts(2010)[3], "2010-04-10");
+      EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+    } else {
+      if (c.endsWith) {
+        ASSERT_GT(answer.size(), c.answer.size()) << answer;
+        EXPECT_EQ(answer.substr(answer.size() - c.answer.size()), c.answer);
+      } else {
+        EXPECT_EQ(answer, c.answer);
+      }
+      EXPECT_EQ(StoredStarts(2010)[3], "2010-04-01");
+      EXPECT_EQ(form->m_strSavedDates, snapshot);
+      EXPECT_FALSE(WorkTableExists());
+    }
+    form.reset();
+  }
+}
+
+TEST_F(ModuleCheckTest, ReceivablesCheckGetsTheEditRecord) {
+  struct Case {
+    const char* name;
+    bool edit;
+    int32_t period;
+    const char* oldBegin;
+    const char* oldEnd;
+    const char* newBegin;
+    const char* newEnd;
+  };
+  const std::vector<Case> cases = {
+      {"recorded edit", true, 4, "2010-04-01", "2010-04-30", "2010-04-10", "2010-04-30"},
+      // Dates changed by the calendar-month box only: no edit was recorded.
+      {"no edit", false, -1, "1899-12-30", "1899-12-30", "1899-12-30", "1899-12-30"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    RecordingHost host;
+    if (c.edit) {
+      OpenEditable("2010a");
+      ASSERT_TRUE(EditCell(5, "2010-04-10"));
+    } else {
+      // 2011 starts its periods on the 5th; ticking the box moves them to the 1st.
+      for (int p = 1; p <= 12; ++p) {
+        set->AddPeriod(2011, p, platform::DateToDbText(platform::Date::FromYmd(2011, p, 5)),
+                       platform::DateToDbText(platform::Date::FromYmd(2011, p + 1, 4)));
+      }
+      ASSERT_TRUE(Open());
+      ASSERT_TRUE(ClickNode("2011a"));
+      ASSERT_EQ(form->chkMonth.Value(), 0);
+      ASSERT_TRUE(ClickCheck());
+      ASSERT_EQ(GridDates()[0], "2011-01-01");
+    }
+    EXPECT_EQ(form->ValidateAndCommit(), "");
+    ASSERT_EQ(host.journal->arpCalls.size(), 1u);
+    const ArpCall& call = host.journal->arpCalls[0];
+    EXPECT_EQ(call.context, form->m_sToParse);
+    EXPECT_EQ(call.message, "");
+    EXPECT_EQ(call.year, c.edit ? 2010.0 : 2011.0);
+    EXPECT_EQ(call.period, c.period);
+    EXPECT_EQ(platform::DateToText(call.oldBegin), c.oldBegin);
+    EXPECT_EQ(platform::DateToText(call.oldEnd), c.oldEnd);
+    EXPECT_EQ(platform::DateToText(call.newBegin), c.newBegin);
+    EXPECT_EQ(platform::DateToText(call.newEnd), c.newEnd);
+    form.reset();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CommitTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
+
+}  // namespace
+}  // namespace ostrel::testing
