@@ -1,0 +1,22 @@
+// The login-context string a host builds for WinShow, from a connection
+// string, the user and the language:
+//   ConnectString={...};UserName=...;UserID=...;DBMS Name=...;DBMS Version=...;
+//   AcctType=...;LANGUAGE=...
+// The result holds the connection string and with it any password: it is
+// handed to WinShow and never printed.
+#pragma once
+
+#include <string>
+
+namespace ostrel::app {
+
+// Fails with LaunchError when a value cannot be written into the string: a
+// connection string holding '}' (a braced value ends at its first '}'), or a
+// user name or language holding ';', '{' or '}'.
+std::string BuildLoginContext(const std::string& connectString, const std::string& userName,
+                              const std::string& languageId);
+
+// "Provider=SQLite;Data Source=PATH", the path braced when it needs it.
+std::string SqliteConnectString(const std::string& path);
+
+}  // namespace ostrel::app

@@ -1,0 +1,36 @@
+// ostrel: creates account sets and opens the accounting-period dialog as the
+// suite's host would. See `ostrel --help`.
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/init_command.h"
+#include "app/launch_error.h"
+#include "app/open_command.h"
+
+int main(int argc, char** argv) {
+  using namespace ostrel::app;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    CommandLine line = ParseCommandLine(args);
+    switch (line.command) {
+      case Command::Help:
+        std::cout << line.helpText;
+        return kExitSaved;
+      case Command::Version:
+        std::cout << "ostrel " << OSTREL_VERSION << "\n";
+        return kExitSaved;
+      case Command::Init:
+        return RunInit(line.init);
+      case Command::Open:
+        return RunOpen(line.open);
+    }
+  } catch (const LaunchError& error) {
+    std::cerr << "ostrel: " << error.what() << "\n";
+  } catch (const std::exception& error) {
+    std::cerr << "ostrel: " << error.what() << "\n";
+  }
+  return kExitLaunchError;
+}

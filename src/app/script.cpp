@@ -1,0 +1,123 @@
+#include "app/script.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel::app {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::array kClickable = {"cmdOK", "cmdCancel", "chkMonth", "opt12", "opt13"};
+constexpr std::array kSpinnable = {"udCurYear", "udCurPeriod"};
+
+template <std::size_t N>
+bool OneOf(const std::string& value, const std::array<const char*, N>& names) {
+  return std::any_of(names.begin(), names.end(), [&](const char* name) { return value == name; });
+}
+
+void OnlyMembers(const json& object, const std::set<std::string>& allowed, int line) {
+  for (const auto& [key, value] : object.items()) {
+    if (!allowed.contains(key)) throw ScriptError(line, "unexpected member \"" + key + "\"");
+  }
+}
+
+std::string StringMember(const json& object, const char* key, int line) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) {
+    throw ScriptError(line, std::string("\"") + key + "\" must be a string");
+  }
+  return it->get<std::string>();
+}
+
+void Cell(const json& object, const char* key, Action& action, int line) {
+  const json& cell = object.at(key);
+  if (!cell.is_array() || cell.size() != 2 || !cell[0].is_number_integer() || !cell[1].is_number_integer()) {
+    throw ScriptError(line, std::string("\"") + key + "\" must be [ROW, COL], two whole numbers");
+  }
+  action.row = cell[0].get<int>();
+  action.col = cell[1].get<int>();
+  action.text = StringMember(object, "text", line);
+}
+
+Action ReadAction(const json& object, int line) {
+  if (!object.is_object()) throw ScriptError(line, "not a JSON object");
+  Action action;
+  action.line = line;
+  if (object.contains("click")) {
+    OnlyMembers(object, {"click"}, line);
+    action.kind = Action::Kind::Click;
+    action.name = StringMember(object, "click", line);
+    if (!OneOf(action.name, kClickable)) throw ScriptError(line, "unknown control \"" + action.name + "\" to click");
+  } else if (object.contains("spin")) {
+    OnlyMembers(object, {"spin", "by"}, line);
+    action.kind = Action::Kind::Spin;
+    action.name = StringMember(object, "spin", line);
+    if (!OneOf(action.name, kSpinnable)) throw ScriptError(line, "unknown up-down \"" + action.name + "\"");
+    auto by = object.find("by");
+    if (by == object.end() || !by->is_number_integer()) throw ScriptError(line, "\"by\" must be a whole number");
+    const auto steps = by->get<int64_t>();
+    if (steps < -10000 || steps > 10000) throw ScriptError(line, "\"by\" is out of range (-10000 to 10000)");
+    action.by = static_cast<int>(steps);
+  } else if (object.contains("node")) {
+    OnlyMembers(object, {"node"}, line);
+    action.kind = Action::Kind::Node;
+    action.name = StringMember(object, "node", line);
+  } else if (object.contains("edit")) {
+    OnlyMembers(object, {"edit", "text"}, line);
+    action.kind = Action::Kind::Edit;
+    Cell(object, "edit", action, line);
+  } else if (object.contains("type")) {
+    OnlyMembers(object, {"type", "text"}, line);
+    action.kind = Action::Kind::Type;
+    Cell(object, "type", action, line);
+  } else if (object.contains("answer")) {
+    OnlyMembers(object, {"answer"}, line);
+    action.kind = Action::Kind::Answer;
+    const std::string answer = StringMember(object, "answer", line);
+    if (answer == "yes") {
+      action.answer = platform::MsgAnswer::Yes;
+    } else if (answer == "no") {
+      action.answer = platform::MsgAnswer::No;
+    } else if (answer == "ok") {
+      action.answer = platform::MsgAnswer::Ok;
+    } else {
+      throw ScriptError(line, "\"answer\" takes \"yes\", \"no\" or \"ok\"");
+    }
+  } else {
+    const std::array<std::pair<const char*, Action::Kind>, 3> flags = {
+        {{"activate", Action::Kind::Activate}, {"closebox", Action::Kind::CloseBox}, {"dump", Action::Kind::Dump}}};
+    for (const auto& [key, kind] : flags) {
+      if (!object.contains(key)) continue;
+      OnlyMembers(object, {key}, line);
+      if (object.at(key) != true) throw ScriptError(line, std::string("\"") + key + "\" takes true");
+      action.kind = kind;
+      return action;
+    }
+    throw ScriptError(line, "unknown action");
+  }
+  return action;
+}
+
+}  // namespace
+
+std::vector<Action> ReadScript(std::istream& in) {
+  std::vector<Action> actions;
+  std::string text;
+  int line = 0;
+  while (std::getline(in, text)) {
+    ++line;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.find_first_not_of(" \t") == std::string::npos) continue;
+    json object = json::parse(text, nullptr, false);
+    if (object.is_discarded()) throw ScriptError(line, "malformed JSON");
+    actions.push_back(ReadAction(object, line));
+  }
+  return actions;
+}
+
+}  // namespace ostrel::app

@@ -1,0 +1,33 @@
+// The transcript of a scripted run: one JSON object a line on the stream,
+// written as things happen (see docs/scripting.md).
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/form.h"
+#include "platform/headless_ui.h"
+
+namespace ostrel::app {
+
+class Transcript {
+ public:
+  explicit Transcript(std::ostream& out) : m_out(&out) {}
+  void Write(const nlohmann::ordered_json& event);
+  // msgbox and notation; the headless backend's other events are not shown.
+  void UiEvent(const platform::UiEvent& event);
+  void Ignored(int line, const std::string& why);
+  void Error(int line, int32_t number, const std::string& description);
+  void State(const platform::Form& form);
+  void Result(bool winShow);
+
+ private:
+  std::ostream* m_out;
+};
+
+// Every control of the form as the person sees it, and the window's caption.
+nlohmann::ordered_json FormState(const platform::Form& form);
+
+}  // namespace ostrel::app
