@@ -16,9 +16,13 @@ using platform::Variant;
 
 // A period starts on a day; a time typed with the date is dropped so that it
 // cannot reach the cell texts, the previous period's end or the edit record.
-Date DayOf(const Date& date) { return Date::FromYmd(date.Year(), date.Month(), date.Day()); }
+Date DayOf(const Date& date) {
+  return Date::FromYmd(date.Year(), date.Month(), date.Day());
+}
 
-std::optional<Date> DateOfText(const std::string& text) { return platform::TryTextToDate(text); }
+std::optional<Date> DateOfText(const std::string& text) {
+  return platform::TryTextToDate(text);
+}
 
 // The end date attached to a start-date cell. A cell whose end was never
 // written (a row a layout change added) reads as the zero date, as the legacy
@@ -74,8 +78,8 @@ void frmFiscal::qr_CellEvent(int32_t code, int32_t row, int32_t col, int32_t sou
   if (followsRecord) {
     // The recorded period is the one before this row: its end becomes the day
     // before the new start (written just below for every row after the first).
-    recordedNewEnd = row > 2 ? std::optional<Date>(newDate.AddDays(-1))
-                             : DateOfData(qr.Cell(m_lChangedRow, col).CellData());
+    recordedNewEnd =
+        row > 2 ? std::optional<Date>(newDate.AddDays(-1)) : DateOfData(qr.Cell(m_lChangedRow, col).CellData());
     if (!recordedNewEnd) return refuse();
   }
 

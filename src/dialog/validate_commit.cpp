@@ -26,7 +26,9 @@ constexpr const char* kLabelArpAmountCheck = "（orumArpAmountCheck.clsCheck）"
 
 // True and Null allow; False (and whatever the legacy comparison with False
 // takes for it: 0, Empty) refuses. A text that is no Boolean fails.
-bool Refuses(const Variant& flag) { return !flag.IsNull() && !flag.ToBool(); }
+bool Refuses(const Variant& flag) {
+  return !flag.IsNull() && !flag.ToBool();
+}
 
 // The start dates must rise from row to row and stay short of the first
 // start's anniversary. Answers the message to show, empty when they pass; a
@@ -56,7 +58,9 @@ std::string RefusalText(std::string message, const char* label) {
   return FormatResString("以下模块不允许修改会计期间：%1", {Variant(label)});
 }
 
-std::string TextOf(const Variant& value) { return value.IsNull() ? std::string() : value.ToText(); }
+std::string TextOf(const Variant& value) {
+  return value.IsNull() ? std::string() : value.ToText();
+}
 
 // Asks the modules of a closed ledger in turn, stopping at the first refusal.
 // Answers the refusal text, empty when all three allow the change. Handler B:
@@ -87,8 +91,7 @@ std::string AskModuleChecks(frmFiscal& form, double selectedYear) {
     auto check = platform::CreateObject<contracts::IArpAmountCheck>(contracts::kProgIdArpAmountCheck);
     std::string message;
     const Variant ok = check->IsCanChangePeriod(form.m_sToParse, message, selectedYear, form.m_lChangedRow - 1,
-                                                form.m_dtOldBegin, form.m_dtOldEnd, form.m_dtNewBegin,
-                                                form.m_dtNewEnd);
+                                                form.m_dtOldBegin, form.m_dtOldEnd, form.m_dtNewBegin, form.m_dtNewEnd);
     if (Refuses(ok)) return RefusalText(message, label);
     return {};
   } catch (const platform::Error& e) {

@@ -1,12 +1,12 @@
 // Editing start dates in the grid: the refusal of texts that are no dates, the
 // previous period's end, the record of the earliest edit and the cascade of
 // later start dates.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "contracts/period_grid.h"
 #include "dialog/frm_fiscal.h"
@@ -19,7 +19,9 @@ namespace {
 using platform::Date;
 using platform::Variant;
 
-Date D(const char* text) { return platform::TextToDate(text); }
+Date D(const char* text) {
+  return platform::TextToDate(text);
+}
 
 struct EditRecord {
   int32_t row = 0;
@@ -100,16 +102,16 @@ TEST_F(EditingTest, EditMovesThePreviousEndRecordsTheEditAndCascadesLaterStarts)
        "2009-03-15",
        "2009-03-14",
        {4, "2009-03-01", "2009-03-31", "2009-03-15", "2009-03-31"},
-       {"2009-04-15", "2009-05-15", "2009-06-15", "2009-07-15", "2009-08-15", "2009-09-15", "2009-10-15",
-        "2009-11-15", "2009-12-15"}},
+       {"2009-04-15", "2009-05-15", "2009-06-15", "2009-07-15", "2009-08-15", "2009-09-15", "2009-10-15", "2009-11-15",
+        "2009-12-15"}},
       {"first period on the 31st moves the limit",
        12,
        2,
        "2009-01-31",
        nullptr,
        {2, "2009-01-01", "2009-01-31", "2009-01-31", "2009-01-31"},
-       {"2009-03-01", "2009-03-31", "2009-05-01", "2009-05-31", "2009-07-01", "2009-07-31", "2009-08-31",
-        "2009-10-01", "2009-10-31", "2009-12-01", "2009-12-31"}},
+       {"2009-03-01", "2009-03-31", "2009-05-01", "2009-05-31", "2009-07-01", "2009-07-31", "2009-08-31", "2009-10-01",
+        "2009-10-31", "2009-12-01", "2009-12-31"}},
       {"start on the 30th follows month ends",
        12,
        5,
@@ -124,24 +126,24 @@ TEST_F(EditingTest, EditMovesThePreviousEndRecordsTheEditAndCascadesLaterStarts)
        "2009-01-28",
        nullptr,
        {2, "2009-01-01", "2009-01-31", "2009-01-28", "2009-01-31"},
-       {"2009-02-28", "2009-03-28", "2009-04-28", "2009-05-28", "2009-06-28", "2009-07-28", "2009-08-28",
-        "2009-09-28", "2009-10-28", "2009-11-28", "2009-12-28"}},
+       {"2009-02-28", "2009-03-28", "2009-04-28", "2009-05-28", "2009-06-28", "2009-07-28", "2009-08-28", "2009-09-28",
+        "2009-10-28", "2009-11-28", "2009-12-28"}},
       {"thirteenth period clamped before the anniversary",
        13,
        3,
        "2009-02-05",
        "2009-02-04",
        {3, "2009-02-01", "2009-02-28", "2009-02-05", "2009-02-28"},
-       {"2009-03-05", "2009-04-05", "2009-05-05", "2009-06-05", "2009-07-05", "2009-08-05", "2009-09-05",
-        "2009-10-05", "2009-11-05", "2009-12-05", "2009-12-31"}},
+       {"2009-03-05", "2009-04-05", "2009-05-05", "2009-06-05", "2009-07-05", "2009-08-05", "2009-09-05", "2009-10-05",
+        "2009-11-05", "2009-12-05", "2009-12-31"}},
       {"late start clamps the trailing periods to the day before the anniversary",
        12,
        4,
        "2009-11-01",
        "2009-10-31",
        {4, "2009-03-01", "2009-03-31", "2009-11-01", "2009-03-31"},
-       {"2009-12-01", "2009-12-31", "2009-12-31", "2009-12-31", "2009-12-31", "2009-12-31", "2009-12-31",
-        "2009-12-31", "2009-12-31"}},
+       {"2009-12-01", "2009-12-31", "2009-12-31", "2009-12-31", "2009-12-31", "2009-12-31", "2009-12-31", "2009-12-31",
+        "2009-12-31"}},
       {"last period moves only the previous end",
        12,
        13,
@@ -205,14 +207,14 @@ TEST_F(EditingTest, UnchangedDateRecomputesLaterStartsWithoutRecording) {
 
   EXPECT_EQ(form.m_lChangedRow, 0);
   EXPECT_EQ(Ends(), ends);
-  EXPECT_EQ(Starts(), (std::vector<std::string>{"2009-01-01", "2009-02-01", "2009-03-01", "2009-04-01",
-                                                "2009-05-01", "2009-06-01", "2009-07-01", "2009-08-01",
-                                                "2009-09-01", "2009-10-01", "2009-11-01", "2009-12-01"}));
+  EXPECT_EQ(Starts(), (std::vector<std::string>{"2009-01-01", "2009-02-01", "2009-03-01", "2009-04-01", "2009-05-01",
+                                                "2009-06-01", "2009-07-01", "2009-08-01", "2009-09-01", "2009-10-01",
+                                                "2009-11-01", "2009-12-01"}));
 }
 
 TEST_F(EditingTest, TextsThatAreNoDatesAreRefusedAndChangeNothing) {
-  const std::vector<std::string> texts = {"abc",         "",           "  ",         "09-03-15",  "20090-03-15",
-                                          "2009-02-29",  "2009-13-01", "2009-03-15x", "15.03.2009", "2009-3"};
+  const std::vector<std::string> texts = {"abc",        "",           "  ",          "09-03-15",   "20090-03-15",
+                                          "2009-02-29", "2009-13-01", "2009-03-15x", "15.03.2009", "2009-3"};
   for (const auto& text : texts) {
     SCOPED_TRACE("typed \"" + text + "\"");
     LoadCalendarYear();

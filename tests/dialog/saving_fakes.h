@@ -160,8 +160,9 @@ class FakeModifyCheck : public contracts::IModifyPeriodCheck {
     m_journal->checkCalls.push_back({m_progId, context, what});
     const CheckAnswer& answer = m_progId == contracts::kProgIdGlDataCheck ? m_journal->glCheck : m_journal->faCheck;
     if (answer.error) throw *answer.error;
-    if (answer.flag.IsEmpty()) return std::make_shared<host::CheckResult>(std::map<std::string, platform::Variant>{
-                                   {m_flagName, platform::Variant(true)}, {"MsgInfo", platform::Variant("")}});
+    if (answer.flag.IsEmpty())
+      return std::make_shared<host::CheckResult>(std::map<std::string, platform::Variant>{
+          {m_flagName, platform::Variant(true)}, {"MsgInfo", platform::Variant("")}});
     std::map<std::string, platform::Variant> values{{m_flagName, answer.flag}};
     if (!answer.message.IsEmpty()) values["MsgInfo"] = answer.message;
     return std::make_shared<host::CheckResult>(std::move(values));

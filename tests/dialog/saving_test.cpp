@@ -1,10 +1,10 @@
 // Saving the settings through OK: the period commit, the profile entries, the
 // rebuild of ICBal's check column, the success message and the refusals shown
 // through the notation dialog.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "contracts/dialect.h"
 #include "dialog_fixture.h"
@@ -96,10 +96,9 @@ TEST_P(SavingTest, TypedStartIsCommittedAndTheSettingsSaved) {
 
   EXPECT_FALSE(form->IsLoaded());
   EXPECT_TRUE(form->m_bSaveSet);
-  EXPECT_EQ(StoredStarts(2009),
-            (std::vector<std::string>{"2009-01-01", "2009-02-01", "2009-03-15", "2009-04-15", "2009-05-15",
-                                      "2009-06-15", "2009-07-15", "2009-08-15", "2009-09-15", "2009-10-15",
-                                      "2009-11-15", "2009-12-15"}));
+  EXPECT_EQ(StoredStarts(2009), (std::vector<std::string>{"2009-01-01", "2009-02-01", "2009-03-15", "2009-04-15",
+                                                          "2009-05-15", "2009-06-15", "2009-07-15", "2009-08-15",
+                                                          "2009-09-15", "2009-10-15", "2009-11-15", "2009-12-15"}));
   const auto ends = StoredEnds(2009);
   ASSERT_EQ(ends.size(), 12u);
   EXPECT_EQ(ends[1], "2009-03-14");
@@ -140,10 +139,11 @@ TEST_P(SavingTest, ProfileEntriesAreWrittenInOrderWithTheirTypes) {
                                          "GL/PeriodCount",    "PA/PeriodCount", "PA/StartYear",   "PA/StartPeriod",
                                          "PA/PeriodByMonth",  "GL/PeriodDates"};
   ASSERT_EQ(host.journal->ProfileKeys(), keys);
-  const std::vector<Variant> values = {Variant(0.0),         Variant("2009"),      Variant("1"),
-                                       Variant(int16_t{0}),  Variant(int32_t{13}), Variant(int32_t{13}),
-                                       Variant("2009"),      Variant("1"),         Variant(int16_t{0}),
-                                       Variant(std::string(dialog::frmFiscal::kTemplate13))};
+  const std::vector<Variant> values = {Variant(0.0),         Variant("2009"),
+                                       Variant("1"),         Variant(int16_t{0}),
+                                       Variant(int32_t{13}), Variant(int32_t{13}),
+                                       Variant("2009"),      Variant("1"),
+                                       Variant(int16_t{0}),  Variant(std::string(dialog::frmFiscal::kTemplate13))};
   for (std::size_t i = 0; i < calls.size(); ++i) {
     SCOPED_TRACE(keys[i]);
     EXPECT_EQ(calls[i].value, values[i]);  // type and value
@@ -159,8 +159,7 @@ TEST_P(SavingTest, YearDifferenceMeasuresFromTheLastSavedStartYear) {
     const char* tag;
     double difference;
   };
-  const std::vector<Case> cases = {
-      {"2009", "2009", 0}, {"2010", "2009", 1}, {"2009", "", 2009}, {"2007", "2009x", -2}};
+  const std::vector<Case> cases = {{"2009", "2009", 0}, {"2010", "2009", 1}, {"2009", "", 2009}, {"2007", "2009x", -2}};
   RecordingHost host;
   ASSERT_TRUE(Open());
   for (const auto& c : cases) {
@@ -249,8 +248,8 @@ TEST_P(SavingTest, BalanceCheckMultiplierFollowsThePeriodCount) {
     bool opt13;
     int multiplier;
   };
-  const std::vector<Case> cases = {{"13 periods", false, true, 13}, {"12 periods", true, false, 12},
-                                   {"neither", false, false, 0}};
+  const std::vector<Case> cases = {
+      {"13 periods", false, true, 13}, {"12 periods", true, false, 12}, {"neither", false, false, 0}};
   ASSERT_TRUE(Open());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,11 +1,11 @@
 // Validation and commit of a year's periods: the refusals of badly ordered or
 // over-long years, the period updater, the module checks of a closed ledger,
 // and the replacement of t_PeriodDate in one transaction.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
 #include "platform/error.h"
@@ -300,16 +300,33 @@ TEST_F(ModuleCheckTest, ChecksAreAskedInOrderAndTheFirstRefusalAnswers) {
        {gl, fa, arp},
        false,
        "往来已核销"},
-      {"refusal without a reason names the module", [](HostJournal& j) { j.faCheck.flag = Variant(false); },
-       {gl, fa}, false, "以下模块不允许修改会计期间：（OrumFACard.CardInfo）"},
-      {"receivables refusal without a reason", [](HostJournal& j) { j.arpCheck.flag = Variant(false); },
-       {gl, fa, arp}, false, "以下模块不允许修改会计期间：（orumArpAmountCheck.clsCheck）"},
-      {"check fails", [broken](HostJournal& j) { j.faCheck.error = broken; }, {gl, fa}, false,
+      {"refusal without a reason names the module",
+       [](HostJournal& j) { j.faCheck.flag = Variant(false); },
+       {gl, fa},
+       false,
+       "以下模块不允许修改会计期间：（OrumFACard.CardInfo）"},
+      {"receivables refusal without a reason",
+       [](HostJournal& j) { j.arpCheck.flag = Variant(false); },
+       {gl, fa, arp},
+       false,
+       "以下模块不允许修改会计期间：（orumArpAmountCheck.clsCheck）"},
+      {"check fails",
+       [broken](HostJournal& j) { j.faCheck.error = broken; },
+       {gl, fa},
+       false,
        "模块出错（OrumFACard.CardInfo）"},
-      {"flag that is no Boolean", [](HostJournal& j) { j.glCheck.flag = Variant("maybe"); }, {gl}, false,
-       "（OrumGLDataCheck.clsDataCheck）", true},
-      {"check cannot be created", [](HostJournal& j) { j.arpCheck.failCreate = true; }, {gl, fa}, false,
-       "（orumArpAmountCheck.clsCheck）", true},
+      {"flag that is no Boolean",
+       [](HostJournal& j) { j.glCheck.flag = Variant("maybe"); },
+       {gl},
+       false,
+       "（OrumGLDataCheck.clsDataCheck）",
+       true},
+      {"check cannot be created",
+       [](HostJournal& j) { j.arpCheck.failCreate = true; },
+       {gl, fa},
+       false,
+       "（orumArpAmountCheck.clsCheck）",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
