@@ -161,13 +161,13 @@ void RegistryDocument::RemoveSection(std::string_view name) {
 }
 
 RegistryDocument ReadRegistryFile(const std::filesystem::path& file) {
+  std::error_code error;
+  std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (status.type() == std::filesystem::file_type::not_found) return RegistryDocument::Parse({});
+  if (error) ThrowFileError("无法读取注册表文件", file, error.value());
+  if (status.type() != std::filesystem::file_type::regular) ThrowFileError("无法读取注册表文件", file, EISDIR);
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    int error = errno;
-    std::error_code exists;
-    if (!std::filesystem::exists(file, exists) && !exists) return RegistryDocument::Parse({});
-    ThrowFileError("无法读取注册表文件", file, error);
-  }
+  if (!in) ThrowFileError("无法读取注册表文件", file, errno);
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) ThrowFileError("无法读取注册表文件", file, errno);
