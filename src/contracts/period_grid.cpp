@@ -22,36 +22,48 @@ constexpr int32_t kOptionItems = 64;
 
 // --- GridCell ---
 
-std::string GridCell::CellText() const { return m_grid->At(m_row, m_col).text; }
+std::string GridCell::CellText() const {
+  return m_grid->At(m_row, m_col).text;
+}
 
 void GridCell::SetCellText(const std::string& text) {
   m_grid->At(m_row, m_col).text = text;
   m_grid->CellWritten(m_row, m_col);
 }
 
-void GridCell::SetCellText(const platform::Date& date) { SetCellText(platform::DateToText(date)); }
+void GridCell::SetCellText(const platform::Date& date) {
+  SetCellText(platform::DateToText(date));
+}
 
-void GridCell::SetCellText(int64_t number) { SetCellText(std::to_string(number)); }
+void GridCell::SetCellText(int64_t number) {
+  SetCellText(std::to_string(number));
+}
 
 void GridCell::SetCellText(const platform::Variant& value) {
   SetCellText(value.IsNull() ? std::string() : value.ToText());
 }
 
-const platform::Variant& GridCell::CellData() const { return m_grid->At(m_row, m_col).data; }
+const platform::Variant& GridCell::CellData() const {
+  return m_grid->At(m_row, m_col).data;
+}
 
 void GridCell::SetCellData(const platform::Variant& data) {
   m_grid->At(m_row, m_col).data = data;
   m_grid->NotifyChanged();
 }
 
-bool GridCell::CellLocked() const { return m_grid->At(m_row, m_col).locked; }
+bool GridCell::CellLocked() const {
+  return m_grid->At(m_row, m_col).locked;
+}
 
 void GridCell::SetCellLocked(bool locked) {
   m_grid->At(m_row, m_col).locked = locked;
   m_grid->NotifyChanged();
 }
 
-bool GridCell::CellMarked() const { return m_grid->At(m_row, m_col).marked; }
+bool GridCell::CellMarked() const {
+  return m_grid->At(m_row, m_col).marked;
+}
 
 void GridCell::SetCellMarked(bool marked) {
   m_grid->At(m_row, m_col).marked = marked;
@@ -60,7 +72,9 @@ void GridCell::SetCellMarked(bool marked) {
 
 // --- GridEditor ---
 
-const std::string& GridEditor::EditText() const { return m_grid->m_editText; }
+const std::string& GridEditor::EditText() const {
+  return m_grid->m_editText;
+}
 
 void GridEditor::SetEditText(std::string text) {
   m_grid->m_editText = std::move(text);

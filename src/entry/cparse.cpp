@@ -36,7 +36,9 @@ std::string CParse::SplitFirst(std::string_view& text, std::string_view delimite
   }
 }
 
-std::string CParse::NextKey(std::string_view& text) { return platform::Trim(SplitFirst(text, "=")); }
+std::string CParse::NextKey(std::string_view& text) {
+  return platform::Trim(SplitFirst(text, "="));
+}
 
 std::string CParse::NextValue(std::string_view& text) {
   text = TrimView(text);
@@ -74,8 +76,12 @@ std::string CParse::GetProperty(const std::string& sPropName) const {
   return it->second;
 }
 
-int32_t CParse::UserID() const { return platform::ToInt32(GetProperty("UserID")); }
+int32_t CParse::UserID() const {
+  return platform::ToInt32(GetProperty("UserID"));
+}
 
-bool CParse::IsIndustry() const { return platform::ToUpperAscii(GetProperty("AcctType")) == "GY"; }
+bool CParse::IsIndustry() const {
+  return platform::ToUpperAscii(GetProperty("AcctType")) == "GY";
+}
 
 }  // namespace ostrel::entry

@@ -115,8 +115,7 @@ typedef struct OstrelClassFactoryVtbl {
   OstrelResult (*QueryInterface)(OstrelClassFactory* self, const OstrelGuid* iid, void** out);
   uint32_t (*AddRef)(OstrelClassFactory* self);
   uint32_t (*Release)(OstrelClassFactory* self);
-  OstrelResult (*CreateInstance)(OstrelClassFactory* self, OstrelUnknown* outer, const OstrelGuid* iid,
-                                 void** out);
+  OstrelResult (*CreateInstance)(OstrelClassFactory* self, OstrelUnknown* outer, const OstrelGuid* iid, void** out);
   OstrelResult (*LockServer)(OstrelClassFactory* self, int32_t lock);
 } OstrelClassFactoryVtbl;
 struct OstrelClassFactory {

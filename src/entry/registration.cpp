@@ -17,8 +17,12 @@ namespace {
 
 constexpr const char* kSource = "Ostrel.Registry";
 
-std::string ProgIdSection(const std::string& progId) { return "ProgID\\" + progId; }
-std::string ClassSection(const std::string& clsid) { return "CLSID\\" + clsid; }
+std::string ProgIdSection(const std::string& progId) {
+  return "ProgID\\" + progId;
+}
+std::string ClassSection(const std::string& clsid) {
+  return "CLSID\\" + clsid;
+}
 
 std::string TypeLibVersion() {
   return std::to_string(OSTREL_TYPELIB_VERSION_MAJOR) + "." + std::to_string(OSTREL_TYPELIB_VERSION_MINOR);
@@ -92,8 +96,8 @@ std::string GuidToText(const OstrelGuid& guid) {
 
 std::optional<OstrelGuid> TextToGuid(std::string_view text) {
   // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
-  if (text.size() != 38 || text[0] != '{' || text[37] != '}' || text[9] != '-' || text[14] != '-' ||
-      text[19] != '-' || text[24] != '-') {
+  if (text.size() != 38 || text[0] != '{' || text[37] != '}' || text[9] != '-' || text[14] != '-' || text[19] != '-' ||
+      text[24] != '-') {
     return std::nullopt;
   }
   OstrelGuid guid{};
@@ -128,8 +132,7 @@ std::optional<ServerRegistration> LookUpProgId(const std::string& progId) {
 }
 
 void RegisterServer(const std::filesystem::path& file, const std::string& libraryPath) {
-  if (!std::filesystem::path(libraryPath).is_absolute() ||
-      libraryPath.find_first_of("\r\n") != std::string::npos) {
+  if (!std::filesystem::path(libraryPath).is_absolute() || libraryPath.find_first_of("\r\n") != std::string::npos) {
     throw platform::Error(platform::kErrInvalidCall, "组件库的路径无效：" + libraryPath, kSource);
   }
   const OwnSections own;
@@ -145,12 +148,11 @@ void RegisterServer(const std::filesystem::path& file, const std::string& librar
                                            {"VersionIndependentProgID", OSTREL_VERSION_INDEPENDENT_PROGID},
                                            {"TypeLib", own.libid},
                                            {"Version", TypeLibVersion()}});
-    document.SetSection(own.interfaceSection, {{"Name", "_Application"}, {"TypeLib", own.libid},
-                                               {"Version", TypeLibVersion()}});
+    document.SetSection(own.interfaceSection,
+                        {{"Name", "_Application"}, {"TypeLib", own.libid}, {"Version", TypeLibVersion()}});
     char locale[8];
     std::snprintf(locale, sizeof locale, "%X", OSTREL_TYPELIB_LOCALE);
-    document.SetSection(own.typeLibSection, {{"Name", OSTREL_TYPELIB_NAME}, {"Locale", locale},
-                                             {"Path", libraryPath}});
+    document.SetSection(own.typeLibSection, {{"Name", OSTREL_TYPELIB_NAME}, {"Locale", locale}, {"Path", libraryPath}});
   });
 }
 

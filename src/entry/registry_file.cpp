@@ -124,7 +124,9 @@ RegistryDocument::Section* RegistryDocument::Find(std::string_view name) {
   return const_cast<Section*>(static_cast<const RegistryDocument&>(*this).Find(name));
 }
 
-bool RegistryDocument::HasSection(std::string_view name) const { return Find(name) != nullptr; }
+bool RegistryDocument::HasSection(std::string_view name) const {
+  return Find(name) != nullptr;
+}
 
 std::optional<std::string> RegistryDocument::Value(std::string_view name, std::string_view key) const {
   const Section* section = Find(name);

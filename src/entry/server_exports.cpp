@@ -32,9 +32,13 @@ struct ApplicationObject : OstrelApplication {
   Application application;
 };
 
-ApplicationObject* Self(OstrelApplication* self) { return static_cast<ApplicationObject*>(self); }
+ApplicationObject* Self(OstrelApplication* self) {
+  return static_cast<ApplicationObject*>(self);
+}
 
-uint32_t AppAddRef(OstrelApplication* self) { return ++Self(self)->references; }
+uint32_t AppAddRef(OstrelApplication* self) {
+  return ++Self(self)->references;
+}
 
 uint32_t AppRelease(OstrelApplication* self) {
   uint32_t left = --Self(self)->references;

@@ -217,11 +217,11 @@ TEST_F(EditFlow, HandlerDecidesWhatTheEditLeaves) {
     std::string left;
   };
   const std::vector<Case> cases = {
-      {"handler writes the cell: its value stands",
-       [&] { qr.Cell(4, 2).SetCellText(Date::FromYmd(2009, 3, 16)); }, "2009-03-16"},
+      {"handler writes the cell: its value stands", [&] { qr.Cell(4, 2).SetCellText(Date::FromYmd(2009, 3, 16)); },
+       "2009-03-16"},
       {"handler rewrites EditText: the cell takes it", [&] { qr.Editor().SetEditText("2009-03-01"); }, "2009-03-01"},
-      {"handler writes another cell only: the cell takes EditText",
-       [&] { qr.Cell(5, 2).SetCellText("2009-04-15"); }, "2009-03-15"},
+      {"handler writes another cell only: the cell takes EditText", [&] { qr.Cell(5, 2).SetCellText("2009-04-15"); },
+       "2009-03-15"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -281,9 +281,8 @@ TEST_F(EditFlow, PersonCannotEditWhereTheDialogForbidsIt) {
     bool disabled;
   };
   const std::vector<Case> cases = {
-      {"locked cell", 6, 2, false},     {"period-number column", 4, 1, false},
-      {"header row", 1, 2, false},      {"row 0", 0, 2, false},
-      {"row past the end", 14, 2, false}, {"column past the end", 4, 3, false},
+      {"locked cell", 6, 2, false},  {"period-number column", 4, 1, false}, {"header row", 1, 2, false},
+      {"row 0", 0, 2, false},        {"row past the end", 14, 2, false},    {"column past the end", 4, 3, false},
       {"disabled grid", 4, 2, true},
   };
   for (const Case& c : cases) {
@@ -300,8 +299,8 @@ TEST_F(EditFlow, PersonCannotEditWhereTheDialogForbidsIt) {
 TEST_F(EditFlow, HandlerMayReshapeTheGridWhileTheEditEnds) {
   react = [&](int32_t code, int32_t, int32_t) {
     if (code == kCellEditEnd) {
-      qr.SetRowCount(3);              // the edited row goes away
-      qr.Editor().CommitEdit(true);   // re-entering does not end the edit twice
+      qr.SetRowCount(3);             // the edited row goes away
+      qr.Editor().CommitEdit(true);  // re-entering does not end the edit twice
       EXPECT_FALSE(qr.BeginEdit(2, 2));
     }
   };

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "support/account_sets.h"
 #include "dialog/frm_fiscal.h"
 #include "host_setup.h"
 #include "platform/headless_ui.h"
+#include "support/account_sets.h"
 
 namespace ostrel::entry {
 namespace {
@@ -31,7 +31,9 @@ std::unique_ptr<TestAccountSet> AccountSet(int year) {
   return set;
 }
 
-dialog::frmFiscal& Dialog(platform::Form& form) { return dynamic_cast<dialog::frmFiscal&>(form); }
+dialog::frmFiscal& Dialog(platform::Form& form) {
+  return dynamic_cast<dialog::frmFiscal&>(form);
+}
 
 class WinShowTest : public ::testing::Test {
  protected:

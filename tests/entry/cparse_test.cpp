@@ -42,8 +42,7 @@ TEST(CParse, StoresWhatTheGrammarReads) {
   const std::vector<ParseCase> cases = {
       {"worked example",
        kWorkedExample,
-       {{"ConnectString",
-         "Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=(local);Initial Catalog=Acct01"},
+       {{"ConnectString", "Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=(local);Initial Catalog=Acct01"},
         {"UserName", "administrator"},
         {"UserID", "16394"},
         {"DBMS Name", "Microsoft SQL Server"},
@@ -65,11 +64,16 @@ TEST(CParse, StoresWhatTheGrammarReads) {
       {"blanks around keys and values, also inside braces", "A = { x } ;", {{"A", "x"}}, {}},
       {"only blanks are trimmed", "A=\t1\n;B= \t2 ", {{"A", "\t1\n"}, {"B", "\t2"}}, {}},
       {"braces only at the start of a value", "A=x{y};B=1", {{"A", "x{y}"}, {"B", "1"}}, {}},
-      {"NUL bytes are ordinary characters", std::string("A=x\0y;B\0=2", 10),
-       {{"A", std::string("x\0y", 3)}, {std::string("B\0", 2), "2"}}, {"B"}},
+      {"NUL bytes are ordinary characters",
+       std::string("A=x\0y;B\0=2", 10),
+       {{"A", std::string("x\0y", 3)}, {std::string("B\0", 2), "2"}},
+       {"B"}},
       {"invalid UTF-8 is kept as it is", "A=\xff\xfe;\xc3=\x80", {{"A", "\xff\xfe"}, {"\xc3", "\x80"}}, {}},
       {"repeated key, other case", "UserName=a;username=b", {{"UserName", "a"}}, {}, platform::kErrDuplicateKey},
-      {"repeated key keeps the entries before it", "A=1;B=2;a=3;C=4", {{"A", "1"}, {"B", "2"}}, {"C"},
+      {"repeated key keeps the entries before it",
+       "A=1;B=2;a=3;C=4",
+       {{"A", "1"}, {"B", "2"}},
+       {"C"},
        platform::kErrDuplicateKey},
   };
   for (const ParseCase& c : cases) {
@@ -114,10 +118,10 @@ TEST(CParse, KeyedPropertiesFailWhenTheirKeyIsMissing) {
   for (CParse* parse : {&never, &empty}) {
     SCOPED_TRACE(parse == &never ? "never parsed" : "parsed the empty string");
     const std::vector<std::pair<const char*, std::function<void()>>> reads = {
-        {"UserName", [&] { parse->UserName(); }},        {"UserID", [&] { parse->UserID(); }},
-        {"ConDBMSName", [&] { parse->ConDBMSName(); }},  {"ConDBMSVersion", [&] { parse->ConDBMSVersion(); }},
-        {"ConStr", [&] { parse->ConStr(); }},            {"IsIndustry", [&] { parse->IsIndustry(); }},
-        {"LanguageID", [&] { parse->LanguageID(); }},    {"GetProperty", [&] { parse->GetProperty("A"); }},
+        {"UserName", [&] { parse->UserName(); }},       {"UserID", [&] { parse->UserID(); }},
+        {"ConDBMSName", [&] { parse->ConDBMSName(); }}, {"ConDBMSVersion", [&] { parse->ConDBMSVersion(); }},
+        {"ConStr", [&] { parse->ConStr(); }},           {"IsIndustry", [&] { parse->IsIndustry(); }},
+        {"LanguageID", [&] { parse->LanguageID(); }},   {"GetProperty", [&] { parse->GetProperty("A"); }},
     };
     for (const auto& [name, read] : reads) {
       SCOPED_TRACE(name);
@@ -129,11 +133,16 @@ TEST(CParse, KeyedPropertiesFailWhenTheirKeyIsMissing) {
 
 TEST(CParse, UserIdIsTheNumberRoundedHalfToEven) {
   const std::vector<std::tuple<const char*, int32_t, int32_t>> cases = {
-      {"16394", 16394, 0},      {"2.5", 2, 0},
-      {"3.5", 4, 0},            {"2.4", 2, 0},
-      {"-2.5", -2, 0},          {" 7 ", 7, 0},
-      {"abc", 0, platform::kErrTypeMismatch},   {"", 0, platform::kErrTypeMismatch},
-      {"12x", 0, platform::kErrTypeMismatch},   {"99999999999", 0, platform::kErrOverflow},
+      {"16394", 16394, 0},
+      {"2.5", 2, 0},
+      {"3.5", 4, 0},
+      {"2.4", 2, 0},
+      {"-2.5", -2, 0},
+      {" 7 ", 7, 0},
+      {"abc", 0, platform::kErrTypeMismatch},
+      {"", 0, platform::kErrTypeMismatch},
+      {"12x", 0, platform::kErrTypeMismatch},
+      {"99999999999", 0, platform::kErrOverflow},
   };
   for (const auto& [text, expected, error] : cases) {
     SCOPED_TRACE(std::string("UserID=") + text);
@@ -149,8 +158,8 @@ TEST(CParse, UserIdIsTheNumberRoundedHalfToEven) {
 
 TEST(CParse, IsIndustryComparesTheUpperCasedAcctType) {
   const std::vector<std::pair<const char*, bool>> cases = {
-      {"AcctType=gy", true}, {"AcctType=Gy", true}, {"AcctType=GY", true}, {"AcctType= gy", true},
-      {"AcctKind=gy", false}, {"AcctType=gy2", false}, {"AcctType=", false}, {"AcctType={ gY }", true},
+      {"AcctType=gy", true},  {"AcctType=Gy", true},   {"AcctType=GY", true}, {"AcctType= gy", true},
+      {"AcctKind=gy", false}, {"AcctType=gy2", false}, {"AcctType=", false},  {"AcctType={ gY }", true},
   };
   for (const auto& [context, industry] : cases) {
     SCOPED_TRACE(context);

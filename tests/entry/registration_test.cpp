@@ -92,8 +92,7 @@ TEST(Registration, RefusesWhatWouldCorruptTheFile) {
   // No temporary file is left behind.
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(config.RegistryFile().parent_path())) {
-    files += entry.path().filename().string().starts_with("registry.") &&
-             entry.path().filename() != "registry.lock";
+    files += entry.path().filename().string().starts_with("registry.") && entry.path().filename() != "registry.lock";
   }
   EXPECT_EQ(files, 0u);
 }
