@@ -1,0 +1,34 @@
+// Runs the built launcher in a child process with a script, capturing its
+// exit status, standard output and standard error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ostrel::testing {
+
+struct LauncherRun {
+  int exitStatus = -1;
+  std::string out;
+  std::string err;
+  std::vector<std::string> OutLines() const;
+};
+
+// args are passed without a shell; env entries are "NAME=VALUE" added to the
+// child's environment.
+LauncherRun RunLauncher(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+// A temporary file holding text, removed with the object.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& text, const std::string& suffix = ".jsonl");
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+}  // namespace ostrel::testing
