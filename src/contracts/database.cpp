@@ -2,11 +2,14 @@
 
 #include "contracts/connection_string.h"
 #include "contracts/postgres_engine.h"
+#include "contracts/save_scope.h"
 #include "contracts/sqlite_engine.h"
 
 namespace ostrel::contracts {
 
 std::unique_ptr<Connection> OpenConnection(std::string_view connectionString) {
+  // Inside a save every component works in the save's transaction.
+  if (auto joined = JoinAmbientConnection(connectionString)) return joined;
   const ConnectionSettings settings = ParseConnectionString(connectionString);
   if (settings.engine == Engine::PostgreSQL) return OpenPostgres(settings);
   return OpenSqlite(settings.dataSource);

@@ -2,13 +2,16 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
 
 #include "contracts/dialect.h"
 #include "contracts/engine_values.h"
+#include "contracts/fault_injection.h"
 #include "contracts/memory_recordset.h"
+#include "contracts/save_scope.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -19,6 +22,7 @@ namespace {
 constexpr const char* kSource = "ostrel.PostgreSQL";
 constexpr const char* kSavepoint = "ostrel_batch";
 constexpr const char* kSqlStateUndefinedTable = "42P01";
+constexpr const char* kSqlStateLockNotAvailable = "55P03";
 
 // Type OIDs of the catalogue (pg_type.h), fixed across server versions.
 constexpr Oid kOidBool = 16;
@@ -82,7 +86,33 @@ platform::Variant FieldValue(const PGresult* result, int row, int column) {
   return std::string(view);
 }
 
-class PostgresConnection final : public Connection {
+// True when the statement is a query that can stand as a subquery in FROM.
+bool IsPlainQuery(std::string_view sql) {
+  std::size_t start = 0;
+  while (start < sql.size() && (sql[start] == ' ' || sql[start] == '\t' || sql[start] == '\r' || sql[start] == '\n' ||
+                                sql[start] == '(')) {
+    ++start;
+  }
+  std::size_t end = start;
+  while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end])) != 0) ++end;
+  const std::string_view word = sql.substr(start, end - start);
+  return platform::EqualsNoCase(word, "SELECT") || platform::EqualsNoCase(word, "WITH") ||
+         platform::EqualsNoCase(word, "VALUES");
+}
+
+// The query limited on the server, so that a caller reading a few rows of a
+// long result does not fetch all of it. The number is the caller's count,
+// never outside text; the newlines keep a trailing comment from swallowing
+// the closing parenthesis.
+std::string LimitedQuery(std::string_view sql, int maxRows) {
+  while (!sql.empty() && (sql.back() == ';' || sql.back() == ' ' || sql.back() == '\t' || sql.back() == '\r' ||
+                          sql.back() == '\n')) {
+    sql.remove_suffix(1);
+  }
+  return "SELECT * FROM (\n" + std::string(sql) + "\n) AS ostrel_limited LIMIT " + std::to_string(maxRows);
+}
+
+class PostgresConnection final : public Connection, public TransactionRequired {
  public:
   explicit PostgresConnection(ConnPtr conn) : m_conn(std::move(conn)) {}
 
@@ -90,7 +120,7 @@ class PostgresConnection final : public Connection {
   const Dialect& GetDialect() const override { return DialectFor(Engine::PostgreSQL); }
 
   std::unique_ptr<Recordset> Query(std::string_view sql, const Params& params, int maxRows) override {
-    ResultPtr result = Run(sql, params);
+    ResultPtr result = maxRows >= 0 && IsPlainQuery(sql) ? Run(LimitedQuery(sql, maxRows), params) : Run(sql, params);
     const int columns = PQnfields(result.get());
     std::vector<std::string> names;
     for (int i = 0; i < columns; ++i) names.emplace_back(PQfname(result.get(), i));
@@ -162,8 +192,15 @@ class PostgresConnection final : public Connection {
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
   }
 
+  void RequireTransaction(bool required) noexcept override { m_transactionRequired = required; }
+
  private:
   ResultPtr Run(std::string_view sql, const Params& params) {
+    CountStatement(sql);
+    if (m_transactionRequired && !InTransaction()) {
+      throw platform::Error(platform::kErrDatabase, "the save's transaction has ended; nothing more is written",
+                            kSource);
+    }
     int count = 0;
     const std::string numbered = NumberPlaceholders(sql, count);
     if (count != static_cast<int>(params.size())) {
@@ -194,6 +231,7 @@ class PostgresConnection final : public Connection {
     if (result != nullptr) {
       const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
       if (state != nullptr && std::string_view(state) == kSqlStateUndefinedTable) number = platform::kErrTableMissing;
+      if (state != nullptr && std::string_view(state) == kSqlStateLockNotAvailable) number = kErrLockTimeout;
       if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)) description = primary;
     }
     if (description.empty()) description = StripTrailingNewlines(PQerrorMessage(m_conn.get()));
@@ -205,6 +243,7 @@ class PostgresConnection final : public Connection {
   void RunQuietly(const std::string& sql) noexcept { RunQuietly(sql.c_str()); }
 
   ConnPtr m_conn;
+  bool m_transactionRequired = false;
 };
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include "contracts/dialect.h"
 #include "contracts/engine_values.h"
+#include "contracts/fault_injection.h"
 #include "contracts/memory_recordset.h"
+#include "contracts/save_scope.h"
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -24,13 +26,17 @@ constexpr const char* kSavepoint = "ostrel_batch";
 // off must happen before the library initialises; when another user in the
 // process got there first the setting cannot change, which is why
 // CheckSqlitePath refuses "file:" names on its own as well.
-void ConfigureOnce() {
+}  // namespace
+
+void ConfigureSqliteOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     sqlite3_config(SQLITE_CONFIG_URI, 0);
     sqlite3_initialize();
   });
 }
+
+namespace {
 
 struct DbCloser {
   void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
@@ -71,7 +77,7 @@ platform::Variant ColumnValue(sqlite3_stmt* stmt, int column) {
   }
 }
 
-class SqliteConnection final : public Connection {
+class SqliteConnection final : public Connection, public TransactionRequired {
  public:
   explicit SqliteConnection(DbPtr db) : m_db(std::move(db)) {}
 
@@ -148,14 +154,32 @@ class SqliteConnection final : public Connection {
 
   bool InTransaction() const override { return sqlite3_get_autocommit(m_db.get()) == 0; }
 
+  void RequireTransaction(bool required) noexcept override { m_transactionRequired = required; }
+
  private:
   [[noreturn]] void Raise() const {
     const std::string message = sqlite3_errmsg(m_db.get());
-    const bool missingTable = message.rfind("no such table", 0) == 0;
-    throw platform::Error(missingTable ? platform::kErrTableMissing : platform::kErrDatabase, message, kSource);
+    const int code = sqlite3_extended_errcode(m_db.get()) & 0xff;
+    int32_t number = platform::kErrDatabase;
+    if (message.rfind("no such table", 0) == 0) {
+      number = platform::kErrTableMissing;
+    } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+      number = kErrLockTimeout;
+    }
+    throw platform::Error(number, message, kSource);
+  }
+
+  // Every statement sent passes here first.
+  void BeforeStatement(std::string_view sql) const {
+    CountStatement(sql);
+    if (m_transactionRequired && !InTransaction()) {
+      throw platform::Error(platform::kErrDatabase, "the save's transaction has ended; nothing more is written",
+                            kSource);
+    }
   }
 
   StmtPtr Prepare(std::string_view sql, const Params& params) {
+    BeforeStatement(sql);
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(m_db.get(), sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) {
@@ -199,12 +223,14 @@ class SqliteConnection final : public Connection {
   }
 
   void Run(const std::string& sql) {
+    BeforeStatement(sql);
     if (sqlite3_exec(m_db.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Raise();
   }
 
   void RunQuietly(const std::string& sql) noexcept { sqlite3_exec(m_db.get(), sql.c_str(), nullptr, nullptr, nullptr); }
 
   DbPtr m_db;
+  bool m_transactionRequired = false;
 };
 
 }  // namespace
@@ -225,7 +251,7 @@ void CheckSqlitePath(std::string_view path) {
 
 std::unique_ptr<Connection> OpenSqlite(const std::string& path) {
   CheckSqlitePath(path);
-  ConfigureOnce();
+  ConfigureSqliteOnce();
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   DbPtr db(raw);

@@ -16,6 +16,10 @@ namespace ostrel::contracts {
 // file themselves check the name with this first.
 void CheckSqlitePath(std::string_view path);
 
+// Sets the library's process-wide options before its first use; anything that
+// initialises the library (a VFS registration) calls this first.
+void ConfigureSqliteOnce();
+
 // Opens an existing file read-write; a missing file fails with kErrDatabase.
 std::unique_ptr<Connection> OpenSqlite(const std::string& path);
 

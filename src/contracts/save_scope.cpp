@@ -1,0 +1,192 @@
+#include "contracts/save_scope.h"
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "contracts/connection_string.h"
+#include "contracts/dialect.h"
+#include "contracts/fault_injection.h"
+#include "platform/error.h"
+
+namespace ostrel::contracts {
+
+namespace {
+
+constexpr const char* kSource = "ostrel.SaveScope";
+// First key of the two-key advisory lock, so that saves do not collide with
+// other users of advisory locks on the same database.
+constexpr const char* kAdvisoryLock = "SELECT pg_advisory_xact_lock(1868919156, hashtext(current_database()))";
+
+std::atomic<int> g_lockTimeoutMs{10000};
+
+struct AmbientState {
+  Connection* connection = nullptr;
+  std::thread::id owner;  // proxies are only handed out on this thread
+  bool alive = true;
+  int64_t nextSavepoint = 0;
+};
+
+std::mutex g_mutex;
+using AmbientId = std::pair<std::string, std::thread::id>;
+std::map<AmbientId, std::shared_ptr<AmbientState>>& Registry() {
+  static std::map<AmbientId, std::shared_ptr<AmbientState>> registry;
+  return registry;
+}
+
+// One account set, however its connection string is spelled: the parsed
+// settings written back, with a SQLite path made absolute and normal.
+std::string AmbientKey(std::string_view connectString) {
+  ConnectionSettings settings = ParseConnectionString(connectString);
+  if (settings.engine == Engine::SQLite) {
+    std::error_code error;
+    const auto canonical = std::filesystem::weakly_canonical(settings.dataSource, error);
+    if (!error) settings.dataSource = canonical.string();
+  }
+  return FormatConnectionString(settings);
+}
+
+void RequireTransaction(Connection& connection, bool required) noexcept {
+  if (auto* pinnable = dynamic_cast<TransactionRequired*>(&connection)) pinnable->RequireTransaction(required);
+}
+
+// What OpenConnection answers inside a save: the save's connection, with
+// transactions turned into savepoints of the save's transaction.
+class AmbientProxy final : public Connection {
+ public:
+  explicit AmbientProxy(std::shared_ptr<AmbientState> state)
+      : m_state(std::move(state)), m_engine(m_state->connection->GetEngine()) {}
+  ~AmbientProxy() override { Rollback(); }
+
+  Engine GetEngine() const override { return m_engine; }
+  const Dialect& GetDialect() const override { return DialectFor(m_engine); }
+
+  std::unique_ptr<Recordset> Query(std::string_view sql, const Params& params, int maxRows) override {
+    return Real().Query(sql, params, maxRows);
+  }
+  int64_t Execute(std::string_view sql, const Params& params) override { return Real().Execute(sql, params); }
+  void ExecuteBatch(const std::vector<Statement>& statements) override { Real().ExecuteBatch(statements); }
+
+  void Begin() override {
+    if (!m_savepoint.empty()) {
+      throw platform::Error(platform::kErrInvalidCall, "a transaction is already open", kSource);
+    }
+    Connection& real = Real();
+    std::string name = "ostrel_join_" + std::to_string(++m_state->nextSavepoint);
+    real.Execute("SAVEPOINT " + name);
+    m_savepoint = std::move(name);
+  }
+
+  void Commit() override {
+    if (m_savepoint.empty()) throw platform::Error(platform::kErrInvalidCall, "no transaction is open", kSource);
+    Real().Execute("RELEASE SAVEPOINT " + m_savepoint);
+    m_savepoint.clear();
+  }
+
+  // Undoes this proxy's part only; the save decides about the rest. When the
+  // engine has already ended the whole transaction (SQLite after an I/O
+  // error) there is nothing left to undo, and the save fails on its next
+  // statement.
+  void Rollback() noexcept override {
+    if (m_savepoint.empty()) return;
+    const std::string name = std::exchange(m_savepoint, {});
+    if (!m_state->alive) return;
+    UncountedStatements uncounted;
+    try {
+      m_state->connection->Execute("ROLLBACK TO SAVEPOINT " + name);
+      m_state->connection->Execute("RELEASE SAVEPOINT " + name);
+    } catch (...) {
+    }
+  }
+
+  bool InTransaction() const override { return !m_savepoint.empty(); }
+
+ private:
+  Connection& Real() {
+    if (!m_state->alive) {
+      throw platform::Error(platform::kErrInvalidCall, "the save this connection joined has ended", kSource);
+    }
+    return *m_state->connection;
+  }
+
+  std::shared_ptr<AmbientState> m_state;
+  Engine m_engine;
+  std::string m_savepoint;
+};
+
+}  // namespace
+
+SaveScope::SaveScope(Connection& connection, std::string_view connectString)
+    : m_connection(&connection), m_key(AmbientKey(connectString)) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (Registry().count({m_key, std::this_thread::get_id()}) != 0) {
+      throw platform::Error(platform::kErrInvalidCall, "a save of this account set is already under way", kSource);
+    }
+  }
+  m_connection->Begin();
+  try {
+    if (m_connection->GetEngine() == Engine::PostgreSQL) {
+      m_connection->Query("SELECT set_config('lock_timeout', ?, true)",
+                          {std::to_string(g_lockTimeoutMs.load()) + "ms"});
+      m_connection->Query(kAdvisoryLock);
+    }
+  } catch (...) {
+    m_connection->Rollback();
+    throw;
+  }
+  auto state = std::make_shared<AmbientState>();
+  state->connection = m_connection;
+  state->owner = std::this_thread::get_id();
+  {
+    std::lock_guard lock(g_mutex);
+    // A save of the same account set on another thread has an entry of its
+    // own and waits for this one on the engine's lock.
+    Registry()[{m_key, state->owner}] = state;
+  }
+  RequireTransaction(*m_connection, true);
+}
+
+SaveScope::~SaveScope() {
+  {
+    std::lock_guard lock(g_mutex);
+    for (auto it = Registry().begin(); it != Registry().end(); ++it) {
+      if (it->second->connection == m_connection) {
+        it->second->alive = false;
+        Registry().erase(it);
+        break;
+      }
+    }
+  }
+  RequireTransaction(*m_connection, false);
+  if (!m_committed) m_connection->Rollback();
+}
+
+void SaveScope::Commit() {
+  if (m_committed) throw platform::Error(platform::kErrInvalidCall, "the save is already committed", kSource);
+  m_connection->Commit();
+  m_committed = true;
+}
+
+std::unique_ptr<Connection> JoinAmbientConnection(std::string_view connectString) {
+  std::lock_guard lock(g_mutex);
+  if (Registry().empty()) return nullptr;
+  std::string key;
+  try {
+    key = AmbientKey(connectString);
+  } catch (const platform::Error&) {
+    return nullptr;  // OpenConnection reports the malformed string itself
+  }
+  auto found = Registry().find({key, std::this_thread::get_id()});
+  if (found == Registry().end()) return nullptr;
+  return std::make_unique<AmbientProxy>(found->second);
+}
+
+void SetSaveLockTimeoutMs(int milliseconds) { g_lockTimeoutMs = milliseconds; }
+int SaveLockTimeoutMs() { return g_lockTimeoutMs; }
+
+}  // namespace ostrel::contracts

@@ -1,0 +1,73 @@
+// One save = one transaction. A SaveScope opens a transaction on the dialog's
+// connection and makes it the ambient connection of its connection string in
+// this process: while the scope lives, OpenConnection with the same account
+// set answers a proxy on that connection, so the period updater, the profile
+// writer and the batches join the save without knowing of it. The proxy's
+// Begin/Commit/Rollback become SAVEPOINT / RELEASE / ROLLBACK TO, and dropping
+// it leaves the real connection open.
+//
+// Saves of one account set are serialised: SQLite takes the write lock at
+// BEGIN IMMEDIATE (waiting up to the busy timeout); PostgreSQL takes a
+// transaction-scoped advisory lock on the database's name after setting a lock
+// timeout for the transaction. A wait that runs out fails with
+// kErrLockTimeout, on every engine, also when it happens on a later statement
+// of the save (a table another connection holds).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "contracts/database.h"
+
+namespace ostrel::contracts {
+
+// A lock wait ran out (the account set is being saved or held elsewhere).
+inline constexpr int32_t kErrLockTimeout = static_cast<int32_t>(0x80040E31u);
+
+class SaveScope {
+ public:
+  // Begins the transaction and registers the connection for connectString
+  // (compared in its parsed form, so spelling and key case do not matter).
+  // Fails when the connection already has a transaction open or the account
+  // set already has an ambient connection on this thread.
+  SaveScope(Connection& connection, std::string_view connectString);
+  // Rolls back unless committed and withdraws the registration; never throws.
+  ~SaveScope();
+  SaveScope(const SaveScope&) = delete;
+  SaveScope& operator=(const SaveScope&) = delete;
+
+  // Commits the whole save. On failure the transaction is rolled back.
+  void Commit();
+  bool Committed() const { return m_committed; }
+
+ private:
+  Connection* m_connection;
+  std::string m_key;
+  bool m_committed = false;
+};
+
+// The proxy OpenConnection answers for connectString while a SaveScope of the
+// same account set lives on this thread; null otherwise. Other threads get
+// connections of their own (and wait for the save's locks).
+std::unique_ptr<Connection> JoinAmbientConnection(std::string_view connectString);
+
+// How long a PostgreSQL save waits for a lock, in milliseconds (10000 unless a
+// test shortens it). SQLite waits for its busy timeout.
+void SetSaveLockTimeoutMs(int milliseconds);
+int SaveLockTimeoutMs();
+
+// Implemented by the engines' connections: while a save requires its
+// transaction, a statement finding none open fails instead of running on its
+// own, so that nothing is written outside the save after the engine ended the
+// transaction by itself (SQLite does on an I/O error or a full disk).
+class TransactionRequired {
+ public:
+  virtual void RequireTransaction(bool required) noexcept = 0;
+
+ protected:
+  ~TransactionRequired() = default;
+};
+
+}  // namespace ostrel::contracts
