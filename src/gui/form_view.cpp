@@ -1,5 +1,6 @@
 #include "gui/form_view.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,6 +15,19 @@
 #include "platform/error.h"
 
 namespace ostrel::gui {
+
+namespace {
+
+// An in-place editor of an item view: a widget inside the view's viewport.
+bool InCellEditor(QWidget* widget) {
+  for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    auto* view = qobject_cast<QAbstractItemView*>(w);
+    if (view != nullptr) return w != widget;
+  }
+  return false;
+}
+
+}  // namespace
 
 FormView::FormView(platform::Form& form, double twipsPerPixelX, double twipsPerPixelY, std::string languageId,
                    QWidget* parent)
@@ -102,6 +116,12 @@ void FormView::keyPressEvent(QKeyEvent* event) {
   const bool escape = event->key() == Qt::Key_Escape;
   if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
     QWidget::keyPressEvent(event);
+    return;
+  }
+  if ((enter || escape) && InCellEditor(focusWidget())) {
+    // The cell editor has used the key (its delegate commits or reverts); the
+    // key only bubbles up here afterwards.
+    event->accept();
     return;
   }
   if (enter) {

@@ -154,6 +154,7 @@ TEST(FormView, TypingADateIntoACellAndPressingEnterRunsTheCascade) {
   editor->selectAll();
   QTest::keyClicks(editor, "2009-02-15");
   QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the delegate commits from the event loop
 
   EXPECT_THAT(form.cellEvents, ElementsAre(contracts::kCellEditStart, contracts::kCellEditEnd));
   EXPECT_EQ(form.qr.Cell(3, 2).CellText(), "2009-02-15");
