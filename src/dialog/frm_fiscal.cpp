@@ -228,8 +228,8 @@ void frmFiscal::cmdOK_Click() {
 // dialog closes whatever the answer and whatever OK achieved.
 void frmFiscal::cmdCancel_Click() {
   const std::string dates = GetPeriodDates(false);
-  const bool changed = m_strSavedDates != dates || txtCurYear.Text() != txtCurYear.Tag() ||
-                       txtCurPeriod.Text() != txtCurPeriod.Tag();
+  const bool changed =
+      m_strSavedDates != dates || txtCurYear.Text() != txtCurYear.Tag() || txtCurPeriod.Text() != txtCurPeriod.Tag();
   if (changed && AskToSave()) cmdOK_Click();
   Unload();
 }

@@ -31,7 +31,9 @@ int16_t frmFiscal::ShownYear() {
   return static_cast<int16_t>(year);
 }
 
-bool frmFiscal::ShownYearIsStartYear() { return tvwPeriod.SelectedItem().Text() == txtCurYear.Text(); }
+bool frmFiscal::ShownYearIsStartYear() {
+  return tvwPeriod.SelectedItem().Text() == txtCurYear.Text();
+}
 
 void frmFiscal::opt12_Click() {
   udCurPeriod.SetMax(12);

@@ -45,8 +45,8 @@ void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
 // Pass on, like the handler that calls it.
 void frmFiscal::LoadYearPeriods(int32_t lYear) {
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
-  m_rsRecords = m_cnConnection->Query("SELECT * FROM t_perioddate where fyear=? order by FPeriod",
-                                      {platform::Variant(lYear)});
+  m_rsRecords =
+      m_cnConnection->Query("SELECT * FROM t_perioddate where fyear=? order by FPeriod", {platform::Variant(lYear)});
 
   const double twipsPerPixel = platform::Ui().TwipsPerPixelX();
   qr.SetColWidth(1, static_cast<float>(kPeriodColumnPixels * twipsPerPixel));

@@ -21,7 +21,9 @@ using localisation::GetResString;
 
 constexpr int kMaxYearNodes = 50;
 
-int32_t ProfileYear(const std::string& value) { return platform::RoundToInt32(platform::LeadingNumber(value)); }
+int32_t ProfileYear(const std::string& value) {
+  return platform::RoundToInt32(platform::LeadingNumber(value));
+}
 
 // Shows the hourglass and hides the tree while it is rebuilt, and puts both
 // back however the rebuild ends.

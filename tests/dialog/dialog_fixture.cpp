@@ -88,7 +88,9 @@ bool DialogFixture::Open() {
   return true;
 }
 
-bool DialogFixture::ClickNode(const std::string& key) { return form->tvwPeriod.UserClickNode(key); }
+bool DialogFixture::ClickNode(const std::string& key) {
+  return form->tvwPeriod.UserClickNode(key);
+}
 
 void DialogFixture::SpinYear(int steps) {
   for (; steps > 0; --steps) form->udCurYear.UserClickUp();
@@ -100,11 +102,21 @@ void DialogFixture::SpinPeriod(int steps) {
   for (; steps < 0; ++steps) form->udCurPeriod.UserClickDown();
 }
 
-bool DialogFixture::ClickCheck() { return form->chkMonth.UserClick(); }
-bool DialogFixture::ClickOpt12() { return form->opt12.UserClick(); }
-bool DialogFixture::ClickOpt13() { return form->opt13.UserClick(); }
-bool DialogFixture::ClickOK() { return form->cmdOK.UserClick(); }
-bool DialogFixture::ClickClose() { return form->cmdCancel.UserClick(); }
+bool DialogFixture::ClickCheck() {
+  return form->chkMonth.UserClick();
+}
+bool DialogFixture::ClickOpt12() {
+  return form->opt12.UserClick();
+}
+bool DialogFixture::ClickOpt13() {
+  return form->opt13.UserClick();
+}
+bool DialogFixture::ClickOK() {
+  return form->cmdOK.UserClick();
+}
+bool DialogFixture::ClickClose() {
+  return form->cmdCancel.UserClick();
+}
 
 bool DialogFixture::EditCell(int row, const std::string& text) {
   if (!form->qr.BeginEdit(row, 2)) return false;
@@ -161,7 +173,9 @@ std::vector<std::string> DialogFixture::StoredStarts(int year) {
   return starts;
 }
 
-int DialogFixture::CurrentYear() { return platform::Date::Today().Year(); }
+int DialogFixture::CurrentYear() {
+  return platform::Date::Today().Year();
+}
 
 INSTANTIATE_TEST_SUITE_P(Engines, DialogEngineTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
 

@@ -11,20 +11,20 @@
 // unanswered and no queued answer may be left over.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/account_sets.h"
 #include "contracts/database.h"
 #include "contracts/host_components.h"
 #include "dialog/frm_fiscal.h"
 #include "platform/headless_ui.h"
 #include "platform/registry.h"
 #include "platform/ui_backend.h"
+#include "support/account_sets.h"
 
 namespace ostrel::testing {
 
@@ -73,7 +73,7 @@ class DialogFixture : public ::testing::Test {
   // dialog is activated as the modal show does.
   bool Open();
   bool ClickNode(const std::string& key);
-  void SpinYear(int steps);    // up for steps > 0, down for steps < 0
+  void SpinYear(int steps);  // up for steps > 0, down for steps < 0
   void SpinPeriod(int steps);
   bool ClickCheck();
   bool ClickOpt12();
@@ -89,11 +89,11 @@ class DialogFixture : public ::testing::Test {
   void AnswerOk() { Answer(platform::MsgAnswer::Ok); }
 
   // --- what the person sees ---
-  std::vector<std::string> GridDates();         // start-date texts of rows 2..RowCount
-  std::vector<std::string> TreeYears();         // texts of the year nodes, in order
-  std::vector<bool> LockedCells();              // CellLocked of the start dates
+  std::vector<std::string> GridDates();           // start-date texts of rows 2..RowCount
+  std::vector<std::string> TreeYears();           // texts of the year nodes, in order
+  std::vector<bool> LockedCells();                // CellLocked of the start dates
   std::vector<std::string> MessageTexts() const;  // every message box answered so far
-  std::string SelectedKey();                    // "" when no node is selected
+  std::string SelectedKey();                      // "" when no node is selected
 
   // --- what the database holds ---
   std::vector<int> StoredYears();

@@ -1,11 +1,11 @@
 // Period layouts: the dates the templates generate, switching between 12, 13
 // and calendar-month periods, the order in which the handlers run, and which
 // start-date cells stay editable.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
 #include "platform/date.h"

@@ -1,11 +1,11 @@
 // The dialog's window and controls, its activation from the profile, and how
 // OK, Close and unloading end it.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
 #include "host/lang_info.h"
@@ -109,8 +109,8 @@ TEST_F(DialogTest, ActivationWithoutProfileEntries) {
   EXPECT_EQ(form->txtCurPeriod.Text(), "1");
   EXPECT_EQ(form->txtCurPeriod.Tag(), "1");
   EXPECT_FALSE(form->m_bClosed);
-  for (platform::Control* control : std::vector<platform::Control*>{&form->txtCurYear, &form->udCurYear,
-                                                                    &form->txtCurPeriod, &form->udCurPeriod}) {
+  for (platform::Control* control :
+       std::vector<platform::Control*>{&form->txtCurYear, &form->udCurYear, &form->txtCurPeriod, &form->udCurPeriod}) {
     EXPECT_TRUE(control->Enabled()) << control->Name();
   }
   EXPECT_EQ(SelectedKey(), year + "a");
@@ -123,7 +123,8 @@ TEST_F(DialogTest, OnlyClosedExactlyOneClosesTheLedger) {
     const char* value;  // nullptr: the entry holds Null
     bool closed;
   };
-  const std::vector<Case> cases = {{"1", true}, {"0", false}, {"01", false}, {" 1", false}, {"", false}, {nullptr, false}};
+  const std::vector<Case> cases = {{"1", true},   {"0", false}, {"01", false},
+                                   {" 1", false}, {"", false},  {nullptr, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value != nullptr ? std::string("'") + c.value + "'" : "Null");
     Start(contracts::Engine::SQLite);
@@ -192,12 +193,21 @@ TEST_F(DialogTest, CloseAsksOnlyWhenSomethingChanged) {
   };
   const std::vector<Case> cases = {
       {"nothing changed", [](DialogTest&) {}, false},
-      {"period stepped up and back", [](DialogTest& t) { t.SpinPeriod(1); t.SpinPeriod(-1); }, false},
+      {"period stepped up and back",
+       [](DialogTest& t) {
+         t.SpinPeriod(1);
+         t.SpinPeriod(-1);
+       },
+       false},
       {"period stepped", [](DialogTest& t) { t.SpinPeriod(1); }, true},
       {"year stepped", [](DialogTest& t) { t.SpinYear(1); }, true},
       {"start date edited", [](DialogTest& t) { ASSERT_TRUE(t.EditCell(3, "2009-02-20")); }, true},
       // Close compares before an open edit is finished.
-      {"edit still open", [](DialogTest& t) { ASSERT_TRUE(t.form->qr.BeginEdit(3, 2)); t.form->qr.TypeText("2009-02-20"); },
+      {"edit still open",
+       [](DialogTest& t) {
+         ASSERT_TRUE(t.form->qr.BeginEdit(3, 2));
+         t.form->qr.TypeText("2009-02-20");
+       },
        false},
   };
   for (const Case& c : cases) {

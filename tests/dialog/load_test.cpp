@@ -1,10 +1,10 @@
 // Loading a year's periods when its node is clicked: the grid's contents, the
 // recognition of calendar-month years, the layout controls, and the question
 // before leaving a year with unsaved dates.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
 #include "platform/date.h"

@@ -1,8 +1,8 @@
 // The PeriodDateList and the MonthDayList made of the grid's start dates.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dialog/frm_fiscal.h"
 #include "platform/date.h"
@@ -24,7 +24,8 @@ void FillStarts(frmFiscal& form, const std::vector<std::string>& starts) {
 
 std::vector<std::string> MonthsOf(int year, int firstMonth, int count) {
   std::vector<std::string> starts;
-  for (int i = 0; i < count; ++i) starts.push_back(platform::DateToText(platform::Date::FromYmd(year, firstMonth + i, 1)));
+  for (int i = 0; i < count; ++i)
+    starts.push_back(platform::DateToText(platform::Date::FromYmd(year, firstMonth + i, 1)));
   return starts;
 }
 
@@ -98,10 +99,17 @@ TEST(PeriodStringsTest, PadTwoPadsOneCharacterOnly) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {Variant(int32_t{0}), "00"},   {Variant(int32_t{7}), "07"},   {Variant(int32_t{12}), "12"},
-      {Variant(int32_t{13}), "13"},  {Variant(int32_t{100}), "100"}, {Variant(int32_t{-1}), "-1"},
-      {Variant(""), ""},             {Variant("5"), "05"},          {Variant(int16_t{9}), "09"},
-      {Variant(3.0), "03"},          {Variant("年"), "0年"},
+      {Variant(int32_t{0}), "00"},
+      {Variant(int32_t{7}), "07"},
+      {Variant(int32_t{12}), "12"},
+      {Variant(int32_t{13}), "13"},
+      {Variant(int32_t{100}), "100"},
+      {Variant(int32_t{-1}), "-1"},
+      {Variant(""), ""},
+      {Variant("5"), "05"},
+      {Variant(int16_t{9}), "09"},
+      {Variant(3.0), "03"},
+      {Variant("年"), "0年"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.IsNumber() ? "number " + c.value.ToText() : "text '" + c.value.ToText() + "'");

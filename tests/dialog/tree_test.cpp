@@ -1,12 +1,12 @@
 // The fiscal-year tree: the first fill (with the updater creating the first
 // year of an empty table), the 50-year limit, stepping the start year, and
 // the failures that keep the dialog from opening.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
 #include "platform/error.h"
@@ -198,7 +198,9 @@ TEST_F(DialogTest, FailuresBeforeTheFillKeepTheDialogShut) {
       {"no tables at all", [](DialogTest& t) { t.StartWithoutSchema(); },
        "该账套不是最新版本的账套，请升级后再设置会计期间!"},
       {"missing database file",
-       [](DialogTest& t) { t.form->m_strConnectString = "Provider=SQLite;Data Source=" + t.set->ConnectString() + "x"; },
+       [](DialogTest& t) {
+         t.form->m_strConnectString = "Provider=SQLite;Data Source=" + t.set->ConnectString() + "x";
+       },
        ""},
       {"no connection string", [](DialogTest& t) { t.form->m_strConnectString.clear(); }, ""},
   };
