@@ -1,0 +1,104 @@
+#include "open_dialog_bench.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "child_process.h"
+
+namespace ostrel::bench {
+
+namespace {
+
+using contracts::Engine;
+
+}  // namespace
+
+OpenDialogSuite::OpenDialogSuite(HeadlessSession& session, std::vector<Engine> engines, std::vector<int32_t> yearCounts,
+                                 std::string probePath, int repetitions)
+    : m_session(session),
+      m_engines(std::move(engines)),
+      m_yearCounts(std::move(yearCounts)),
+      m_probePath(std::move(probePath)),
+      m_repetitions(repetitions) {}
+
+std::string OpenDialogSuite::OpenName(Engine engine, int32_t years) {
+  return "OpenDialog/" + EngineName(engine) + "/" + std::to_string(years);
+}
+
+std::string OpenDialogSuite::PeakName(Engine engine, int32_t years) {
+  return "OpenPeakRss/" + EngineName(engine) + "/" + std::to_string(years);
+}
+
+void OpenDialogSuite::Register() {
+  for (Engine engine : m_engines) {
+    for (int32_t years : m_yearCounts) {
+      benchmark::RegisterBenchmark(OpenName(engine, years).c_str(),
+                                   [this, engine, years](benchmark::State& state) { RunOpen(state, engine, years); })
+          ->Iterations(20)
+          ->Repetitions(m_repetitions)
+          ->DisplayAggregatesOnly(true)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+    for (int32_t years : m_yearCounts) {
+      benchmark::RegisterBenchmark(PeakName(engine, years).c_str(),
+                                   [this, engine, years](benchmark::State& state) { RunPeak(state, engine, years); })
+          ->Iterations(1)
+          ->Repetitions(m_repetitions)
+          ->DisplayAggregatesOnly(true)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+BenchAccountSet& OpenDialogSuite::Get(Engine engine, int32_t years) {
+  std::unique_ptr<BenchAccountSet>& set = m_sets[{engine, years}];
+  if (set) return *set;
+  auto created = BenchAccountSet::Create(engine);
+  created->AddCalendarYears(kStartYear, years);
+  created->SetProfile("GL", "StartYear", std::to_string(kStartYear));
+  created->SetProfile("GL", "StartPeriod", "1");
+  created->Analyze();
+  set = std::move(created);
+  return *set;
+}
+
+void OpenDialogSuite::RunOpen(benchmark::State& state, Engine engine, int32_t years) {
+  try {
+    BenchAccountSet& set = Get(engine, years);
+    for (auto _ : state) {
+      auto form = m_session.OpenDialog(set);
+      if (form->qr.RowCount() != 13) {
+        state.SkipWithError("the start year was not loaded with its 12 periods");
+        break;
+      }
+      form->Unload();
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+// The probe's own figure of the opening is the manual time; the child's start
+// and the libraries' loading are not part of it.
+void OpenDialogSuite::RunPeak(benchmark::State& state, Engine engine, int32_t years) {
+  try {
+    BenchAccountSet& set = Get(engine, years);
+    for (auto _ : state) {
+      const ChildResult child = RunChild({m_probePath, set.ConnectString(), set.Context()});
+      const std::string seconds = OutputValue(child.output, "open_seconds");
+      const std::string maxrss = OutputValue(child.output, "maxrss_kb");
+      if (child.exitCode != 0 || seconds.empty() || maxrss.empty()) {
+        state.SkipWithError("ostrel_open_probe failed");
+        break;
+      }
+      state.SetIterationTime(std::strtod(seconds.c_str(), nullptr));
+      state.counters["maxrss_kb"] = std::strtod(maxrss.c_str(), nullptr);
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+}  // namespace ostrel::bench

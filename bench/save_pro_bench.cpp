@@ -1,0 +1,122 @@
+#include "save_pro_bench.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "contracts/dialect.h"
+#include "platform/error.h"
+
+namespace ostrel::bench {
+
+namespace {
+
+using contracts::Engine;
+
+constexpr int32_t kYear = 2020;
+constexpr int32_t kMultiplier = 12;  // the account set holds one calendar year of 12 periods
+
+// Enough iterations per repetition that the small sizes are not timer noise,
+// one at a million rows.
+int64_t IterationsFor(int32_t rows) {
+  return std::clamp<int64_t>(300000 / rows, 1, 10);
+}
+
+}  // namespace
+
+SaveProSuite::SaveProSuite(HeadlessSession& session, std::vector<Engine> engines, std::vector<int32_t> rowCounts,
+                           int repetitions)
+    : m_session(session),
+      m_engines(std::move(engines)),
+      m_rowCounts(std::move(rowCounts)),
+      m_repetitions(repetitions) {}
+
+std::string SaveProSuite::SaveName(Engine engine, int32_t rows) {
+  return "SavePro/" + EngineName(engine) + "/" + std::to_string(rows);
+}
+
+std::string SaveProSuite::DirectName(Engine engine, int32_t rows) {
+  return "DirectRebuild/" + EngineName(engine) + "/" + std::to_string(rows);
+}
+
+void SaveProSuite::Register() {
+  for (Engine engine : m_engines) {
+    for (int32_t rows : m_rowCounts) {
+      for (bool direct : {false, true}) {
+        const std::string name = direct ? DirectName(engine, rows) : SaveName(engine, rows);
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [this, engine, rows, direct](benchmark::State& state) {
+                                       if (direct) {
+                                         RunDirect(state, engine, rows);
+                                       } else {
+                                         RunSavePro(state, engine, rows);
+                                       }
+                                     })
+            ->Iterations(IterationsFor(rows))
+            ->Repetitions(m_repetitions)
+            ->DisplayAggregatesOnly(true)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+}
+
+SaveProSuite::Prepared& SaveProSuite::Get(Engine engine, int32_t rows) {
+  Prepared& prepared = m_prepared[{engine, rows}];
+  if (prepared.form) return prepared;
+  prepared.set = BenchAccountSet::Create(engine);
+  prepared.set->AddCalendarYears(kYear, 1);
+  prepared.set->SetProfile("GL", "StartYear", std::to_string(kYear));
+  prepared.set->SetProfile("GL", "StartPeriod", "1");
+  prepared.set->AddBalanceRows(kYear, rows);
+  prepared.set->Analyze();
+  prepared.form = m_session.OpenDialog(*prepared.set);
+  prepared.direct = prepared.set->Open();
+  return prepared;
+}
+
+void SaveProSuite::RunSavePro(benchmark::State& state, Engine engine, int32_t rows) {
+  try {
+    Prepared& prepared = Get(engine, rows);
+    dialog::frmFiscal& form = *prepared.form;
+    if (form.GetPeriodDates(false) != form.m_strSavedDates || !form.opt12.Value()) {
+      state.SkipWithError("the dialog does not show the stored 12 periods unchanged");
+      return;
+    }
+    for (auto _ : state) {
+      if (!form.SavePro()) {
+        state.SkipWithError("SavePro answered False");
+        break;
+      }
+    }
+    m_session.ExpectNothingShown();
+    CheckColumn(*prepared.direct, rows);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+void SaveProSuite::RunDirect(benchmark::State& state, Engine engine, int32_t rows) {
+  try {
+    Prepared& prepared = Get(engine, rows);
+    contracts::Connection& connection = *prepared.direct;
+    const contracts::Dialect& dialect = connection.GetDialect();
+    for (auto _ : state) {
+      connection.ExecuteBatch(dialect.RebuildBalanceCheck(connection, kMultiplier));
+    }
+    CheckColumn(connection, rows);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+void SaveProSuite::CheckColumn(contracts::Connection& connection, int32_t rows) {
+  const auto records = connection.Query("SELECT count(*) FROM ICBal WHERE FCheck = FYear * ? + FPeriod", {kMultiplier});
+  if (records->Field(0).ToDouble() != rows) {
+    throw platform::Error(platform::kErrInvalidCall,
+                          "ICBal.FCheck is not FYear*12+FPeriod on all " + std::to_string(rows) + " rows",
+                          "ostrel.bench");
+  }
+}
+
+}  // namespace ostrel::bench

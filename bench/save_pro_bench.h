@@ -1,0 +1,51 @@
+// SavePro against the engine running the same rebuild of ICBal.FCheck
+// directly. SavePro is driven through a real frmFiscal on a real account set
+// whose stored dates are unchanged, so it writes the profile entries and
+// rebuilds the column, without a period commit.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench_account_set.h"
+#include "contracts/database.h"
+#include "dialog/frm_fiscal.h"
+#include "headless_session.h"
+
+namespace ostrel::bench {
+
+class SaveProSuite {
+ public:
+  SaveProSuite(HeadlessSession& session, std::vector<contracts::Engine> engines, std::vector<int32_t> rowCounts,
+               int repetitions);
+  void Register();  // the benchmarks below, for every engine and row count
+
+  static std::string SaveName(contracts::Engine engine, int32_t rows);    // "SavePro/<engine>/<rows>"
+  static std::string DirectName(contracts::Engine engine, int32_t rows);  // "DirectRebuild/<engine>/<rows>"
+
+ private:
+  struct Prepared {
+    std::unique_ptr<BenchAccountSet> set;           // destroyed last
+    std::unique_ptr<dialog::frmFiscal> form;        // the dialog SavePro runs in
+    std::unique_ptr<contracts::Connection> direct;  // the direct runs' own connection
+  };
+  Prepared& Get(contracts::Engine engine, int32_t rows);
+  void RunSavePro(benchmark::State& state, contracts::Engine engine, int32_t rows);
+  void RunDirect(benchmark::State& state, contracts::Engine engine, int32_t rows);
+  // Fails unless FCheck holds FYear * 12 + FPeriod on every one of the rows.
+  static void CheckColumn(contracts::Connection& connection, int32_t rows);
+
+  HeadlessSession& m_session;
+  std::vector<contracts::Engine> m_engines;
+  std::vector<int32_t> m_rowCounts;
+  int m_repetitions;
+  std::map<std::pair<contracts::Engine, int32_t>, Prepared> m_prepared;
+};
+
+}  // namespace ostrel::bench
