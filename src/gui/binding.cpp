@@ -1,5 +1,7 @@
 #include "gui/binding.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -37,6 +39,34 @@ namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+constexpr double kSmallestPointSize = 6.0;
+
+// A caption longer than the design's room (an English text in a box sized
+// for Chinese) gets a smaller font rather than being clipped or drawn over
+// its neighbour.
+void FitFont(QWidget* widget, int room) {
+  QFont font = widget->font();
+  while (widget->sizeHint().width() > room && font.pointSizeF() > kSmallestPointSize) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    widget->setFont(font);
+  }
+}
+
+// Pixels from the control's left edge to the nearest control to its right on
+// the same line, less a small gap; the form's width when there is none.
+int RoomToTheRight(const FormView& view, const platform::Control& control) {
+  const platform::Geometry& own = control.Place();
+  int limit = view.Model().ClientWidth();
+  for (const platform::Control* other : view.Model().Controls()) {
+    const platform::Geometry& g = other->Place();
+    const bool sameLine = g.top < own.top + own.height && own.top < g.top + g.height;
+    if (other != &control && other->Visible() && sameLine && g.left > own.left && g.width > 0 && g.height > 60) {
+      limit = std::min(limit, g.left);
+    }
+  }
+  return TwipsToPixels(limit - own.left, view.TwipsPerPixelX()) - 4;
+}
+
 class LabelBinding : public Binding {
  public:
   LabelBinding(FormView& view, platform::Label& label, QWidget* parent)
@@ -47,7 +77,16 @@ class LabelBinding : public Binding {
   void Mirror() override {
     MirrorCommon();
     m_widget->setText(Text(m_label.Caption()));
-    if (m_label.AutoSize()) m_widget->resize(m_widget->sizeHint());
+    if (m_label.AutoSize()) {
+      const int room = RoomToTheRight(View(), m_label);
+      FitFont(m_widget, room);
+      if (m_widget->sizeHint().width() > room) {
+        m_widget->setText(m_widget->fontMetrics().elidedText(Text(m_label.Caption()), Qt::ElideRight, room));
+      }
+      m_widget->resize(m_widget->sizeHint());
+    } else {
+      FitFont(m_widget, m_widget->width());
+    }
   }
 
  private:
@@ -133,6 +172,7 @@ class CheckBoxBinding : public Binding {
     m_widget->setLayoutDirection(m_box.CaptionOnLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     m_widget->setCheckState(m_box.Value() == 1 ? Qt::Checked : m_box.Value() == 2 ? Qt::PartiallyChecked
                                                                                    : Qt::Unchecked);
+    FitFont(m_widget, m_widget->width());
   }
 
  private:
@@ -158,6 +198,7 @@ class OptionBinding : public Binding {
     const QSignalBlocker blocker(m_widget);
     m_widget->setText(Text(m_option.Caption()));
     m_widget->setChecked(m_option.Value());
+    FitFont(m_widget, m_widget->width());
   }
 
  private:
@@ -182,6 +223,7 @@ class CommandBinding : public Binding {
     // "确认(&O)": Qt reads '&' as the access key, as the design does.
     m_widget->setText(Text(m_button.Caption()));
     m_widget->setDefault(m_button.IsDefault());
+    FitFont(m_widget, m_widget->width());
   }
 
  private:
