@@ -2,11 +2,13 @@
 // profile entries and the rebuild of ICBal's check column.
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "contracts/dialect.h"
 #include "contracts/host_components.h"
+#include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
@@ -40,7 +42,13 @@ struct ProfileValues {
 }  // namespace
 
 bool frmFiscal::SavePro() {
+  // One save is one transaction: the period commit, the profile entries and
+  // the rebuild all join it, and any failure or refusal takes all of them back.
+  const std::string savedDatesBefore = m_strSavedDates;
   try {
+    std::optional<contracts::SaveScope> scope;
+    if (m_cnConnection) scope.emplace(*m_cnConnection, m_strConnectString);
+
     bool datesChanged = false;
     std::string message;
     if (GetPeriodDates(false) != m_strSavedDates) {
@@ -49,6 +57,10 @@ bool frmFiscal::SavePro() {
     }
 
     if (!message.empty()) {
+      // Nothing of a refused save stays, and no lock is held while the person
+      // reads why.
+      scope.reset();
+      m_strSavedDates = savedDatesBefore;
       auto notation = platform::CreateObject<contracts::INotation>(contracts::kProgIdNotation);
       notation->SetMaxBuf(0);
       notation->SetText(message);
@@ -86,11 +98,13 @@ bool frmFiscal::SavePro() {
         throw platform::Error(platform::kErrDatabase, "ICBal.FCheck 重建失败", "frmFiscal");
       }
       profile.reset();
+    }
+    if (scope) scope->Commit();
 
+    if (!m_bClosed) {
       txtCurYear.SetTag(txtCurYear.Text());
       txtCurPeriod.SetTag(txtCurPeriod.Text());
     }
-
     m_bSaveSet = true;
     if (datesChanged) {
       platform::Ui().MessageBox(GetResString("会计期间修改成功！"), GetResString("Quorin提示"),
@@ -98,6 +112,11 @@ bool frmFiscal::SavePro() {
     }
     return true;
   } catch (platform::Error& e) {
+    // The periods went back with the rest of the save.
+    m_strSavedDates = savedDatesBefore;
+    // A lock wait ran out: another save of the account set, or a long
+    // transaction elsewhere, holds it.
+    if (e.Number() == contracts::kErrLockTimeout) e.SetDescription(GetResString("该账套正由其他用户保存，请稍后再试。"));
     e.SetSource(e.Source() + kSaveProSource);
     throw;
   }

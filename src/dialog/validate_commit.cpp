@@ -6,6 +6,7 @@
 
 #include "contracts/dialect.h"
 #include "contracts/host_components.h"
+#include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
@@ -149,6 +150,7 @@ std::string frmFiscal::ValidateAndCommit() {
       return FormatResString("%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！",
                              {Variant(selectedYear), Variant(qr.Cell(2, 2).CellText()), Variant(e.Description())});
     }
+    if (e.Number() == contracts::kErrLockTimeout) return GetResString("该账套正由其他用户保存，请稍后再试。");
     return e.Description();
   }
 }

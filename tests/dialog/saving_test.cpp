@@ -274,7 +274,9 @@ void BreakBalanceTable(TestAccountSet& set) {
   set.Open()->Execute("CREATE TABLE ICBal (FPeriod INTEGER)");
 }
 
-TEST_P(SavingTest, FailingRebuildReachesTheCallerAfterTheEntries) {
+// The entries were sent to the profile writer, but they went back with the
+// failed save: one save is one transaction.
+TEST_P(SavingTest, FailingRebuildReachesTheCallerAndTakesTheEntriesBack) {
   RecordingHost host;
   ASSERT_TRUE(Open());
   BreakBalanceTable(*set);
@@ -290,7 +292,8 @@ TEST_P(SavingTest, FailingRebuildReachesTheCallerAfterTheEntries) {
     EXPECT_FALSE(error.Description().empty());
   }
   EXPECT_EQ(host.journal->profileCalls.size(), 10u);
-  EXPECT_EQ(StoredProfile("GL", "PeriodDates"), dialog::frmFiscal::kTemplate12);
+  EXPECT_EQ(StoredProfile("GL", "PeriodDates"), "<none>");
+  EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "<none>");
   EXPECT_FALSE(form->m_bSaveSet);
   EXPECT_EQ(form->txtCurYear.Tag(), "2008");
 
