@@ -223,7 +223,16 @@ class CommandBinding : public Binding {
     // "确认(&O)": Qt reads '&' as the access key, as the design does.
     m_widget->setText(Text(m_button.Caption()));
     m_widget->setDefault(m_button.IsDefault());
-    FitFont(m_widget, m_widget->width());
+    // A push button's size hint has a style minimum wider than the text; only
+    // the caption itself has to fit.
+    QString shown = m_widget->text();
+    shown.remove('&');
+    QFont font = m_widget->font();
+    while (QFontMetrics(font).horizontalAdvance(shown) + 8 > m_widget->width() &&
+           font.pointSizeF() > kSmallestPointSize) {
+      font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    m_widget->setFont(font);
   }
 
  private:
