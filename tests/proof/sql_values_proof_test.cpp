@@ -283,3 +283,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, BadSqlValue, ::testing::ValuesIn(testing::AllE
 
 }  // namespace
 }  // namespace ostrel::proof
+
+namespace ostrel::testing {
+// The shared dialog fixture instantiates its engine suite for the dialog's own
+// tests; this program derives its own suite from it instead.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DialogEngineTest);
+}  // namespace ostrel::testing
