@@ -1,0 +1,78 @@
+// One scripted save through the dialog, in a process of its own, for the kill
+// and concurrency tests:
+//   ostrel_fault_saver CONTEXT CONNECTSTRING ROW DATE PERIOD_STEPS [LOCK_TIMEOUT_MS]
+// opens the dialog as the host does, types DATE into the start date of grid
+// row ROW (nothing when DATE is "-"), steps the start period PERIOD_STEPS
+// times up, presses OK and answers every box with OK. Prints one line:
+// "saved", "told: <text>" (a message box or notation kept the dialog open)
+// or "failed: <text>", and exits 0, 3 or 4.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "contracts/save_scope.h"
+#include "dialog/frm_fiscal.h"
+#include "host/host_components.h"
+#include "host/lang_info.h"
+#include "host/language_components.h"
+#include "localisation/mdl_language.h"
+#include "platform/error.h"
+#include "platform/headless_ui.h"
+#include "platform/ui_backend.h"
+
+int main(int argc, char** argv) {
+  using namespace ostrel;
+  if (argc < 6) {
+    std::cerr << "usage: ostrel_fault_saver CONTEXT CONNECTSTRING ROW DATE PERIOD_STEPS [LOCK_TIMEOUT_MS]\n";
+    return 2;
+  }
+  if (argc > 6) contracts::SetSaveLockTimeoutMs(std::atoi(argv[6]));
+  try {
+    host::RegisterHostComponents();
+    host::RegisterLanguageComponents();
+    host::SetHostLanguage("chs");
+    platform::HeadlessUi ui;
+    platform::ScopedUi scopedUi(ui);
+    for (int i = 0; i < 4; ++i) ui.QueueAnswer(platform::MsgAnswer::Ok);
+
+    dialog::frmFiscal form;
+    form.m_sToParse = argv[1];
+    form.m_strConnectString = argv[2];
+    if (!form.RefreshPeriodDate(0, 0)) {
+      std::cout << "failed: the dialog did not open" << std::endl;
+      return 4;
+    }
+    form.Activate();
+    const std::string date = argv[4];
+    if (date != "-") {
+      if (form.chkMonth.Value() != 0) form.chkMonth.UserClick();
+      const int row = std::atoi(argv[3]);
+      if (!form.qr.BeginEdit(row, 2)) {
+        std::cout << "failed: the cell cannot be edited" << std::endl;
+        return 4;
+      }
+      form.qr.TypeText(date);
+      form.qr.EndEdit();
+    }
+    for (int steps = std::atoi(argv[5]); steps > 0; --steps) form.udCurPeriod.UserClickUp();
+    form.cmdOK.UserClick();
+    if (!form.IsLoaded()) {
+      std::cout << "saved" << std::endl;
+      return 0;
+    }
+    std::string text = "(nothing shown)";
+    for (const auto& event : ui.Events()) {
+      if (event.kind == platform::UiEvent::Kind::MessageBox || event.kind == platform::UiEvent::Kind::Notation) {
+        text = event.text;
+      }
+    }
+    std::cout << "told: " << text << std::endl;
+    return 3;
+  } catch (const platform::Error& error) {
+    std::cout << "failed: " << error.Description() << std::endl;
+    return 4;
+  } catch (const std::exception& error) {
+    std::cout << "failed: " << error.what() << std::endl;
+    return 4;
+  }
+}

@@ -1,0 +1,42 @@
+// What an account set holds, in a form two states can be compared by: the
+// period and profile rows in full, ICBal by row count and sums, and the
+// schema text (tables, columns, indexes). Plus the invariants every state
+// between saves must keep.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "contracts/database.h"
+
+namespace ostrel::testing {
+
+struct AccountSnapshot {
+  std::string periods;
+  std::string profile;
+  std::string balance;
+  std::string schema;
+  int64_t periodRows = 0;
+  int64_t profileRows = 0;
+  int64_t balanceRows = 0;
+
+  bool operator==(const AccountSnapshot& other) const {
+    return periods == other.periods && profile == other.profile && balance == other.balance &&
+           schema == other.schema;
+  }
+  // The parts that differ from `other`, for a failure message.
+  std::string Difference(const AccountSnapshot& other) const;
+};
+
+AccountSnapshot TakeSnapshot(contracts::Connection& connection);
+
+// Problems of the state: a failed integrity check (SQLite), FCheck rows off
+// the formula FYear * multiplier + FPeriod, a missing check index, a leftover
+// work table. Empty when there are none.
+std::vector<std::string> CheckInvariants(contracts::Connection& connection, int multiplier);
+
+// Rows of `table` the fault state lacks compared with both the old and the new
+// state (0 when it holds at least as many as one of them).
+int64_t RowsLost(const AccountSnapshot& before, const AccountSnapshot& after, const AccountSnapshot& fault);
+
+}  // namespace ostrel::testing
