@@ -92,6 +92,11 @@ std::vector<Figure> ComputeFigures(const MedianCollector& medians, const FigureP
   if (plan.startup) {
     figures.push_back(Ratio(medians, "start-up to dialog shown, ostrel open --screenshot / bare Qt dialog",
                             {StartupSuite::kLauncherName, {}}, {StartupSuite::kBareName, {}}, 1.5));
+    figures.push_back(Ratio(medians, "loading the libraries only, ostrel --version / bare_qt_dialog --load-only",
+                            {StartupSuite::kLauncherLoadName, {}}, {StartupSuite::kBareLoadName, {}}, std::nullopt));
+    figures.push_back(Ratio(medians, "headless open (no Qt) / windowed open --screenshot, ostrel",
+                            {StartupSuite::kLauncherHeadlessName, {}}, {StartupSuite::kLauncherName, {}},
+                            std::nullopt));
   }
   return figures;
 }

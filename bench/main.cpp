@@ -41,16 +41,24 @@ int main(int argc, char** argv) {
     command += argv[i];
   }
 
-  // Our own option goes before Google Benchmark reads the rest.
+  // Our own option goes before Google Benchmark reads the rest. Repetitions
+  // run in random order unless told otherwise, so that a slow drift of the
+  // machine or of the database (PostgreSQL keeps every dropped FCheck as a
+  // dropped column) does not favour the benchmarks that run first.
   bool quick = false;
+  bool interleavingGiven = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
     } else {
+      interleavingGiven =
+          interleavingGiven || std::strstr(argv[i], "--benchmark_enable_random_interleaving") != nullptr;
       args.push_back(argv[i]);
     }
   }
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  if (!interleavingGiven) args.insert(args.begin() + 1, interleave);
   int benchArgc = static_cast<int>(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&benchArgc, args.data());

@@ -11,6 +11,25 @@ namespace {
 
 using contracts::Engine;
 
+struct OpeningStatement {
+  const char* label;
+  const char* sql;
+  int maxRows;
+};
+
+// The statements RefreshPeriodDate and the start year's load issue, in their
+// order, then candidates that answer the same question without reading every
+// stored year.
+const OpeningStatement kOpeningStatements[] = {
+    {"max_year", "SELECT Max(FYear) FROM t_perioddate", -1},
+    {"count_years", "select count(FYear) from t_PeriodDate", -1},
+    {"distinct_years_50", "SELECT distinct(FYear) FROM t_perioddate where FYear>= 2020 order by FYear", 50},
+    {"load_start_year", "SELECT * FROM t_perioddate where fyear='2020' order by FPeriod", -1},
+    {"candidate_any_row", "SELECT 1 FROM t_PeriodDate LIMIT 1", -1},
+    {"candidate_distinct_limit_50",
+     "SELECT distinct(FYear) FROM t_perioddate where FYear>= 2020 order by FYear LIMIT 50", 50},
+};
+
 }  // namespace
 
 OpenDialogSuite::OpenDialogSuite(HeadlessSession& session, std::vector<Engine> engines, std::vector<int32_t> yearCounts,
@@ -27,6 +46,10 @@ std::string OpenDialogSuite::OpenName(Engine engine, int32_t years) {
 
 std::string OpenDialogSuite::PeakName(Engine engine, int32_t years) {
   return "OpenPeakRss/" + EngineName(engine) + "/" + std::to_string(years);
+}
+
+std::string OpenDialogSuite::StatementName(Engine engine, int32_t years, const std::string& label) {
+  return "OpenStatement/" + EngineName(engine) + "/" + std::to_string(years) + "/" + label;
 }
 
 void OpenDialogSuite::Register() {
@@ -48,6 +71,21 @@ void OpenDialogSuite::Register() {
           ->DisplayAggregatesOnly(true)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
+    }
+    for (int32_t years : m_yearCounts) {
+      for (const OpeningStatement& statement : kOpeningStatements) {
+        const std::string sql = statement.sql;
+        const int maxRows = statement.maxRows;
+        benchmark::RegisterBenchmark(StatementName(engine, years, statement.label).c_str(),
+                                     [this, engine, years, sql, maxRows](benchmark::State& state) {
+                                       RunStatement(state, engine, years, sql, maxRows);
+                                     })
+            ->Iterations(20)
+            ->Repetitions(3)
+            ->DisplayAggregatesOnly(true)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+      }
     }
   }
 }
@@ -75,6 +113,16 @@ void OpenDialogSuite::RunOpen(benchmark::State& state, Engine engine, int32_t ye
       }
       form->Unload();
     }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+void OpenDialogSuite::RunStatement(benchmark::State& state, Engine engine, int32_t years, const std::string& sql,
+                                   int maxRows) {
+  try {
+    auto connection = Get(engine, years).Open();
+    for (auto _ : state) benchmark::DoNotOptimize(connection->Query(sql, {}, maxRows));
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }

@@ -26,15 +26,21 @@ class OpenDialogSuite {
                   std::string probePath, int repetitions);
   void Register();
 
-  static std::string OpenName(contracts::Engine engine, int32_t years);  // "OpenDialog/<engine>/<years>"
-  static std::string PeakName(contracts::Engine engine,
-                              int32_t years);  // "OpenPeakRss/<engine>/<years>", counter maxrss_kb
+  // "OpenDialog/<engine>/<years>"
+  static std::string OpenName(contracts::Engine engine, int32_t years);
+  // "OpenPeakRss/<engine>/<years>", with the counter maxrss_kb
+  static std::string PeakName(contracts::Engine engine, int32_t years);
+  // "OpenStatement/<engine>/<years>/<label>": one statement of the opening (or a
+  // candidate to replace it) alone on a connection, to show where the time goes.
+  static std::string StatementName(contracts::Engine engine, int32_t years, const std::string& label);
   static constexpr int32_t kStartYear = 2020;
 
  private:
   BenchAccountSet& Get(contracts::Engine engine, int32_t years);
   void RunOpen(benchmark::State& state, contracts::Engine engine, int32_t years);
   void RunPeak(benchmark::State& state, contracts::Engine engine, int32_t years);
+  void RunStatement(benchmark::State& state, contracts::Engine engine, int32_t years, const std::string& sql,
+                    int maxRows);
 
   HeadlessSession& m_session;
   std::vector<contracts::Engine> m_engines;

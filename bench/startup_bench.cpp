@@ -2,7 +2,7 @@
 
 #include <exception>
 #include <filesystem>
-#include <vector>
+#include <fstream>
 
 #include "child_process.h"
 #include "platform/error.h"
@@ -13,24 +13,33 @@ namespace {
 
 const std::vector<std::string> kOffscreen{"QT_QPA_PLATFORM=offscreen"};
 
+bool NonEmptyFile(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return !error && size > 0;
+}
+
 }  // namespace
 
 StartupSuite::StartupSuite(std::string launcherPath, std::string barePath, int repetitions)
     : m_launcherPath(std::move(launcherPath)), m_barePath(std::move(barePath)), m_repetitions(repetitions) {}
 
 void StartupSuite::Register() {
-  benchmark::RegisterBenchmark(kBareName, [this](benchmark::State& state) { RunBare(state); })
-      ->Iterations(1)
-      ->Repetitions(m_repetitions)
-      ->DisplayAggregatesOnly(true)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(kLauncherName, [this](benchmark::State& state) { RunLauncher(state); })
-      ->Iterations(1)
-      ->Repetitions(m_repetitions)
-      ->DisplayAggregatesOnly(true)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
+  const std::pair<const char*, Variant> variants[] = {
+      {kBareName, Variant::Bare},
+      {kLauncherName, Variant::Launcher},
+      {kBareLoadName, Variant::BareLoad},
+      {kLauncherLoadName, Variant::LauncherLoad},
+      {kLauncherHeadlessName, Variant::LauncherHeadless},
+  };
+  for (const auto& [name, variant] : variants) {
+    benchmark::RegisterBenchmark(name, [this, v = variant](benchmark::State& state) { RunVariant(state, v); })
+        ->Iterations(1)
+        ->Repetitions(m_repetitions)
+        ->DisplayAggregatesOnly(true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
 }
 
 const std::string& StartupSuite::DemoSet() {
@@ -44,37 +53,48 @@ const std::string& StartupSuite::DemoSet() {
   return m_demoSet;
 }
 
-void StartupSuite::RunBare(benchmark::State& state) {
-  const std::string png = m_folder.Path() + "/bare.png";
-  Run(state, {m_barePath, png}, png, false);
-}
-
-// The launcher answers whether something was saved: 1 (nothing saved) is what
-// a screenshot run that closes the dialog answers.
-void StartupSuite::RunLauncher(benchmark::State& state) {
-  if (m_launcherPath.empty()) {
-    state.SkipWithError("the launcher ostrel was not built");
+// The launcher's exit status answers whether something was saved: 1 (nothing
+// saved) is what a run that only closes the dialog answers.
+void StartupSuite::RunVariant(benchmark::State& state, Variant variant) {
+  const bool launcher =
+      variant == Variant::Launcher || variant == Variant::LauncherLoad || variant == Variant::LauncherHeadless;
+  const std::string& program = launcher ? m_launcherPath : m_barePath;
+  if (program.empty()) {
+    state.SkipWithError(launcher ? "the launcher ostrel was not built" : "bare_qt_dialog was not built");
     return;
   }
   try {
-    const std::string png = m_folder.Path() + "/ostrel.png";
-    Run(state, {m_launcherPath, "open", DemoSet(), "--lang", "chs", "--screenshot", png}, png, true);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-  }
-}
-
-void StartupSuite::Run(benchmark::State& state, const std::vector<std::string>& argv, const std::string& png,
-                       bool anyExitCode) {
-  try {
+    const std::string png = m_folder.Path() + (launcher ? "/ostrel.png" : "/bare.png");
+    std::vector<std::string> argv{program};
+    switch (variant) {
+      case Variant::Bare:
+        argv.push_back(png);
+        break;
+      case Variant::Launcher:
+        argv.insert(argv.end(), {"open", DemoSet(), "--lang", "chs", "--screenshot", png});
+        break;
+      case Variant::BareLoad:
+        argv.push_back("--load-only");
+        break;
+      case Variant::LauncherLoad:
+        argv.push_back("--version");
+        break;
+      case Variant::LauncherHeadless: {
+        const std::string script = m_folder.Path() + "/no-actions.jsonl";
+        std::ofstream(script).flush();
+        argv.insert(argv.end(), {"open", DemoSet(), "--lang", "chs", "--script", script});
+        break;
+      }
+    }
+    const bool writesPicture = variant == Variant::Bare || variant == Variant::Launcher;
+    const bool closesDialog = variant == Variant::Launcher || variant == Variant::LauncherHeadless;
     for (auto _ : state) {
-      std::error_code error;
-      std::filesystem::remove(png, error);
+      std::error_code ignored;
+      std::filesystem::remove(png, ignored);
       const ChildResult child = RunChild(argv, kOffscreen);
-      const bool exitedAsExpected = anyExitCode ? (child.exitCode == 0 || child.exitCode == 1) : child.exitCode == 0;
-      const auto size = std::filesystem::file_size(png, error);
-      if (!exitedAsExpected || error || size == 0) {
-        state.SkipWithError((argv.front() + " did not write its picture").c_str());
+      const bool exitedAsExpected = child.exitCode == 0 || (closesDialog && child.exitCode == 1);
+      if (!exitedAsExpected || (writesPicture && !NonEmptyFile(png))) {
+        state.SkipWithError((program + " failed (exit status " + std::to_string(child.exitCode) + ")").c_str());
         break;
       }
       state.SetIterationTime(child.seconds);

@@ -3,12 +3,17 @@
 // takes the wall time from spawn to exit: both show a dialog, let Qt paint
 // it, grab it to a PNG and exit, so the difference is what the launcher, the
 // component library, the database and the dialog add before the dialog shows.
+//
+// Three more runs split that difference, for reading it: each program only
+// loading its libraries (bare_qt_dialog --load-only, ostrel --version) and the
+// launcher opening the dialog headless (--script with no actions), which is
+// everything but Qt.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "temp_folder.h"
 
@@ -21,13 +26,14 @@ class StartupSuite {
 
   static constexpr const char* kBareName = "Startup/bare_qt_dialog";
   static constexpr const char* kLauncherName = "Startup/ostrel_open_screenshot";
+  static constexpr const char* kBareLoadName = "Startup/bare_qt_dialog_load_only";
+  static constexpr const char* kLauncherLoadName = "Startup/ostrel_version";
+  static constexpr const char* kLauncherHeadlessName = "Startup/ostrel_open_headless_script";
 
  private:
-  void RunBare(benchmark::State& state);
-  void RunLauncher(benchmark::State& state);
+  enum class Variant { Bare, Launcher, BareLoad, LauncherLoad, LauncherHeadless };
+  void RunVariant(benchmark::State& state, Variant variant);
   const std::string& DemoSet();  // made by `ostrel init PATH --demo` on first use
-  // Runs the program once per iteration and checks that it wrote the PNG.
-  void Run(benchmark::State& state, const std::vector<std::string>& argv, const std::string& png, bool anyExitCode);
 
   std::string m_launcherPath;
   std::string m_barePath;
