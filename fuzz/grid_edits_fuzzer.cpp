@@ -60,9 +60,10 @@ std::string MakeAccountSet() {
                           {2009, period, ostrel::platform::DateToDbText(Date::FromYmd(2009, period, 1)),
                            ostrel::platform::DateToDbText(Date::FromYmd(2009, period + 1, 0))}});
   }
-  statements.push_back({"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES ('GL', 'StartYear', "
-                        "'2009', 0)",
-                        {}});
+  statements.push_back(
+      {"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES ('GL', 'StartYear', "
+       "'2009', 0)",
+       {}});
   connection->ExecuteBatch(statements);
   return connectString;
 }

@@ -134,7 +134,7 @@ TEST(BadConnectionValue, SqliteOpensOnlyTheNamedFileAndCreatesNone) {
 
 // What the server says about the session a connection opened.
 struct Session {
-  std::string server;       // "socket" for a Unix-socket connection
+  std::string server;  // "socket" for a Unix-socket connection
   std::string database;
   std::string user;
   std::string application;  // the engine sets "ostrel"
@@ -208,8 +208,8 @@ TEST(BadConnectionValue, PostgresValuesNeverBecomeKeywords) {
   cases.push_back({"user", with([&](ConnectionSettings& s) { s.user = "ostrel host=127.0.0.1"; }), false});
   cases.push_back({"user", with([&](ConnectionSettings& s) { s.user = "ostrel' dbname='template1"; }), false});
   cases.push_back({"port", with([&](ConnectionSettings& s) { s.port = *base.port + " host=127.0.0.1"; }), false});
-  for (const char* extra : {";sslmode=disable", ";service=evil", ";Options=-c search_path=evil",
-                            ";Host=127.0.0.1", ";dbname=template1", ";Password=a;Password=b"}) {
+  for (const char* extra : {";sslmode=disable", ";service=evil", ";Options=-c search_path=evil", ";Host=127.0.0.1",
+                            ";dbname=template1", ";Password=a;Password=b"}) {
     cases.push_back({"entry", set->ConnectString() + extra, false});
   }
 

@@ -27,7 +27,9 @@ using platform::UiEvent;
 
 const std::string kMegabyte(std::size_t{1} << 20, 'x');
 
-std::string WithNul(const char* before, const char* after) { return std::string(before) + '\0' + after; }
+std::string WithNul(const char* before, const char* after) {
+  return std::string(before) + '\0' + after;
+}
 
 // Reads a property: its value, or the numbered error it failed with.
 struct Read {
@@ -68,8 +70,7 @@ TEST(BadLoginContext, ParserStoresOrFailsWithANumberAndKeepsTheFirstOfARepeatedK
       {"ConnectString=}x{;UserName={", {{"ConnectString", "}x{"}, {"UserName", ""}}, {}},
       {"ConnectString=a;CONNECTSTRING=b", {{"ConnectString", "a"}}, {}},
       {"UserID=1;userid=2;UserName=behind", {{"UserID", "1"}}, {"UserName"}},
-      {"connectstring={c};USERNAME=u;dbms name=d", {{"ConnectString", "c"}, {"UserName", "u"}, {"DBMS Name", "d"}},
-       {}},
+      {"connectstring={c};USERNAME=u;dbms name=d", {{"ConnectString", "c"}, {"UserName", "u"}, {"DBMS Name", "d"}}, {}},
       {"=x;ConnectString=y", {}, {"ConnectString"}},
       {"UserName=a; =b;ConnectString=c", {{"UserName", "a"}}, {"ConnectString"}},
       {WithNul("ConnectString=a", "b;UserName=c"), {{"ConnectString", WithNul("a", "b")}, {"UserName", "c"}}, {}},
@@ -115,9 +116,9 @@ TEST(BadLoginContext, ParserStoresOrFailsWithANumberAndKeepsTheFirstOfARepeatedK
       }
       // Every property answers or fails with a number and a description.
       const std::vector<std::function<std::string()>> properties = {
-          [&] { return parse.UserName(); },      [&] { return std::to_string(parse.UserID()); },
-          [&] { return parse.ConDBMSName(); },   [&] { return parse.ConDBMSVersion(); },
-          [&] { return parse.ConStr(); },        [&] { return std::string(parse.IsIndustry() ? "1" : "0"); },
+          [&] { return parse.UserName(); },    [&] { return std::to_string(parse.UserID()); },
+          [&] { return parse.ConDBMSName(); }, [&] { return parse.ConDBMSVersion(); },
+          [&] { return parse.ConStr(); },      [&] { return std::string(parse.IsIndustry() ? "1" : "0"); },
           [&] { return parse.LanguageID(); },
       };
       for (const auto& property : properties) {
@@ -163,9 +164,9 @@ TEST_F(BadLoginContextWinShow, WithoutAUsableConnectionOneWarningAndNoDialog) {
       "ConnectString={",
       "ConnectString={}",
       "ConnectString= { } ;UserName=a",
-      "=x;" + set->Context(),                                   // the empty key stops before it
-      "UserName=a;username=b;" + set->Context(),                // the repeated key stops before it
-      "ConnectString=" + set->ConnectString(),                  // unbraced: the value ends at its first ';'
+      "=x;" + set->Context(),                     // the empty key stops before it
+      "UserName=a;username=b;" + set->Context(),  // the repeated key stops before it
+      "ConnectString=" + set->ConnectString(),    // unbraced: the value ends at its first ';'
       "ConnectString={Provider=SQLite;Data Source=" + file + std::string(1, '\0') + "x}",
       WithNul("ConnectString={Provider=SQLite", ";Data Source=x}"),
       "ConnectString={Provider=SQLite;Data Source=\xff\xfe.db}",
@@ -212,9 +213,8 @@ TEST_F(BadLoginContextWinShow, JunkBesideAUsableConnectionLeavesTheDialogOnThatC
     SCOPED_TRACE(Printable(context));
     std::string connectString;
     host.ui.ClearEvents();
-    host.ui.SetModalScript([&](platform::Form& form) {
-      connectString = dynamic_cast<dialog::frmFiscal&>(form).m_strConnectString;
-    });
+    host.ui.SetModalScript(
+        [&](platform::Form& form) { connectString = dynamic_cast<dialog::frmFiscal&>(form).m_strConnectString; });
     CaseResult result = Guarded([&] {
       CaseResult r;
       const bool saved = app.WinShow(context);

@@ -233,11 +233,12 @@ TEST_F(Secrets, TheLauncherPrintsNoSecret) {
   for (const Login& login : Logins(m_server, *m_server.database)) {
     std::ofstream(secretFile) << login.connectString << "\n";
     // A refused login shows its warning before the dialog could open.
-    std::ofstream(script) << (login.refused ? "{\"answer\": \"ok\"}\n" : "")
-                          << "{\"click\": \"chkMonth\"}\n"
-                             "{\"edit\": [4, 2], \"text\": \"2009-01-15\"}\n"
-                             "{\"edit\": [5, 2], \"text\": \"2009-01-10\"}\n"
-                             "{\"click\": \"cmdOK\"}\n{\"dump\": true}\n{\"answer\": \"no\"}\n{\"click\": \"cmdCancel\"}\n";
+    std::ofstream(script)
+        << (login.refused ? "{\"answer\": \"ok\"}\n" : "")
+        << "{\"click\": \"chkMonth\"}\n"
+           "{\"edit\": [4, 2], \"text\": \"2009-01-15\"}\n"
+           "{\"edit\": [5, 2], \"text\": \"2009-01-10\"}\n"
+           "{\"click\": \"cmdOK\"}\n{\"dump\": true}\n{\"answer\": \"no\"}\n{\"click\": \"cmdCancel\"}\n";
     // The string's own single quotes never reach the shell: the file and the
     // environment carry it.
     struct Way {

@@ -79,7 +79,9 @@ class BadSqlValue : public DialogEngineTest {
     set->SetProfile("GL", "StartPeriod", "1");
     set->SetProfile("GL", "Closed", "0");
   }
-  std::string Group(const char* what) const { return std::string("sql: ") + what + " on " + testing::EngineName(GetParam()); }
+  std::string Group(const char* what) const {
+    return std::string("sql: ") + what + " on " + testing::EngineName(GetParam());
+  }
 };
 
 TEST_P(BadSqlValue, ProfileEntriesStoreTheValueAndNothingElse) {

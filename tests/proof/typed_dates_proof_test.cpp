@@ -46,13 +46,33 @@ class BadDate : public DialogTest {
 TEST_F(BadDate, ATypedTextThatIsNoDateIsRefusedAndNothingCascades) {
   OpenEditable();
   const std::vector<std::string> texts = {
-      "2023-02-29", "2023-02-30", "2023-13-01", "2023-00-10", "2023-03-00", "0000-01-01",
+      "2023-02-29",
+      "2023-02-30",
+      "2023-13-01",
+      "2023-00-10",
+      "2023-03-00",
+      "0000-01-01",
       "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x92\xef\xbc\x93-03-15",  // full-width digits
       "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x92\xef\xbc\x93\xef\xbc\x8d\xef\xbc\x90\xef\xbc\x93\xef\xbc\x8d\xef\xbc\x91"
       "\xef\xbc\x95",
-      "", "   ", "12:00", "12:00:00", "2023-03-15x", "2023-03-15 25:00", "2023-03-15 12:60", "-2023-03-15",
-      "2023--03-15", "2023-03", "99999-03-15", "2023-03-15;drop table t_PeriodDate", "1e3", "45000",
-      std::string("2023-03-15\0", 11), "\xff\xfe", "2023\t03\t15", "2023-03-15T10:00:00",
+      "",
+      "   ",
+      "12:00",
+      "12:00:00",
+      "2023-03-15x",
+      "2023-03-15 25:00",
+      "2023-03-15 12:60",
+      "-2023-03-15",
+      "2023--03-15",
+      "2023-03",
+      "99999-03-15",
+      "2023-03-15;drop table t_PeriodDate",
+      "1e3",
+      "45000",
+      std::string("2023-03-15\0", 11),
+      "\xff\xfe",
+      "2023\t03\t15",
+      "2023-03-15T10:00:00",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(Printable(text));
@@ -62,7 +82,8 @@ TEST_F(BadDate, ATypedTextThatIsNoDateIsRefusedAndNothingCascades) {
       EXPECT_TRUE(EditCell(4, text));
       const GridState after = State();
       r.invalidAccepted = !(after == before);
-      r.outcome = r.invalidAccepted ? "taken: row 4 shows " + after.starts[2] : "refused, the cell keeps " + after.starts[2];
+      r.outcome =
+          r.invalidAccepted ? "taken: row 4 shows " + after.starts[2] : "refused, the cell keeps " + after.starts[2];
       return r;
     });
     EXPECT_FALSE(result.crashed) << result.outcome;
