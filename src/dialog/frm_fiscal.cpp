@@ -30,6 +30,11 @@ void Design(platform::Control& control, Geometry place, const FontSpec* font) {
 frmFiscal::frmFiscal() : platform::Form("frmFiscal") {
   SetCaption("会计期间");
   SetClientSize(7575, 6075);
+  SetBorderStyle(platform::FormBorderStyle::FixedSingle);
+  SetMinButton(false);
+  SetMaxButton(false);
+  SetStartUpPosition(platform::FormStartUpPosition::CenterOwner);
+  SetIconKey("frmFiscal");
   SetDesignFont(kSongTi);
 
   Label7.SetCaption("启用会计年度：");

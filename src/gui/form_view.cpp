@@ -1,5 +1,7 @@
 #include "gui/form_view.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -7,11 +9,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 #include "gui/binding.h"
 #include "gui/fonts.h"
-#include "gui/node_pictures.h"
 #include "gui/twips.h"
+#include "gui/window_icons.h"
 #include "platform/error.h"
 
 namespace ostrel::gui {
@@ -33,10 +36,6 @@ FormView::FormView(platform::Form& form, double twipsPerPixelX, double twipsPerP
                    QWidget* parent)
     : QDialog(parent), m_form(&form), m_tppX(twipsPerPixelX), m_tppY(twipsPerPixelY),
       m_languageId(std::move(languageId)) {
-  // Fixed single border, a close box, no minimize or maximize button.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setWindowIcon(QIcon(NodePicture("All")));
   setModal(true);
   setObjectName(QString::fromStdString(form.Name()));
 
@@ -53,12 +52,6 @@ FormView::FormView(platform::Form& form, double twipsPerPixelX, double twipsPerP
   form.SetObserver([this](platform::Form&) { MirrorForm(); });
   MirrorForm();
   MirrorAll();
-
-  // Centred on the screen: the dialog is shown with no owner.
-  if (QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && parent == nullptr) {
-    QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
-  }
 }
 
 FormView::~FormView() {
@@ -67,10 +60,73 @@ FormView::~FormView() {
 }
 
 void FormView::MirrorForm() {
+  MirrorWindowKind();
   setWindowTitle(QString::fromStdString(m_form->Caption()));
   setFont(QtFont(m_form->Font(), m_languageId));
-  setFixedSize(TwipsToPixels(m_form->ClientWidth(), m_tppX), TwipsToPixels(m_form->ClientHeight(), m_tppY));
+  if (m_form->IconKey() != m_iconKey) {
+    m_iconKey = m_form->IconKey();
+    setWindowIcon(WindowIcon(m_iconKey));
+  }
+  MirrorClientSize();
   if (!m_form->IsLoaded() && isVisible()) done(QDialog::Accepted);
+}
+
+void FormView::MirrorWindowKind() {
+  const platform::FormBorderStyle border = m_form->BorderStyle();
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
+  if (border == platform::FormBorderStyle::None) {
+    flags |= Qt::FramelessWindowHint;
+  } else {
+    flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+  }
+  if (m_form->MinButton()) flags |= Qt::WindowMinimizeButtonHint;
+  if (m_form->MaxButton()) flags |= Qt::WindowMaximizeButtonHint;
+  if (border != platform::FormBorderStyle::Sizable) flags |= Qt::MSWindowsFixedSizeDialogHint;
+  if (flags == windowFlags()) return;
+  // Changing the flags of a shown window hides it; it comes back at its place.
+  const bool shown = isVisible();
+  setWindowFlags(flags);
+  if (shown) show();
+}
+
+// A fixed border keeps the window at the design's client size. A sizable
+// window takes a new client size from the model but keeps a size the person
+// gave it while the model's stays the same.
+void FormView::MirrorClientSize() {
+  const QSize client(TwipsToPixels(m_form->ClientWidth(), m_tppX), TwipsToPixels(m_form->ClientHeight(), m_tppY));
+  const bool fixed = m_form->BorderStyle() != platform::FormBorderStyle::Sizable;
+  if (fixed) {
+    setFixedSize(client);
+  } else if (client != m_clientSize || minimumSize() == maximumSize()) {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(client);
+  }
+  m_clientSize = client;
+}
+
+// Placed every time the window is shown, before the window system maps it.
+void FormView::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  const platform::FormStartUpPosition position = m_form->StartUpPosition();
+  if (position != platform::FormStartUpPosition::CenterOwner &&
+      position != platform::FormStartUpPosition::CenterScreen) {
+    return;
+  }
+  QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+  QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QPoint centre = position == platform::FormStartUpPosition::CenterOwner && owner != nullptr
+                            ? owner->frameGeometry().center()
+                            : area.center();
+  QRect frame = frameGeometry();
+  frame.moveCenter(centre);
+  // Never partly off the screen, even when the owner is.
+  frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width() + 1)));
+  frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1)));
+  move(frame.topLeft());
 }
 
 void FormView::MirrorAll() {

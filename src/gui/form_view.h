@@ -1,5 +1,9 @@
 // The QDialog that shows a Form: one widget per control in the form's focus
-// order, geometry from twips, fonts from the form resources. Enter presses the
+// order, geometry from twips, fonts from the form resources. The form's window
+// properties decide the frame (a fixed border keeps the client size, the
+// minimize and maximize buttons come and go, the close box stays), the place
+// when shown (centred on the owner, the parent widget, or on the screen) and
+// the window icon (gui/window_icons.h). Enter presses the
 // default button and Esc the cancel button wherever the focus is, unless the
 // focused widget uses the key itself (a command button takes Enter, an open
 // cell editor both keys). The close box is Form::PressCloseBox. The dialog
@@ -47,6 +51,7 @@ class FormView : public QDialog {
   void MarkActivated() { m_activated = true; }
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -54,12 +59,16 @@ class FormView : public QDialog {
 
  private:
   void MirrorForm();
+  void MirrorWindowKind();
+  void MirrorClientSize();
   void PressButton(platform::CommandButton* button);
 
   platform::Form* m_form;
   double m_tppX;
   double m_tppY;
   std::string m_languageId;
+  std::string m_iconKey;
+  QSize m_clientSize;
   std::vector<std::unique_ptr<Binding>> m_bindings;
   int m_dispatchDepth = 0;
   bool m_activated = false;

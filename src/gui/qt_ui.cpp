@@ -94,7 +94,8 @@ void QtUi::ShowNotation(const std::string& title, const std::string& text) {
 }
 
 void QtUi::RunModal(platform::Form& form) {
-  FormView view(form, TwipsPerPixelX(), TwipsPerPixelY(), m_languageId);
+  // The window active now owns the form: it is centred on that one.
+  FormView view(form, TwipsPerPixelX(), TwipsPerPixelY(), m_languageId, Owner());
   view.show();
   view.raise();
   view.activateWindow();

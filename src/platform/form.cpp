@@ -25,6 +25,31 @@ void Form::SetFont(FontSpec font) {
   Changed();
 }
 
+void Form::SetBorderStyle(FormBorderStyle style) {
+  m_borderStyle = style;
+  Changed();
+}
+
+void Form::SetMinButton(bool present) {
+  m_minButton = present;
+  Changed();
+}
+
+void Form::SetMaxButton(bool present) {
+  m_maxButton = present;
+  Changed();
+}
+
+void Form::SetStartUpPosition(FormStartUpPosition position) {
+  m_startUpPosition = position;
+  Changed();
+}
+
+void Form::SetIconKey(std::string key) {
+  m_iconKey = std::move(key);
+  Changed();
+}
+
 Control* Form::FindControl(const std::string& name, int index) const {
   for (Control* control : m_controls) {
     if (control->Index() == index && EqualsNoCase(control->Name(), name)) return control;

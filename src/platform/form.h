@@ -12,6 +12,13 @@ namespace ostrel::platform {
 
 enum class MousePointer { Default, Arrow, Hourglass };
 
+// The window's frame. A fixed border keeps the client size the design gives;
+// a sizable one lets the person resize the window.
+enum class FormBorderStyle { None, FixedSingle, Sizable, FixedDialog };
+// Where the window appears when it is shown. CenterOwner centres it on the
+// window that owns it, or on the screen when there is none.
+enum class FormStartUpPosition { Manual, CenterOwner, CenterScreen, WindowsDefault };
+
 class Form {
  public:
   explicit Form(std::string name);
@@ -30,6 +37,21 @@ class Form {
   const FontSpec& DesignFont() const { return m_designFont; }
   void SetDesignFont(FontSpec font) { m_designFont = font; m_font = std::move(font); }
 
+  // Window properties of the design. The defaults are those of a plain form:
+  // sizable, both buttons, placed by the window system, no icon of its own.
+  // The close box is always present.
+  FormBorderStyle BorderStyle() const { return m_borderStyle; }
+  void SetBorderStyle(FormBorderStyle style);
+  bool MinButton() const { return m_minButton; }
+  void SetMinButton(bool present);
+  bool MaxButton() const { return m_maxButton; }
+  void SetMaxButton(bool present);
+  FormStartUpPosition StartUpPosition() const { return m_startUpPosition; }
+  void SetStartUpPosition(FormStartUpPosition position);
+  // Names the window's icon for the front end; empty: the application's own.
+  const std::string& IconKey() const { return m_iconKey; }
+  void SetIconKey(std::string key);
+
   // Controls in focus (tab) order.
   const std::vector<Control*>& Controls() const { return m_controls; }
   Control* FindControl(const std::string& name, int index = -1) const;
@@ -47,7 +69,8 @@ class Form {
   MousePointer Pointer() const { return m_pointer; }
   void SetPointer(MousePointer pointer);
 
-  // Observer for form-level changes (caption, font, pointer, load state).
+  // Observer for form-level changes (caption, size, font, window properties,
+  // pointer, load state).
   void SetObserver(std::function<void(Form&)> observer) { m_observer = std::move(observer); }
 
  protected:
@@ -64,6 +87,11 @@ class Form {
   int m_clientHeight = 0;
   FontSpec m_font;
   FontSpec m_designFont;
+  FormBorderStyle m_borderStyle = FormBorderStyle::Sizable;
+  bool m_minButton = true;
+  bool m_maxButton = true;
+  FormStartUpPosition m_startUpPosition = FormStartUpPosition::WindowsDefault;
+  std::string m_iconKey;
   std::vector<Control*> m_controls;
   bool m_loaded = false;
   bool m_shown = false;

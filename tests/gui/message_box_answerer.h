@@ -1,0 +1,37 @@
+// Answers the Qt backend's real message boxes as a person would: it watches
+// for a QMessageBox while a modal loop runs and presses the button whose text
+// is next in its queue. A box that finds no answer is recorded and closed with
+// its escape button, so that a test fails instead of waiting for ever.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace ostrel::gui::testing {
+
+struct SeenBox {
+  std::string title;
+  std::string text;
+  std::vector<std::string> buttons;  // their texts, in the box's order
+  std::string pressed;               // "" when the box found no answer
+};
+
+class MessageBoxAnswerer : public QObject {
+ public:
+  MessageBoxAnswerer();
+  void Press(std::string buttonText) { m_answers.push_back(std::move(buttonText)); }
+  std::size_t PendingAnswers() const { return m_answers.size(); }
+  const std::vector<SeenBox>& Seen() const { return m_seen; }
+  std::vector<std::string> Unanswered() const;
+
+ private:
+  void Look();
+  QTimer m_timer;
+  std::deque<std::string> m_answers;
+  std::vector<SeenBox> m_seen;
+};
+
+}  // namespace ostrel::gui::testing
