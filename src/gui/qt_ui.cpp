@@ -97,8 +97,11 @@ void QtUi::RunModal(platform::Form& form) {
   // The window active now owns the form: it is centred on that one.
   FormView view(form, TwipsPerPixelX(), TwipsPerPixelY(), m_languageId, Owner());
   view.show();
-  view.raise();
-  view.activateWindow();
+  // The offscreen platform has no stacking order and says so on raise().
+  if (QGuiApplication::platformName() != "offscreen") {
+    view.raise();
+    view.activateWindow();
+  }
   view.MarkActivated();
   view.Dispatch([&form] { form.Activate(); });
   if (!form.IsLoaded()) return;
