@@ -2,8 +2,8 @@
 // and concurrency tests:
 //   ostrel_fault_saver CONTEXT CONNECTSTRING ROW DATE PERIOD_STEPS [LOCK_TIMEOUT_MS]
 // opens the dialog as the host does, types DATE into the start date of grid
-// row ROW (nothing when DATE is "-"), steps the start period PERIOD_STEPS
-// times up, presses OK and answers every box with OK. Prints one line:
+// row ROW (nothing when DATE is "-") after stepping the start period
+// PERIOD_STEPS times up, presses OK and answers every box with OK. Prints one line:
 // "saved", "told: <text>" (a message box or notation kept the dialog open)
 // or "failed: <text>", and exits 0, 3 or 4.
 #include <cstdlib>
@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
       return 4;
     }
     form.Activate();
+    // The period first: stepping it may reload the grid, which would drop a
+    // date typed before.
+    for (int steps = std::atoi(argv[5]); steps > 0; --steps) form.udCurPeriod.UserClickUp();
     const std::string date = argv[4];
     if (date != "-") {
       if (form.chkMonth.Value() != 0) form.chkMonth.UserClick();
@@ -54,7 +57,6 @@ int main(int argc, char** argv) {
       form.qr.TypeText(date);
       form.qr.EndEdit();
     }
-    for (int steps = std::atoi(argv[5]); steps > 0; --steps) form.udCurPeriod.UserClickUp();
     form.cmdOK.UserClick();
     if (!form.IsLoaded()) {
       std::cout << "saved" << std::endl;
