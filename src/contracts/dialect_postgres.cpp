@@ -1,3 +1,4 @@
+#include <cctype>
 #include <string>
 
 #include "contracts/dialects.h"
@@ -5,6 +6,26 @@
 namespace ostrel::contracts {
 
 namespace {
+
+// The formula of ICBal's generated FCheck as stored, reduced to lower-case
+// letters, digits and operators ("fyear*12+fperiod"); empty when there is no
+// such column.
+std::string StoredCheckFormula(Connection& connection) {
+  auto rs = connection.Query(
+      "SELECT pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attribute a "
+      "JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+      "WHERE a.attrelid = to_regclass('icbal') AND a.attname = 'fcheck' AND NOT a.attisdropped "
+      "AND a.attgenerated = 's'",
+      {}, 1);
+  if (rs->Eof() || rs->Field(0).IsNull()) return {};
+  std::string formula;
+  for (char c : rs->Field(0).ToText()) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '*' || c == '+') {
+      formula += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return formula;
+}
 
 class PostgresDialectImpl final : public Dialect {
  public:
@@ -20,7 +41,15 @@ class PostgresDialectImpl final : public Dialect {
     return "SELECT 1 FROM pg_catalog.pg_class WHERE oid = to_regclass('icbal') AND relkind IN ('r', 'p')";
   }
 
-  std::vector<Statement> RebuildBalanceCheck(Connection&, int32_t multiplier) const override {
+  // PostgreSQL never gives back the number of a dropped column: dropping and
+  // adding FCheck on every save would make ICBal hit the limit of 1600
+  // columns after some 1600 saves, and every later save would fail. A column
+  // that already has the wanted formula is therefore kept, and only its index
+  // is made sure of.
+  std::vector<Statement> RebuildBalanceCheck(Connection& connection, int32_t multiplier) const override {
+    if (StoredCheckFormula(connection) == "fyear*" + std::to_string(multiplier) + "+fperiod") {
+      return {{"CREATE INDEX IF NOT EXISTS idx_icbal_FCheck ON ICBal (FCheck)", {}}};
+    }
     return {
         {"DROP INDEX IF EXISTS idx_icbal_FCheck", {}},
         {"ALTER TABLE ICBal DROP COLUMN IF EXISTS FCheck", {}},

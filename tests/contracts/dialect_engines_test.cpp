@@ -72,6 +72,20 @@ TEST_P(DialectEngineTest, RebuildBalanceCheckOnTableWithRows) {
   }
 }
 
+// Every save rebuilds the column. PostgreSQL keeps the number of each dropped
+// column for good, so dropping and adding it on each save would stop every
+// save after some 1600 of them; a table must take far more saves than that.
+TEST_P(DialectEngineTest, RepeatedRebuildsNeverExhaustTheTable) {
+  m_set->AddBalanceRows(2009, 3);
+  for (int save = 0; save < 1700; ++save) {
+    m_db->ExecuteBatch(D().RebuildBalanceCheck(*m_db, 12));
+  }
+  m_db->ExecuteBatch(D().RebuildBalanceCheck(*m_db, 13));
+  m_db->ExecuteBatch(D().RebuildBalanceCheck(*m_db, 12));
+  EXPECT_EQ(m_db->Query("SELECT FCheck FROM ICBal WHERE FPeriod = 2")->Field(0), Variant(2009 * 12 + 2));
+  EXPECT_THAT(CheckIndexColumns(), ::testing::ElementsAre("fcheck"));
+}
+
 TEST_P(DialectEngineTest, RebuildAddsTheColumnWhereNoneWas) {
   m_set->DropTable("ICBal");
   m_db->Execute("CREATE TABLE ICBal (FYear integer NOT NULL, FPeriod integer NOT NULL)");
