@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Installs the build tree into a throwaway prefix and runs the installed
+# launcher as a user would: --version, init with demo data, and a scripted
+# open in English and Traditional Chinese. The installed ostrel must find its
+# shared libraries and libOstrel.so in PREFIX/lib (RUNPATH $ORIGIN/../lib) and
+# the catalogs in PREFIX/share/ostrel/resources; nothing may be loaded from the
+# build tree. The catalog check alters the installed English catalog, so that
+# a caption can only come from there.
+#   installed_run.sh CMAKE BUILD_DIR VERSION
+set -euo pipefail
+cmake_command=$1
+build=$(cd "$2" && pwd)
+version=$3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+fail() { echo "installed_run: $*" >&2; exit 1; }
+
+"$cmake_command" --install "$build" --prefix "$prefix" >"$work/install.log" || {
+  cat "$work/install.log" >&2
+  fail "cmake --install failed"
+}
+
+for file in bin/ostrel lib/libOstrel.so.3 lib/libostrel_platform.so lib/libostrel_contracts.so \
+            lib/libostrel_host.so share/ostrel/resources/en/VexaBase.po share/ostrel/resources/cht/VexaBase.po \
+            share/icons/hicolor/scalable/apps/ostrel.svg share/applications/ostrel.desktop include/ostrel/ostrel_abi.h; do
+  [ -e "$prefix/$file" ] || fail "not installed: $file"
+done
+
+# A user's environment without the build tree's helpers, and a registry of
+# components of its own.
+run_env=(env -u OSTREL_RESOURCE_DIR -u OSTREL_LIBRARY -u LD_LIBRARY_PATH HOME="$work/home"
+         XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime")
+mkdir -p "$work/home" "$work/config" "$work/runtime"
+chmod 700 "$work/runtime"
+ostrel="$prefix/bin/ostrel"
+
+out=$("${run_env[@]}" "$ostrel" --version) || fail "--version failed"
+[ "$out" = "ostrel $version" ] || fail "--version said '$out', not 'ostrel $version'"
+
+"${run_env[@]}" "$ostrel" init "$work/x.db" --demo >/dev/null || fail "init --demo failed"
+[ -s "$work/x.db" ] || fail "init --demo wrote no account set"
+
+printf '%s\n' '{"dump": true}' '{"click": "cmdCancel"}' >"$work/dump.jsonl"
+
+# Runs the scripted open in a language; the transcript goes to $work/out.<lang>,
+# the loader's record of every library it initialised to $work/ld.<lang>.*.
+open_in() {
+  local lang=$1 status=0
+  "${run_env[@]}" LD_DEBUG=libs LD_DEBUG_OUTPUT="$work/ld.$lang" \
+    "$ostrel" open "$work/x.db" --lang "$lang" --script "$work/dump.jsonl" >"$work/out.$lang" 2>"$work/err.$lang" ||
+    status=$?
+  [ "$status" -eq 1 ] || { cat "$work/err.$lang" >&2; fail "open --lang $lang ended with $status, not 1 (closed without saving)"; }
+  tail -n 1 "$work/out.$lang" | grep -q '"event":"result","WinShow":false' || fail "open --lang $lang: no result line"
+}
+
+expect_caption() {
+  local lang=$1 caption=$2
+  grep -q "\"event\":\"state\",\"caption\":\"$caption\"" "$work/out.$lang" ||
+    fail "open --lang $lang: the caption is not '$caption': $(head -c 300 "$work/out.$lang")"
+}
+
+open_in en
+expect_caption en "Accounting Periods"
+grep -q '"caption":"Calendar-month periods"' "$work/out.en" || fail "open --lang en: the check box is not in English"
+open_in cht
+expect_caption cht "會計期間"
+
+# Every library of the component came from the prefix, none from the build tree.
+initialised=$(cat "$work"/ld.en.* | grep -o 'calling init: .*' | sed 's/calling init: //' | sort -u)
+for library in libOstrel.so.3 libostrel_platform.so libostrel_contracts.so libostrel_host.so; do
+  echo "$initialised" | grep -Eq "^$prefix/(bin/\.\./)?lib/$library\$" ||
+    fail "$library was not loaded from $prefix/lib; loaded: $(echo "$initialised" | grep ostrel || true)"
+done
+if echo "$initialised" | grep -q "^$build/"; then
+  fail "loaded from the build tree: $(echo "$initialised" | grep "^$build/")"
+fi
+
+# The installed catalog is the one read.
+sed -i 's/^msgstr "Accounting Periods"$/msgstr "Accounting Periods, installed"/' \
+  "$prefix/share/ostrel/resources/en/VexaBase.po"
+open_in en
+expect_caption en "Accounting Periods, installed"
+
+echo "installed_run: the launcher installed in $prefix runs on its own"
