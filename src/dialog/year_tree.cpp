@@ -67,8 +67,10 @@ bool frmFiscal::RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear) {
     const bool firstFill = lCurYear == 0;
     if (firstFill) {
       lCurYear = ProfileYear(GetProfile("GL", "StartYear"));
-      m_rsRecords = m_cnConnection->Query("select count(FYear) from t_PeriodDate");
-      if (m_rsRecords->Field(0).ToDouble() == 0) {
+      // Whether any year is stored: the first row answers it, where counting
+      // every row would read the whole table of a long-lived account set.
+      m_rsRecords = m_cnConnection->Query("select FYear from t_PeriodDate where FYear is not null", {}, 1);
+      if (m_rsRecords->Eof()) {
         std::string noDates;
         const int32_t year = lCurYear != 0 ? lCurYear : platform::Date::Today().Year();
         updater->ModifyPeriodDate(m_strConnectString, year, noDates);
