@@ -11,6 +11,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "contracts/dialect.h"
 #include "contracts/save_scope.h"
 #include "dialog_fixture.h"
 #include "snapshot.h"
@@ -102,6 +103,11 @@ TEST_P(ConcurrentSaveTest, LongTransactionOnTheBalanceTableEndsTheSaveWithAMessa
     ASSERT_TRUE(ClickCheck());
   }
   ASSERT_TRUE(EditCell(4, March(20)));
+  {
+    // A check column on another formula, so that the save has to rebuild it.
+    auto connection = set->Open();
+    connection->ExecuteBatch(connection->GetDialect().RebuildBalanceCheck(*connection, 1000));
+  }
   const AccountSnapshot before = TakeSnapshot(*set->Open());
 
   auto holder = set->Open();
