@@ -14,6 +14,17 @@ using contracts::Engine;
 
 constexpr int32_t kYear = 2020;
 constexpr int32_t kMultiplier = 12;  // the account set holds one calendar year of 12 periods
+constexpr int32_t kOtherMultiplier = 13;
+
+// Before each measured save the column is given the other multiplier (not
+// measured), so that the save and the direct statements both rebuild it: on
+// PostgreSQL a column that already has the wanted formula is kept, and the
+// figure is about the rebuild.
+void GiveOtherFormula(benchmark::State& state, contracts::Connection& connection) {
+  state.PauseTiming();
+  connection.ExecuteBatch(connection.GetDialect().RebuildBalanceCheck(connection, kOtherMultiplier));
+  state.ResumeTiming();
+}
 
 // Enough iterations per repetition that the small sizes are not timer noise,
 // one at a million rows.
@@ -84,6 +95,7 @@ void SaveProSuite::RunSavePro(benchmark::State& state, Engine engine, int32_t ro
       return;
     }
     for (auto _ : state) {
+      GiveOtherFormula(state, *prepared.direct);
       if (!form.SavePro()) {
         state.SkipWithError("SavePro answered False");
         break;
@@ -102,6 +114,7 @@ void SaveProSuite::RunDirect(benchmark::State& state, Engine engine, int32_t row
     contracts::Connection& connection = *prepared.direct;
     const contracts::Dialect& dialect = connection.GetDialect();
     for (auto _ : state) {
+      GiveOtherFormula(state, connection);
       connection.ExecuteBatch(dialect.RebuildBalanceCheck(connection, kMultiplier));
     }
     CheckColumn(connection, rows);
