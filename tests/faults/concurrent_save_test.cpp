@@ -57,7 +57,7 @@ TEST_P(ConcurrentSaveTest, TwoSavesAtOnceNeverMixAndNoneIsLost) {
     const std::string dateA = March(2 + 2 * pair);
     const std::string dateB = March(3 + 2 * pair);
     // A types a date; B types another and also moves the start period, so a
-    // mixture of the two shows in the profile.
+    // mixture of the two (one's periods with the other's profile) shows.
     ChildProcess a(SaverArgs(set->Context(), set->ConnectString(), 4, dateA, 0));
     ChildProcess b(SaverArgs(set->Context(), set->ConnectString(), 4, dateB, 1));
     const int codeA = a.Wait();
@@ -75,8 +75,11 @@ TEST_P(ConcurrentSaveTest, TwoSavesAtOnceNeverMixAndNoneIsLost) {
         "SELECT FStartDate FROM t_PeriodDate WHERE FYear = 2008 AND FPeriod = ?", 3);
     const std::string period = Stored("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = ?",
                                       "StartPeriod");
-    const bool isA = start.rfind(dateA, 0) == 0 && period == "1";
-    const bool isB = start.rfind(dateB, 0) == 0 && period == "2";
+    // Whichever save committed last decides the state, with the start period
+    // that save itself wrote (a save that opened after the other had finished
+    // starts from the other's period).
+    const bool isA = start.rfind(dateA, 0) == 0 && a.Output().find("saved period=" + period + "\n") == 0;
+    const bool isB = start.rfind(dateB, 0) == 0 && b.Output().find("saved period=" + period + "\n") == 0;
     if (!(isA && codeA == 0) && !(isB && codeB == 0)) {
       ++mixed;
       ADD_FAILURE() << "mixed: start " << start << ", start period " << period << "; A " << a.Output() << "B "

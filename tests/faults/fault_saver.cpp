@@ -4,7 +4,8 @@
 // opens the dialog as the host does, types DATE into the start date of grid
 // row ROW (nothing when DATE is "-") after stepping the start period
 // PERIOD_STEPS times up, presses OK and answers every box with OK. Prints one line:
-// "saved", "told: <text>" (a message box or notation kept the dialog open)
+// "saved period=<start period saved>", "told: <text>" (a message box or
+// notation kept the dialog open)
 // or "failed: <text>", and exits 0, 3 or 4.
 #include <cstdlib>
 #include <iostream>
@@ -59,7 +60,10 @@ int main(int argc, char** argv) {
     }
     form.cmdOK.UserClick();
     if (!form.IsLoaded()) {
-      std::cout << "saved" << std::endl;
+      // The start period this save wrote: it is the one the dialog read when it
+      // opened (plus the steps), which depends on whether another save of the
+      // same account set had already finished by then.
+      std::cout << "saved period=" << form.txtCurPeriod.Text() << std::endl;
       return 0;
     }
     std::string text = "(nothing shown)";
