@@ -112,6 +112,8 @@ std::string LimitedQuery(std::string_view sql, int maxRows) {
   return "SELECT * FROM (\n" + std::string(sql) + "\n) AS ostrel_limited LIMIT " + std::to_string(maxRows);
 }
 
+std::string NumberPlaceholders(std::string_view sql, int& count);
+
 class PostgresConnection final : public Connection, public TransactionRequired {
  public:
   explicit PostgresConnection(ConnPtr conn) : m_conn(std::move(conn)) {}
@@ -246,8 +248,8 @@ class PostgresConnection final : public Connection, public TransactionRequired {
   bool m_transactionRequired = false;
 };
 
-}  // namespace
-
+// The statement with its '?' placeholders numbered $1, $2, ...; answers the
+// count through `count`.
 std::string NumberPlaceholders(std::string_view sql, int& count) {
   std::string out;
   out.reserve(sql.size() + 8);
@@ -298,7 +300,7 @@ std::string NumberPlaceholders(std::string_view sql, int& count) {
   return out;
 }
 
-std::unique_ptr<Connection> OpenPostgres(const ConnectionSettings& settings) {
+std::unique_ptr<Connection> Open(const ConnectionSettings& settings) {
   std::vector<const char*> keywords;
   std::vector<const char*> values;
   const auto add = [&](const char* keyword, const std::optional<std::string>& value) {
@@ -336,4 +338,13 @@ std::unique_ptr<Connection> OpenPostgres(const ConnectionSettings& settings) {
   return std::make_unique<PostgresConnection>(std::move(conn));
 }
 
+}  // namespace
+
 }  // namespace ostrel::contracts
+
+// The module's only export (the rest is hidden); errors leave it as
+// platform::Error, whose type the module shares with libostrel_platform.so.
+extern "C" __attribute__((visibility("default"))) ostrel::contracts::Connection* ostrel_pg_open(
+    const ostrel::contracts::ConnectionSettings& settings) {
+  return ostrel::contracts::Open(settings).release();
+}

@@ -23,7 +23,7 @@ fail() { echo "installed_run: $*" >&2; exit 1; }
 }
 
 for file in bin/ostrel lib/libOstrel.so.3 lib/libostrel_platform.so lib/libostrel_contracts.so \
-            lib/libostrel_host.so share/ostrel/resources/en/VexaBase.po share/ostrel/resources/cht/VexaBase.po \
+            lib/libostrel_host.so lib/libostrel_pg.so share/ostrel/resources/en/VexaBase.po share/ostrel/resources/cht/VexaBase.po \
             share/icons/hicolor/scalable/apps/ostrel.svg share/applications/ostrel.desktop include/ostrel/ostrel_abi.h; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
@@ -73,6 +73,10 @@ for library in libOstrel.so.3 libostrel_platform.so libostrel_contracts.so libos
   echo "$initialised" | grep -Eq "^$prefix/(bin/\.\./)?lib/$library\$" ||
     fail "$library was not loaded from $prefix/lib; loaded: $(echo "$initialised" | grep ostrel || true)"
 done
+# An SQLite account set needs no PostgreSQL client: its module is not loaded.
+if echo "$initialised" | grep -Eq '/(libostrel_pg|libpq)\.so'; then
+  fail "an SQLite open loaded the PostgreSQL client: $(echo "$initialised" | grep -E 'libostrel_pg|libpq')"
+fi
 if echo "$initialised" | grep -q "^$build/"; then
   fail "loaded from the build tree: $(echo "$initialised" | grep "^$build/")"
 fi

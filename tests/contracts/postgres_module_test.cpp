@@ -1,0 +1,62 @@
+// The PostgreSQL engine as a module loaded on first use: where it is looked
+// for, and what a caller is told when it cannot be loaded. Its connections are
+// what every PostgreSQL test of the other folders uses.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "contracts/postgres_engine.h"
+#include "platform/error.h"
+
+namespace ostrel::contracts {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(PostgresModuleTest, IsLookedForBesideTheContractsLibraryAndIsThere) {
+  const std::filesystem::path module = PostgresModulePath();
+  EXPECT_EQ(module.filename(), kPostgresModuleFile);
+  EXPECT_TRUE(std::filesystem::exists(module.parent_path() / "libostrel_contracts.so")) << module;
+  EXPECT_TRUE(std::filesystem::exists(module)) << module;
+  EXPECT_NE(LoadPostgresModule(module), nullptr);
+}
+
+TEST(PostgresModuleTest, AFileThatCannotBeLoadedIsADatabaseErrorNamingTheModule) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("ostrel-pg-module-test." + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path notALibrary = folder / "not-a-library.so";
+  // Longer than an ELF header, so that the loader reads one and refuses it.
+  std::ofstream(notALibrary) << std::string(256, 'x');
+  // Any shared object without the entry point: the contracts library itself.
+  const std::filesystem::path withoutEntry = PostgresModulePath().parent_path() / "libostrel_contracts.so";
+  struct Case {
+    std::filesystem::path file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {folder / "missing.so", "No such file"},
+      {notALibrary, "invalid ELF header"},
+      {withoutEntry, "does not export ostrel_pg_open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    try {
+      LoadPostgresModule(c.file);
+      ADD_FAILURE() << "loaded";
+    } catch (const platform::Error& error) {
+      EXPECT_EQ(error.Number(), platform::kErrDatabase);
+      EXPECT_THAT(error.Description(), HasSubstr("libostrel_pg.so"));
+      EXPECT_THAT(error.Description(), HasSubstr(c.file.string()));
+      EXPECT_THAT(error.Description(), HasSubstr(c.reason));
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace ostrel::contracts
