@@ -38,6 +38,9 @@ FormView::FormView(platform::Form& form, double twipsPerPixelX, double twipsPerP
       m_languageId(std::move(languageId)) {
   setModal(true);
   setObjectName(QString::fromStdString(form.Name()));
+  // Widgets made with the form's font from the start: no style font is looked
+  // up only to be replaced.
+  setFont(QtFont(form.Font(), m_languageId));
 
   for (platform::Control* control : form.Controls()) {
     m_bindings.push_back(MakeBinding(*this, *control, this));
