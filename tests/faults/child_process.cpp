@@ -1,27 +1,47 @@
 #include "child_process.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
+#include <thread>
+
+extern char** environ;
 
 namespace ostrel::testing {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options) {
+  // Built before the fork: the child only calls what is safe between fork
+  // and exec.
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+  for (const auto& entry : options.environment) environment.push_back(const_cast<char*>(entry.c_str()));
+  environment.push_back(nullptr);
+
   int fds[2];
-  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   m_pid = ::fork();
-  if (m_pid < 0) throw std::runtime_error("fork failed");
-  if (m_pid == 0) {
-    ::dup2(fds[1], 1);
+  if (m_pid < 0) {
     ::close(fds[0]);
     ::close(fds[1]);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
+    throw std::runtime_error("fork failed");
+  }
+  if (m_pid == 0) {
+    ::dup2(fds[1], 1);
+    if (options.captureStderr) {
+      ::dup2(fds[1], 2);
+    } else if (!options.stderrFile.empty()) {
+      const int file = ::open(options.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (file >= 0) ::dup2(file, 2);
+    }
+    ::execve(args[0], args.data(), environment.data());
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -40,6 +60,11 @@ void ChildProcess::Kill() {
   if (!m_reaped) ::kill(m_pid, SIGKILL);
 }
 
+int ChildProcess::Status() const {
+  if (WIFSIGNALED(m_status)) return -WTERMSIG(m_status);
+  return WEXITSTATUS(m_status);
+}
+
 int ChildProcess::Wait() {
   if (!m_reaped) {
     char buffer[4096];
@@ -56,8 +81,42 @@ int ChildProcess::Wait() {
     }
     m_reaped = true;
   }
-  if (WIFSIGNALED(m_status)) return -WTERMSIG(m_status);
-  return WEXITSTATUS(m_status);
+  return Status();
+}
+
+std::optional<int> ChildProcess::WaitFor(std::chrono::milliseconds limit) {
+  if (m_reaped) return Status();
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto remaining = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  };
+  // The output until its end, then the exit: a child that closed its
+  // output is about to end, but one that hands it on to a process of its own
+  // may not be.
+  bool outputEnded = false;
+  char buffer[4096];
+  while (!outputEnded && remaining().count() > 0) {
+    pollfd ready{m_pipe, POLLIN, 0};
+    const int got = ::poll(&ready, 1, static_cast<int>(remaining().count()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const ssize_t read = ::read(m_pipe, buffer, sizeof buffer);
+    if (read > 0) {
+      m_output.append(buffer, static_cast<std::size_t>(read));
+    } else if (read == 0 || errno != EINTR) {
+      outputEnded = true;
+    }
+  }
+  for (;;) {
+    const pid_t ended = ::waitpid(m_pid, &m_status, WNOHANG);
+    if (ended == m_pid) {
+      m_reaped = true;
+      return Status();
+    }
+    if (ended < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (remaining().count() <= 0) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 std::vector<std::string> SaverArgs(const std::string& context, const std::string& connectString, int row,

@@ -1,22 +1,35 @@
-// Saves killed at random moments: the scripted saver runs the whole save on a
-// demo account set with 300,000 balance rows and gets SIGKILL after a random
-// delay within the save's measured duration. After every kill the account set
-// is as before the save or as the save leaves it, its invariants hold, and
-// the same save run again succeeds and leaves nothing behind.
+// Saves killed at random moments: the launcher `ostrel` runs the whole save
+// headless from a script (a person types a start date, presses OK and answers
+// the success box) on an account set with 300,000 balance rows. After a
+// random delay within a full run's measured duration the launcher gets
+// SIGKILL; on PostgreSQL every other round the server crashes instead (the
+// postmaster and its backends get SIGKILL) and is started again. After every
+// kill the account set is as before the save or as the save leaves it, its
+// invariants hold, and the same save run again succeeds and leaves nothing
+// behind. A save the launcher reported as done before the server crashed must
+// still be there after the restart.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "child_process.h"
+#include "private_pg_server.h"
 #include "snapshot.h"
 #include "support/account_sets.h"
 
@@ -26,11 +39,13 @@ namespace {
 using contracts::Engine;
 
 constexpr int kBalanceRows = 300000;
+constexpr auto kRunLimit = std::chrono::seconds(120);
 
+// Rounds per engine; on PostgreSQL half of them crash the server.
 int Rounds(Engine engine) {
   const char* value = std::getenv("OSTREL_KILL_ROUNDS");
   if (value != nullptr && *value != '\0') return std::atoi(value);
-  return engine == Engine::SQLite ? 200 : 30;
+  return engine == Engine::SQLite ? 200 : 40;
 }
 
 void FillDemo(TestAccountSet& set) {
@@ -51,25 +66,156 @@ void FillDemo(TestAccountSet& set) {
   }
 }
 
+// Every round moves period 3 of 2008 to another day, never the 1st, so that
+// each save changes the dates and none gives calendar months again.
 std::string DateOf(int round) {
   char date[16];
   std::snprintf(date, sizeof date, "2008-03-%02d", 2 + round % 26);
   return date;
 }
 
+// The save as a person does it. The account set starts with calendar months,
+// where the grid is locked: the first save unticks chkMonth; every later one
+// finds it unticked, since no save gives calendar months back.
+std::string SaveScript(const std::string& date, bool calendarMonths) {
+  std::string script;
+  if (calendarMonths) script += "{\"click\": \"chkMonth\"}\n";
+  script += "{\"edit\": [4, 2], \"text\": \"" + date + "\"}\n";
+  script += "{\"answer\": \"ok\"}\n{\"click\": \"cmdOK\"}\n";
+  return script;
+}
+
+// A temporary file, removed with the object.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& text) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-kill-XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw std::runtime_error("cannot create a temporary file");
+    ::close(fd);
+    m_path = pattern;
+    std::ofstream(m_path) << text;
+  }
+  ~TempFile() {
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& Path() const { return m_path; }
+  std::string Text() const {
+    std::ifstream in(m_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::string m_path;
+};
+
+// The launcher on the script. The transcript is its standard output alone;
+// standard error is kept apart for a failure message.
+class LauncherSave {
+ public:
+  LauncherSave(const std::string& connectString, const std::string& date, bool calendarMonths)
+      : m_script(SaveScript(date, calendarMonths)),
+        m_errors(""),
+        m_child({OSTREL_LAUNCHER, "open", "--connect", connectString, "--lang", "chs", "--script", m_script.Path()},
+                Options(m_errors.Path())) {}
+  ChildProcess& Child() { return m_child; }
+  std::string Errors() const { return m_errors.Text(); }
+
+ private:
+  static ChildOptions Options(const std::string& errorFile) {
+    ChildOptions options;
+    options.environment = {"QT_QPA_PLATFORM=offscreen"};
+    options.stderrFile = errorFile;
+    return options;
+  }
+
+  TempFile m_script;
+  TempFile m_errors;
+  ChildProcess m_child;
+};
+
+// Empty when the run saved as a person would see it: WinShow True, nothing
+// ignored, no error, and the success box exactly when the dates changed (a
+// save that finds its dates already stored writes the ledger's entries
+// without the box); else what went wrong.
+std::string SaveProblem(std::optional<int> code, const std::string& output, const std::string& errors,
+                        bool datesChange = true) {
+  if (!code) return "the launcher did not end within its time";
+  if (*code != 0) return "exit " + std::to_string(*code) + ":\n" + output + errors;
+  bool told = false;
+  bool result = false;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const auto event = nlohmann::json::parse(line, nullptr, false);
+    if (event.is_discarded() || !event.is_object()) return "not a transcript line: " + line;
+    const std::string kind = event.value("event", "");
+    if (kind == "ignored" || kind == "error") return "the run met " + line;
+    if (kind == "msgbox") told = told || event.value("text", "") == "会计期间修改成功！";
+    result = kind == "result" && event.value("WinShow", false);
+  }
+  if (told != datesChange) return (datesChange ? "no success box:\n" : "a success box for no change:\n") + output;
+  if (!result) return "WinShow did not answer True last:\n" + output;
+  return "";
+}
+
+// Sets one environment variable for the object's life.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (m_old) {
+      ::setenv(m_name, m_old->c_str(), 1);
+    } else {
+      ::unsetenv(m_name);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+enum class Victim { Launcher, Server };
+
+struct Tally {
+  int rounds = 0;
+  int kills = 0;
+  int finishedFirst = 0;  // the save had ended before its kill
+  int keptOld = 0;
+  int tookNew = 0;
+  int inconsistent = 0;
+  int leftovers = 0;
+  int lostAfterSuccess = 0;  // reported as saved, gone after the server's restart
+  std::map<int, int> exits;  // how the launcher ended when the server crashed under it
+
+  std::string Report() const {
+    return std::to_string(kills) + " kills, " + std::to_string(inconsistent) + " inconsistent, " +
+           std::to_string(leftovers) + " leftovers";
+  }
+};
+
 class KillTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
     OSTREL_REQUIRE_ENGINE(GetParam());
+    if (GetParam() == Engine::PostgreSQL) {
+      // A server of the test's own: the crashes must not reach the shared
+      // one, which other tests use at the same time.
+      server = PrivatePgServer::Start();
+      serverEnvironment.emplace("OSTREL_TEST_PG", server->ConnectString());
+    }
     set = TestAccountSet::Create(GetParam());
     FillDemo(*set);
-  }
-
-  int Save(const std::string& date, std::string* output = nullptr) {
-    ChildProcess child(SaverArgs(set->Context(), set->ConnectString(), 4, date, 0));
-    const int code = child.Wait();
-    if (output != nullptr) *output = child.Output();
-    return code;
   }
 
   // Leftovers after a save that ran to its end: a work table, a journal
@@ -93,38 +239,55 @@ class KillTest : public ::testing::TestWithParam<Engine> {
     return found;
   }
 
+  // Members go in reverse: the account set's database is dropped while its
+  // server still runs and OSTREL_TEST_PG still names it.
+  std::optional<ScopedEnvironment> serverEnvironment;
+  std::unique_ptr<PrivatePgServer> server;
   std::unique_ptr<TestAccountSet> set;
 };
 
 TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
   const auto started = std::chrono::steady_clock::now();
-  std::string output;
-  ASSERT_EQ(Save(DateOf(0), &output), 0) << output;
-  const auto duration = std::chrono::steady_clock::now() - started;
-  const auto durationUs = std::chrono::duration_cast<std::chrono::microseconds>(duration).count();
-  std::cout << "[ faults ] " << EngineName(GetParam()) << " one save of " << kBalanceRows
+  {
+    LauncherSave first(set->ConnectString(), DateOf(0), true);
+    const auto code = first.Child().WaitFor(kRunLimit);
+    ASSERT_EQ(SaveProblem(code, first.Child().Output(), first.Errors()), "");
+  }
+  const auto durationUs =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "[ faults ] " << EngineName(GetParam()) << " one launcher run saving over " << kBalanceRows
             << " balance rows takes " << durationUs / 1000 << " ms" << std::endl;
 
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int64_t> delay(0, durationUs);
   const int rounds = Rounds(GetParam());
-  int kills = 0;
-  int inconsistent = 0;
-  int leftovers = 0;
-  int finishedFirst = 0;
+  Tally launcherKills;
+  Tally serverKills;
   AccountSnapshot before = TakeSnapshot(*set->Open());
   for (int round = 1; round <= rounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+    const Victim victim = server != nullptr && round % 2 == 0 ? Victim::Server : Victim::Launcher;
+    SCOPED_TRACE("round " + std::to_string(round) + (victim == Victim::Server ? ", server killed" : ""));
+    Tally& tally = victim == Victim::Server ? serverKills : launcherKills;
+    ++tally.rounds;
     const std::string date = DateOf(round);
 
+    bool reportedSaved = false;
     {
-      ChildProcess child(SaverArgs(set->Context(), set->ConnectString(), 4, date, 0));
+      LauncherSave save(set->ConnectString(), date, false);
       std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-      child.Kill();
-      if (child.Wait() == -SIGKILL) {
-        ++kills;
+      if (victim == Victim::Launcher) {
+        save.Child().Kill();
+        save.Child().Wait() == -SIGKILL ? ++tally.kills : ++tally.finishedFirst;
       } else {
-        ++finishedFirst;
+        save.Child().WaitFor(std::chrono::milliseconds(0)) ? ++tally.finishedFirst : ++tally.kills;
+        server->Crash();
+        // The launcher meets the lost connection: it must end by itself and
+        // must not call the save done unless the commit came back.
+        const auto code = save.Child().WaitFor(kRunLimit);
+        ASSERT_TRUE(code.has_value()) << "the launcher hangs after the server's crash:\n" << save.Child().Output();
+        ++tally.exits[*code];
+        reportedSaved = SaveProblem(code, save.Child().Output(), save.Errors()).empty();
+        server->Restart();
       }
     }
 
@@ -133,24 +296,50 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     for (const auto& problem : CheckInvariants(*connection, 12)) ADD_FAILURE() << problem;
     connection.reset();
 
-    ASSERT_EQ(Save(date, &output), 0) << "the retry failed: " << output;
+    {
+      LauncherSave retry(set->ConnectString(), date, false);
+      const auto code = retry.Child().WaitFor(kRunLimit);
+      ASSERT_EQ(SaveProblem(code, retry.Child().Output(), retry.Errors(), killed == before), "") << "the retry failed";
+    }
     connection = set->Open();
     const AccountSnapshot after = TakeSnapshot(*connection);
-    leftovers += Leftovers(*connection);
-    if (!(killed == before) && !(killed == after)) {
-      ++inconsistent;
+    tally.leftovers += Leftovers(*connection);
+    if (killed == before) {
+      ++tally.keptOld;
+    } else if (killed == after) {
+      ++tally.tookNew;
+    } else {
+      ++tally.inconsistent;
       ADD_FAILURE() << "mixed state:\n" << killed.Difference(before);
+    }
+    if (reportedSaved && !(killed == after)) {
+      ++tally.lostAfterSuccess;
+      ADD_FAILURE() << "the launcher reported the save as done, the restarted server lost it";
     }
     before = after;
   }
-  const std::string report = std::to_string(kills) + " kills, " + std::to_string(inconsistent) + " inconsistent, " +
-                             std::to_string(leftovers) + " leftovers";
-  std::cout << "[ faults ] " << EngineName(GetParam()) << " " << report << " (" << finishedFirst
-            << " saves ended before their kill)" << std::endl;
-  RecordProperty("kills", report);
-  EXPECT_GT(kills, rounds / 2);
-  EXPECT_EQ(inconsistent, 0);
-  EXPECT_EQ(leftovers, 0);
+
+  for (const auto& [victim, tally] : {std::pair{"launcher killed", launcherKills}, {"server killed", serverKills}}) {
+    if (tally.rounds == 0) continue;
+    const std::string report = tally.Report();
+    std::cout << "[ faults ] " << EngineName(GetParam()) << " (" << victim << ") " << report << " ("
+              << tally.finishedFirst << " of " << tally.rounds << " saves ended before their kill; " << tally.keptOld
+              << " left the old state, " << tally.tookNew << " the new)";
+    if (!tally.exits.empty()) {
+      std::cout << "; the launcher after the crash:";
+      for (const auto& [code, count] : tally.exits) std::cout << " exit " << code << " x" << count;
+    }
+    std::cout << std::endl;
+    RecordProperty(std::string("kills, ") + victim, report);
+    // Most kills must land while the run is under way, or the rounds prove
+    // little; a handful of rounds (OSTREL_KILL_ROUNDS) is too few to judge.
+    if (tally.rounds >= 10) {
+      EXPECT_GT(tally.kills, tally.rounds / 2) << victim;
+    }
+    EXPECT_EQ(tally.inconsistent, 0) << victim;
+    EXPECT_EQ(tally.leftovers, 0) << victim;
+    EXPECT_EQ(tally.lostAfterSuccess, 0) << victim;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KillTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
