@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 #include "gui/form_view.h"
@@ -55,11 +57,32 @@ class CellDelegate : public QStyledItemDelegate {
   mutable bool m_committed = false;
 };
 
+// The fixed row as a header measured in the grid's own font. Qt sizes a
+// section in bold, for the moment it is highlighted; with a CJK font that
+// opens a second 20 MB font collection only to learn a height that the regular
+// face gives as well.
+class GridHeader : public QHeaderView {
+ public:
+  explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+ protected:
+  QSize sectionSizeFromContents(int logicalIndex) const override {
+    ensurePolished();
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.section = logicalIndex;
+    option.text = model() != nullptr ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
+                                     : QString();
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+  }
+};
+
 }  // namespace
 
 GridBinding::GridBinding(FormView& view, contracts::PeriodGrid& grid, QWidget* parent)
     : Binding(view, grid), m_grid(grid), m_widget(new QTableWidget(parent)) {
   m_widget->setObjectName(QString::fromStdString(grid.Name()));
+  m_widget->setHorizontalHeader(new GridHeader(m_widget));
   m_widget->setColumnCount(contracts::PeriodGrid::kColumns);
   m_widget->verticalHeader()->hide();
   m_widget->setSelectionMode(QAbstractItemView::SingleSelection);
