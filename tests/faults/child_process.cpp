@@ -121,7 +121,7 @@ std::optional<int> ChildProcess::WaitFor(std::chrono::milliseconds limit) {
 
 std::vector<std::string> SaverArgs(const std::string& context, const std::string& connectString, int row,
                                    const std::string& date, int periodSteps, int lockTimeoutMs) {
-  return {OSTREL_FAULT_SAVER, context, connectString, std::to_string(row), date, std::to_string(periodSteps),
+  return {OSTREL_FAULT_SAVER,           context, connectString, std::to_string(row), date, std::to_string(periodSteps),
           std::to_string(lockTimeoutMs)};
 }
 

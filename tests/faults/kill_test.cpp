@@ -9,10 +9,10 @@
 // behind. A save the launcher reported as done before the server crashed must
 // still be there after the restart.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +20,12 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "child_process.h"
 #include "private_pg_server.h"
@@ -118,8 +117,8 @@ class TempFile {
 // standard error is kept apart for a failure message.
 class LauncherSave {
  public:
-  LauncherSave(const std::string& connectString, const std::string& date, bool calendarMonths)
-      : m_script(SaveScript(date, calendarMonths)),
+  LauncherSave(const std::string& connectString, const std::string& script)
+      : m_script(script),
         m_errors(""),
         m_child({OSTREL_LAUNCHER, "open", "--connect", connectString, "--lang", "chs", "--script", m_script.Path()},
                 Options(m_errors.Path())) {}
@@ -160,6 +159,24 @@ std::string SaveProblem(std::optional<int> code, const std::string& output, cons
   }
   if (told != datesChange) return (datesChange ? "no success box:\n" : "a success box for no change:\n") + output;
   if (!result) return "WinShow did not answer True last:\n" + output;
+  return "";
+}
+
+// Empty when a launcher whose server crashed under it ended as it should:
+// by itself (no signal, no sanitizer report) and either saved, or told the
+// person (exit 1), or stopped on a box the script had no answer for, naming
+// it (exit 2: the crash came while the dialog opened).
+std::string CrashOutcomeProblem(int code, const std::string& output, const std::string& errors) {
+  const std::string all = output + errors;
+  if (code < 0 || code > 2) return "the launcher ended with " + std::to_string(code) + ":\n" + all;
+  if (errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos) {
+    return "a sanitizer report:\n" + all;
+  }
+  if (code == 1 && output.find("\"event\":\"notation\"") == std::string::npos &&
+      output.find("\"event\":\"msgbox\"") == std::string::npos) {
+    return "the save failed without a word to the person:\n" + all;
+  }
+  if (code == 2 && errors.find("ostrel: ") == std::string::npos) return "exit 2 without a reason:\n" + all;
   return "";
 }
 
@@ -222,9 +239,9 @@ class KillTest : public ::testing::TestWithParam<Engine> {
   // file.
   int Leftovers(contracts::Connection& connection) {
     int found = 0;
-    auto work = connection.Query(GetParam() == Engine::SQLite
-                                     ? "SELECT 1 FROM sqlite_master WHERE lower(name) = 'perioddate'"
-                                     : "SELECT 1 FROM pg_class WHERE oid = to_regclass('perioddate')");
+    auto work =
+        connection.Query(GetParam() == Engine::SQLite ? "SELECT 1 FROM sqlite_master WHERE lower(name) = 'perioddate'"
+                                                      : "SELECT 1 FROM pg_class WHERE oid = to_regclass('perioddate')");
     if (!work->Eof()) {
       ADD_FAILURE() << "work table left over";
       ++found;
@@ -239,6 +256,21 @@ class KillTest : public ::testing::TestWithParam<Engine> {
     return found;
   }
 
+  struct TimedRun {
+    std::optional<int> code;
+    std::string problem;  // SaveProblem's answer
+    int64_t us = 0;
+  };
+  TimedRun RunToEnd(const std::string& script, bool datesChange = true) {
+    TimedRun run;
+    const auto started = std::chrono::steady_clock::now();
+    LauncherSave save(set->ConnectString(), script);
+    run.code = save.Child().WaitFor(kRunLimit);
+    run.us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    run.problem = SaveProblem(run.code, save.Child().Output(), save.Errors(), datesChange);
+    return run;
+  }
+
   // Members go in reverse: the account set's database is dropped while its
   // server still runs and OSTREL_TEST_PG still names it.
   std::optional<ScopedEnvironment> serverEnvironment;
@@ -247,19 +279,22 @@ class KillTest : public ::testing::TestWithParam<Engine> {
 };
 
 TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
-  const auto started = std::chrono::steady_clock::now();
-  {
-    LauncherSave first(set->ConnectString(), DateOf(0), true);
-    const auto code = first.Child().WaitFor(kRunLimit);
-    ASSERT_EQ(SaveProblem(code, first.Child().Output(), first.Errors()), "");
-  }
-  const auto durationUs =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+  // The first save unticks chkMonth and adds the check column; the runs
+  // timed after it are what every round does: the opening alone (the dialog
+  // closed at once) and a whole save.
+  ASSERT_EQ(RunToEnd(SaveScript(DateOf(0), true)).problem, "");
+  const TimedRun opening = RunToEnd("{\"click\": \"cmdCancel\"}\n", false);
+  ASSERT_EQ(opening.code, 1) << opening.problem;
+  const TimedRun whole = RunToEnd(SaveScript("2008-03-28", false));
+  ASSERT_EQ(whole.problem, "");
   std::cout << "[ faults ] " << EngineName(GetParam()) << " one launcher run saving over " << kBalanceRows
-            << " balance rows takes " << durationUs / 1000 << " ms" << std::endl;
+            << " balance rows takes " << whole.us / 1000 << " ms, of which opening the dialog " << opening.us / 1000
+            << " ms" << std::endl;
 
+  // Kills fall anywhere from the second half of the opening to the end of a
+  // whole run, so that most of them strike the save itself.
   std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int64_t> delay(0, durationUs);
+  std::uniform_int_distribution<int64_t> delay(opening.us / 2, std::max(whole.us, opening.us));
   const int rounds = Rounds(GetParam());
   Tally launcherKills;
   Tally serverKills;
@@ -273,7 +308,7 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
 
     bool reportedSaved = false;
     {
-      LauncherSave save(set->ConnectString(), date, false);
+      LauncherSave save(set->ConnectString(), SaveScript(date, false));
       std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
       if (victim == Victim::Launcher) {
         save.Child().Kill();
@@ -286,6 +321,8 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
         const auto code = save.Child().WaitFor(kRunLimit);
         ASSERT_TRUE(code.has_value()) << "the launcher hangs after the server's crash:\n" << save.Child().Output();
         ++tally.exits[*code];
+        const std::string problem = CrashOutcomeProblem(*code, save.Child().Output(), save.Errors());
+        if (!problem.empty()) ADD_FAILURE() << problem;
         reportedSaved = SaveProblem(code, save.Child().Output(), save.Errors()).empty();
         server->Restart();
       }
@@ -297,7 +334,7 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     connection.reset();
 
     {
-      LauncherSave retry(set->ConnectString(), date, false);
+      LauncherSave retry(set->ConnectString(), SaveScript(date, false));
       const auto code = retry.Child().WaitFor(kRunLimit);
       ASSERT_EQ(SaveProblem(code, retry.Child().Output(), retry.Errors(), killed == before), "") << "the retry failed";
     }

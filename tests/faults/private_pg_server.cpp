@@ -148,12 +148,10 @@ void PrivatePgServer::ReapGroup(pid_t group) {
 }
 
 void PrivatePgServer::Restart() {
-  RunAsServerUser({m_bin + "/pg_ctl", "-D", m_folder + "/data", "-l", m_folder + "/server.log", "-w", "-t", "60",
-                   "-o",
-                   "-c listen_addresses= -k " + m_folder + " -p " + std::to_string(m_port) +
-                       " -c max_connections=50",
-                   "start"},
-                  "pg_ctl start");
+  RunAsServerUser(
+      {m_bin + "/pg_ctl", "-D", m_folder + "/data", "-l", m_folder + "/server.log", "-w", "-t", "60", "-o",
+       "-c listen_addresses= -k " + m_folder + " -p " + std::to_string(m_port) + " -c max_connections=50", "start"},
+      "pg_ctl start");
   m_running = true;
 }
 
