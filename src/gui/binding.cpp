@@ -21,7 +21,9 @@
 namespace ostrel::gui {
 
 Binding::Binding(FormView& view, platform::Control& control) : m_view(&view), m_control(&control) {
-  control.SetObserver([this](platform::Control&) { Mirror(); });
+  control.SetObserver([this](platform::Control&) {
+    if (!(MirrorsAfterActions() && m_view->Dispatching())) Mirror();
+  });
 }
 
 Binding::~Binding() { m_control->SetObserver(nullptr); }

@@ -28,6 +28,11 @@ class Binding {
   // labels and frames.
   virtual QWidget* FocusWidget() const { return nullptr; }
   virtual void Mirror() = 0;
+  // True when a change made while the view runs an action waits for the
+  // mirror that ends the action (FormView::Dispatch mirrors every control),
+  // instead of being mirrored at once. For a binding whose mirror is costly
+  // and whose widget nobody looks at in the middle of an action.
+  virtual bool MirrorsAfterActions() const { return false; }
 
  protected:
   // Place, font, enabled and visible: what every control has.

@@ -19,6 +19,9 @@ class GridBinding : public Binding {
   QWidget* Widget() const override { return m_widget; }
   QWidget* FocusWidget() const override { return m_widget; }
   void Mirror() override;
+  // A handler fills the grid cell by cell; mirroring every cell after each of
+  // them made the opening quadratic in the cells.
+  bool MirrorsAfterActions() const override { return true; }
   QTableWidget* Table() const { return m_widget; }
 
   // Called by the delegate; each answers or does what its model call does.

@@ -37,6 +37,12 @@ ButtonTexts ButtonTextsFor(const std::string& languageId) {
   return {"确定", "是", "否"};
 }
 
+// A box opened by a handler runs an event loop of its own while the action is
+// not over: the form behind it shows the models as they are now.
+void QtUi::MirrorBehindBox() {
+  if (m_view != nullptr && m_view->Dispatching()) m_view->MirrorAll();
+}
+
 QtUi::QtUi(std::string languageId) : m_languageId(std::move(languageId)) {}
 
 QtUi::~QtUi() {
@@ -45,6 +51,7 @@ QtUi::~QtUi() {
 
 platform::MsgAnswer QtUi::MessageBox(const std::string& text, const std::string& title,
                                      platform::MsgButtons buttons, platform::MsgIcon icon) {
+  MirrorBehindBox();
   QMessageBox box(Owner());
   box.setWindowTitle(Text(title));
   box.setText(Text(text));
@@ -79,6 +86,7 @@ platform::MsgAnswer QtUi::MessageBox(const std::string& text, const std::string&
 }
 
 void QtUi::ShowNotation(const std::string& title, const std::string& text) {
+  MirrorBehindBox();
   QDialog dialog(Owner());
   dialog.setWindowTitle(Text(title));
   auto* layout = new QVBoxLayout(&dialog);
@@ -96,6 +104,13 @@ void QtUi::ShowNotation(const std::string& title, const std::string& text) {
 void QtUi::RunModal(platform::Form& form) {
   // The window active now owns the form: it is centred on that one.
   FormView view(form, TwipsPerPixelX(), TwipsPerPixelY(), m_languageId, Owner());
+  FormView* const outer = m_view;
+  m_view = &view;
+  struct Restore {
+    FormView*& current;
+    FormView* previous;
+    ~Restore() { current = previous; }
+  } restore{m_view, outer};
   view.show();
   // The offscreen platform has no stacking order and says so on raise().
   if (QGuiApplication::platformName() != "offscreen") {

@@ -12,6 +12,8 @@
 
 namespace ostrel::gui {
 
+class FormView;
+
 class QtUi : public platform::UiBackend {
  public:
   // languageId "chs", "en" or "cht": the language of the button texts.
@@ -39,6 +41,8 @@ class QtUi : public platform::UiBackend {
   std::string m_screenshotPath;
   std::optional<std::string> m_screenshotError;
   bool m_hourglass = false;
+  FormView* m_view = nullptr;  // the form RunModal runs, while it runs
+  void MirrorBehindBox();
 };
 
 // The button texts of a message box in a language: OK, Yes, No.
