@@ -82,6 +82,12 @@ void TreeBinding::Rebuild() {
   }
 }
 
+const QIcon& TreeBinding::Picture(const std::string& key) {
+  auto found = m_pictures.find(key);
+  if (found == m_pictures.end()) found = m_pictures.emplace(key, QIcon(NodePicture(key))).first;
+  return found->second;
+}
+
 void TreeBinding::Mirror() {
   if (m_inOwnSignal) return;  // mirrored once the handler has returned
   MirrorCommon();
@@ -96,7 +102,7 @@ void TreeBinding::Mirror() {
     item->setText(0, QString::fromStdString(node.Text()));
     const std::string& image =
         node.Selected() && !node.SelectedImage().empty() ? node.SelectedImage() : node.Image();
-    item->setIcon(0, QIcon(NodePicture(image)));
+    item->setIcon(0, Picture(image));
     item->setExpanded(node.Expanded());
     if (node.Selected()) selected = item;
   }

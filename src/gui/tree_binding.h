@@ -4,9 +4,11 @@
 // mirror then runs when the handler has returned.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include <QIcon>
 #include <QTreeWidget>
 
 #include "gui/binding.h"
@@ -30,6 +32,8 @@ class TreeBinding : public Binding {
   QTreeWidget* m_widget;
   std::vector<std::pair<std::string, std::string>> m_shape;  // key and parent key per node
   std::vector<QTreeWidgetItem*> m_items;
+  std::map<std::string, QIcon> m_pictures;  // by image key, drawn once
+  const QIcon& Picture(const std::string& key);
   bool m_inOwnSignal = false;
   bool m_currentJustChanged = false;
 };

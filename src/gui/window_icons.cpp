@@ -1,5 +1,8 @@
 #include "gui/window_icons.h"
 
+#include <algorithm>
+
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -37,13 +40,43 @@ QPixmap CalendarPage(int size) {
   return pixmap;
 }
 
+constexpr int kSizes[] = {16, 24, 32, 48, 64};
+
+// Draws a size when a window system asks for it: most never ask at once, and
+// offscreen none does, so the dialog does not wait for five drawings.
+class CalendarEngine : public QIconEngine {
+ public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+    int side = kSizes[0];
+    for (int candidate : kSizes) {
+      if (candidate <= std::min(size.width(), size.height())) side = candidate;
+    }
+    for (const QPixmap& drawn : m_drawn) {
+      if (drawn.width() == side) return drawn;
+    }
+    m_drawn.push_back(CalendarPage(side));
+    return m_drawn.back();
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (int side : kSizes) sizes.append(QSize(side, side));
+    return sizes;
+  }
+  QIconEngine* clone() const override { return new CalendarEngine(*this); }
+  QString key() const override { return QStringLiteral("ostrel.calendar"); }
+
+ private:
+  QList<QPixmap> m_drawn;
+};
+
 }  // namespace
 
 QIcon WindowIcon(const std::string& key) {
   if (key != "frmFiscal") return {};
-  QIcon icon;
-  for (int size : {16, 24, 32, 48, 64}) icon.addPixmap(CalendarPage(size));
-  return icon;
+  return QIcon(new CalendarEngine);
 }
 
 }  // namespace ostrel::gui
