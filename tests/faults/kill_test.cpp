@@ -1,33 +1,31 @@
 // Saves killed at random moments: the launcher `ostrel` runs the whole save
 // headless from a script (a person types a start date, presses OK and answers
 // the success box) on an account set with 300,000 balance rows. After a
-// random delay within a full run's measured duration the launcher gets
-// SIGKILL; on PostgreSQL every other round the server crashes instead (the
-// postmaster and its backends get SIGKILL) and is started again. After every
-// kill the account set is as before the save or as the save leaves it, its
-// invariants hold, and the same save run again succeeds and leaves nothing
-// behind. A save the launcher reported as done before the server crashed must
-// still be there after the restart.
+// random delay, from the second half of the dialog's opening to the end of a
+// timed whole run, the launcher gets SIGKILL; on PostgreSQL every other round
+// the server crashes instead (the postmaster and its backends get SIGKILL)
+// and is started again. After every kill the account set is as before the
+// save or as the save leaves it, its invariants hold, and the same save run
+// again succeeds and leaves nothing behind. A save the launcher reported as
+// done before the server crashed must still be there after the restart.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
+#include "launcher_save.h"
 #include "private_pg_server.h"
 #include "snapshot.h"
 #include "support/account_sets.h"
@@ -82,102 +80,6 @@ std::string SaveScript(const std::string& date, bool calendarMonths) {
   script += "{\"edit\": [4, 2], \"text\": \"" + date + "\"}\n";
   script += "{\"answer\": \"ok\"}\n{\"click\": \"cmdOK\"}\n";
   return script;
-}
-
-// A temporary file, removed with the object.
-class TempFile {
- public:
-  explicit TempFile(const std::string& text) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-kill-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("cannot create a temporary file");
-    ::close(fd);
-    m_path = pattern;
-    std::ofstream(m_path) << text;
-  }
-  ~TempFile() {
-    std::error_code ignored;
-    std::filesystem::remove(m_path, ignored);
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::string& Path() const { return m_path; }
-  std::string Text() const {
-    std::ifstream in(m_path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  std::string m_path;
-};
-
-// The launcher on the script. The transcript is its standard output alone;
-// standard error is kept apart for a failure message.
-class LauncherSave {
- public:
-  LauncherSave(const std::string& connectString, const std::string& script)
-      : m_script(script),
-        m_errors(""),
-        m_child({OSTREL_LAUNCHER, "open", "--connect", connectString, "--lang", "chs", "--script", m_script.Path()},
-                Options(m_errors.Path())) {}
-  ChildProcess& Child() { return m_child; }
-  std::string Errors() const { return m_errors.Text(); }
-
- private:
-  static ChildOptions Options(const std::string& errorFile) {
-    ChildOptions options;
-    options.environment = {"QT_QPA_PLATFORM=offscreen"};
-    options.stderrFile = errorFile;
-    return options;
-  }
-
-  TempFile m_script;
-  TempFile m_errors;
-  ChildProcess m_child;
-};
-
-// Empty when the run saved as a person would see it: WinShow True, nothing
-// ignored, no error, and the success box exactly when the dates changed (a
-// save that finds its dates already stored writes the ledger's entries
-// without the box); else what went wrong.
-std::string SaveProblem(std::optional<int> code, const std::string& output, const std::string& errors,
-                        bool datesChange = true) {
-  if (!code) return "the launcher did not end within its time";
-  if (*code != 0) return "exit " + std::to_string(*code) + ":\n" + output + errors;
-  bool told = false;
-  bool result = false;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    const auto event = nlohmann::json::parse(line, nullptr, false);
-    if (event.is_discarded() || !event.is_object()) return "not a transcript line: " + line;
-    const std::string kind = event.value("event", "");
-    if (kind == "ignored" || kind == "error") return "the run met " + line;
-    if (kind == "msgbox") told = told || event.value("text", "") == "会计期间修改成功！";
-    result = kind == "result" && event.value("WinShow", false);
-  }
-  if (told != datesChange) return (datesChange ? "no success box:\n" : "a success box for no change:\n") + output;
-  if (!result) return "WinShow did not answer True last:\n" + output;
-  return "";
-}
-
-// Empty when a launcher whose server crashed under it ended as it should:
-// by itself (no signal, no sanitizer report) and either saved, or told the
-// person (exit 1), or stopped on a box the script had no answer for, naming
-// it (exit 2: the crash came while the dialog opened).
-std::string CrashOutcomeProblem(int code, const std::string& output, const std::string& errors) {
-  const std::string all = output + errors;
-  if (code < 0 || code > 2) return "the launcher ended with " + std::to_string(code) + ":\n" + all;
-  if (errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos) {
-    return "a sanitizer report:\n" + all;
-  }
-  if (code == 1 && output.find("\"event\":\"notation\"") == std::string::npos &&
-      output.find("\"event\":\"msgbox\"") == std::string::npos) {
-    return "the save failed without a word to the person:\n" + all;
-  }
-  if (code == 2 && errors.find("ostrel: ") == std::string::npos) return "exit 2 without a reason:\n" + all;
-  return "";
 }
 
 // Sets one environment variable for the object's life.
@@ -281,20 +183,30 @@ class KillTest : public ::testing::TestWithParam<Engine> {
 TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
   // The first save unticks chkMonth and adds the check column; the runs
   // timed after it are what every round does: the opening alone (the dialog
-  // closed at once) and a whole save.
+  // closed at once) and a whole save, each the median of three.
   ASSERT_EQ(RunToEnd(SaveScript(DateOf(0), true)).problem, "");
-  const TimedRun opening = RunToEnd("{\"click\": \"cmdCancel\"}\n", false);
-  ASSERT_EQ(opening.code, 1) << opening.problem;
-  const TimedRun whole = RunToEnd(SaveScript("2008-03-28", false));
-  ASSERT_EQ(whole.problem, "");
+  std::vector<int64_t> openings;
+  std::vector<int64_t> wholes;
+  for (int i = 0; i < 3; ++i) {
+    const TimedRun opening = RunToEnd("{\"click\": \"cmdCancel\"}\n", false);
+    ASSERT_EQ(opening.code, 1) << opening.problem;
+    openings.push_back(opening.us);
+    const TimedRun whole = RunToEnd(SaveScript("2008-03-" + std::to_string(28 + i % 2), false));
+    ASSERT_EQ(whole.problem, "");
+    wholes.push_back(whole.us);
+  }
+  std::sort(openings.begin(), openings.end());
+  std::sort(wholes.begin(), wholes.end());
+  const int64_t openingUs = openings[1];
+  const int64_t wholeUs = wholes[1];
   std::cout << "[ faults ] " << EngineName(GetParam()) << " one launcher run saving over " << kBalanceRows
-            << " balance rows takes " << whole.us / 1000 << " ms, of which opening the dialog " << opening.us / 1000
+            << " balance rows takes " << wholeUs / 1000 << " ms, of which opening the dialog " << openingUs / 1000
             << " ms" << std::endl;
 
   // Kills fall anywhere from the second half of the opening to the end of a
   // whole run, so that most of them strike the save itself.
   std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int64_t> delay(opening.us / 2, std::max(whole.us, opening.us));
+  std::uniform_int_distribution<int64_t> delay(openingUs / 2, std::max(wholeUs, openingUs));
   const int rounds = Rounds(GetParam());
   Tally launcherKills;
   Tally serverKills;
@@ -368,10 +280,11 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     }
     std::cout << std::endl;
     RecordProperty(std::string("kills, ") + victim, report);
-    // Most kills must land while the run is under way, or the rounds prove
-    // little; a handful of rounds (OSTREL_KILL_ROUNDS) is too few to judge.
+    // Kills must land while the run is under way, or the rounds prove little.
+    // Runs vary in length, so a share of them ends before its kill; a
+    // handful of rounds (OSTREL_KILL_ROUNDS) is too few to judge.
     if (tally.rounds >= 10) {
-      EXPECT_GT(tally.kills, tally.rounds / 2) << victim;
+      EXPECT_GT(tally.kills, tally.rounds / 3) << victim;
     }
     EXPECT_EQ(tally.inconsistent, 0) << victim;
     EXPECT_EQ(tally.leftovers, 0) << victim;

@@ -1,0 +1,54 @@
+// The launcher `ostrel` on a script of a person's actions, in a process of its
+// own, for the kill test: the run, its transcript and stderr kept apart, and
+// the judgement of how it ended.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "child_process.h"
+
+namespace ostrel::testing {
+
+// A temporary file, removed with the object.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& text);
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& Path() const { return m_path; }
+  std::string Text() const;
+
+ private:
+  std::string m_path;
+};
+
+// The launcher on the script. The transcript is its standard output alone;
+// standard error is kept apart for a failure message.
+class LauncherSave {
+ public:
+  LauncherSave(const std::string& connectString, const std::string& script);
+  ChildProcess& Child() { return m_child; }
+  std::string Errors() const { return m_errors.Text(); }
+
+ private:
+  TempFile m_script;
+  TempFile m_errors;
+  ChildProcess m_child;
+};
+
+// Empty when the run saved as a person would see it: WinShow True, nothing
+// ignored, no error, and the success box exactly when the dates changed (a
+// save that finds its dates already stored writes the ledger's entries
+// without the box); else what went wrong.
+std::string SaveProblem(std::optional<int> code, const std::string& output, const std::string& errors,
+                        bool datesChange = true);
+
+// Empty when a launcher whose server crashed under it ended as it should:
+// by itself (no signal, no sanitizer report) and either saved, or told the
+// person (exit 1), or stopped on a box the script had no answer for, naming
+// it (exit 2: the crash came while the dialog opened).
+std::string CrashOutcomeProblem(int code, const std::string& output, const std::string& errors);
+
+}  // namespace ostrel::testing
