@@ -4,9 +4,9 @@
 
 namespace ostrel::gui {
 
-QFont QtFont(const platform::FontSpec& spec, const std::string& languageId) {
+QFont QtFont(const platform::FontSpec& wanted, const std::string& languageId) {
   QStringList families;
-  if (!spec.name.empty()) families << QString::fromStdString(spec.name);
+  if (!wanted.name.empty()) families << QString::fromStdString(wanted.name);
   if (languageId == "cht") {
     families << "Noto Sans CJK TC" << "Noto Sans CJK SC";
   } else {
@@ -15,8 +15,8 @@ QFont QtFont(const platform::FontSpec& spec, const std::string& languageId) {
   families << "DejaVu Sans";
   QFont font;
   font.setFamilies(families);
-  font.setPointSizeF(spec.size > 0.0 ? spec.size : 9.0);
-  font.setBold(spec.bold);
+  font.setPointSizeF(wanted.size > 0.0 ? wanted.size : 9.0);
+  font.setBold(wanted.bold);
   return font;
 }
 
