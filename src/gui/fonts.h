@@ -1,4 +1,4 @@
-// Fonts of the form resources as Qt fonts. The wanted's Windows faces (宋体,
+// Fonts of the form resources as Qt fonts. The design's Windows faces (宋体,
 // Arial, ...) are rarely installed here, so each font lists fallbacks that
 // Debian's font packages provide, with the CJK face of the host language first.
 #pragma once
