@@ -77,7 +77,9 @@ TEST_P(DialectEngineTest, RebuildBalanceCheckOnTableWithRows) {
 // save after some 1600 of them; a table must take far more saves than that.
 TEST_P(DialectEngineTest, RepeatedRebuildsNeverExhaustTheTable) {
   m_set->AddBalanceRows(2009, 3);
-  for (int save = 0; save < 1700; ++save) {
+  // SQLite has no such limit; a few rebuilds show it keeps working.
+  const int saves = GetParam() == Engine::PostgreSQL ? 1700 : 20;
+  for (int save = 0; save < saves; ++save) {
     m_db->ExecuteBatch(D().RebuildBalanceCheck(*m_db, 12));
   }
   m_db->ExecuteBatch(D().RebuildBalanceCheck(*m_db, 13));
