@@ -9,6 +9,7 @@
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/variant.h"
+#include "support/error_number.h"
 
 namespace ostrel::contracts {
 namespace {
@@ -16,15 +17,7 @@ namespace {
 using platform::Date;
 using platform::Variant;
 
-template <class F>
-int32_t ErrorNumberOf(F&& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using ::ostrel::testing::ErrorNumberOf;
 
 // A grid of one calendar year in 12 periods, as a load leaves it.
 struct YearGrid : ::testing::Test {

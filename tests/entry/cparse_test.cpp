@@ -9,21 +9,14 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "support/error_number.h"
 
 namespace ostrel::entry {
 namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-template <class F>
-int32_t ErrorNumberOf(F&& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using ::ostrel::testing::ErrorNumberOf;
 
 struct ParseCase {
   const char* what;

@@ -9,6 +9,7 @@
 #include "entry/ostrel_abi.h"
 #include "platform/error.h"
 #include "temp_config.h"
+#include "support/error_number.h"
 
 namespace ostrel::entry {
 namespace {
@@ -17,15 +18,7 @@ using testing::kForeignEntries;
 using testing::ScopedEnv;
 using testing::TempConfigHome;
 
-template <class F>
-int32_t ErrorNumberOf(F&& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using ::ostrel::testing::ErrorNumberOf;
 
 TEST(Registration, RegisterAndUnregisterTouchOnlyTheComponentsEntries) {
   TempConfigHome config;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "support/error_number.h"
 
 namespace ostrel::host {
 namespace {
@@ -23,14 +24,7 @@ std::vector<std::string> Texts(const std::vector<Date>& dates) {
   return texts;
 }
 
-int32_t ErrorNumberOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const platform::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using ::ostrel::testing::ErrorNumberOf;
 
 TEST(PeriodLayoutTest, AnniversaryRollsPastMonthEnd) {
   struct Case {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "support/error_number.h"
 
 namespace ostrel::host {
 namespace {
@@ -63,15 +64,7 @@ ResLoader MakeLoader(const std::string& directory, const std::string& language) 
   return loader;
 }
 
-int32_t ErrorNumberOf(const std::function<void()>& call, std::string* description = nullptr) {
-  try {
-    call();
-  } catch (const platform::Error& e) {
-    if (description) *description = e.Description();
-    return e.Number();
-  }
-  return 0;
-}
+using ::ostrel::testing::ErrorNumberOf;
 
 TEST(ResLoaderTest, ShippedCatalogsAnswerInTheirLanguage) {
   struct Case {
