@@ -86,8 +86,8 @@ bool frmFiscal::SavePro() {
       profile->Setprofile(m_sToParse, "PA", "PeriodCount", Variant(values.periodCount), true);
       profile->Setprofile(m_sToParse, "PA", "StartYear", Variant(values.startYear), true);
       profile->Setprofile(m_sToParse, "PA", "StartPeriod", Variant(values.startPeriod), true);
-      // The payroll module gets the calendar-month flag of its own, next to
-      // the three entries that mirror the ledger's.
+      // The extra calendar-month entry goes to "PA", next to the three entries
+      // there that mirror the ledger's, instead of writing "GL" twice.
       profile->Setprofile(m_sToParse, "PA", "PeriodByMonth", Variant(values.periodByMonth), true);
       profile->Setprofile(m_sToParse, "GL", "PeriodDates", Variant(m_strPeriodDates), true);
 
