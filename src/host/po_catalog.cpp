@@ -1,5 +1,6 @@
 #include "host/po_catalog.h"
 
+#include <dlfcn.h>
 #include <gettext-po.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,70 @@ namespace ostrel::host {
 namespace {
 
 constexpr const char* kSource = "VexaResLoader.Loader";
+
+// libgettextpo (and libunistring under it) is opened on the first catalog read,
+// so that a process that never reads one (chs) does not load and relocate them
+// at start. The header renames some entry points to versioned symbols
+// (po_file_read -> po_file_read_v3), hence the names are taken after macro
+// expansion. The library stays loaded for the life of the process.
+#define OSTREL_PO_NAME_(name) #name
+#define OSTREL_PO_NAME(name) OSTREL_PO_NAME_(name)
+
+struct PoApi {
+  decltype(&po_file_read) fileRead = nullptr;
+  decltype(&po_file_free) fileFree = nullptr;
+  decltype(&po_message_iterator) iterator = nullptr;
+  decltype(&po_message_iterator_free) iteratorFree = nullptr;
+  decltype(&po_next_message) next = nullptr;
+  decltype(&po_message_msgctxt) msgctxt = nullptr;
+  decltype(&po_message_msgid) msgid = nullptr;
+  decltype(&po_message_msgstr) msgstr = nullptr;
+  decltype(&po_message_is_fuzzy) isFuzzy = nullptr;
+  decltype(&po_message_is_obsolete) isObsolete = nullptr;
+};
+
+template <typename Fn>
+void Bind(void* library, const char* name, Fn& target, std::string& missing) {
+  target = reinterpret_cast<Fn>(::dlsym(library, name));
+  if (target == nullptr && missing.empty()) {
+    missing = name;
+  }
+}
+
+// Opens the reader once; a failure is reported on every call (kErrResourceMissing
+// naming what is missing), never as an empty catalog. Called under g_readMutex.
+const PoApi& Api() {
+  static PoApi api;
+  static bool loaded = false;
+  if (loaded) {
+    return api;
+  }
+  void* library = ::dlopen("libgettextpo.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* why = ::dlerror();
+    throw platform::Error(platform::kErrResourceMissing,
+                          std::string("无法读取资源文件：") + (why != nullptr ? why : "libgettextpo.so.0"), kSource);
+  }
+  PoApi candidate;
+  std::string missing;
+  Bind(library, OSTREL_PO_NAME(po_file_read), candidate.fileRead, missing);
+  Bind(library, OSTREL_PO_NAME(po_file_free), candidate.fileFree, missing);
+  Bind(library, OSTREL_PO_NAME(po_message_iterator), candidate.iterator, missing);
+  Bind(library, OSTREL_PO_NAME(po_message_iterator_free), candidate.iteratorFree, missing);
+  Bind(library, OSTREL_PO_NAME(po_next_message), candidate.next, missing);
+  Bind(library, OSTREL_PO_NAME(po_message_msgctxt), candidate.msgctxt, missing);
+  Bind(library, OSTREL_PO_NAME(po_message_msgid), candidate.msgid, missing);
+  Bind(library, OSTREL_PO_NAME(po_message_msgstr), candidate.msgstr, missing);
+  Bind(library, OSTREL_PO_NAME(po_message_is_fuzzy), candidate.isFuzzy, missing);
+  Bind(library, OSTREL_PO_NAME(po_message_is_obsolete), candidate.isObsolete, missing);
+  if (!missing.empty()) {
+    ::dlclose(library);
+    throw platform::Error(platform::kErrResourceMissing, "无法读取资源文件：libgettextpo.so.0 缺少 " + missing, kSource);
+  }
+  api = candidate;
+  loaded = true;
+  return api;
+}
 
 // libgettextpo's handlers carry no user data, so the reader's findings go
 // through this per-thread record. Reading is serialised anyway (g_readMutex).
@@ -64,7 +129,7 @@ const po_xerror_handler kHandler{OnError, OnError2};
 
 // No object with a destructor lives in this frame, so the long jump out of the
 // library skips nothing that needs unwinding.
-po_file_t ReadRaw(const char* path, bool& fatal) {
+po_file_t ReadRaw(const PoApi& api, const char* path, bool& fatal) {
   std::jmp_buf exitPoint;
   t_problems.fatalExit = &exitPoint;
   if (setjmp(exitPoint) != 0) {
@@ -72,16 +137,18 @@ po_file_t ReadRaw(const char* path, bool& fatal) {
     t_problems.fatalExit = nullptr;
     return nullptr;
   }
-  po_file_t file = po_file_read(path, &kHandler);
+  po_file_t file = api.fileRead(path, &kHandler);
   t_problems.fatalExit = nullptr;
   return file;
 }
 
 struct PoFileCloser {
-  void operator()(po_file_t file) const { po_file_free(file); }
+  decltype(&po_file_free) fileFree;
+  void operator()(po_file_t file) const { fileFree(file); }
 };
 struct PoIteratorCloser {
-  void operator()(po_message_iterator_t it) const { po_message_iterator_free(it); }
+  decltype(&po_message_iterator_free) iteratorFree;
+  void operator()(po_message_iterator_t it) const { iteratorFree(it); }
 };
 
 std::mutex g_readMutex;
@@ -108,24 +175,26 @@ std::shared_ptr<const PoCatalog> PoCatalog::Load(const std::string& path) {
     throw platform::Error(platform::kErrResourceMissing, "找不到资源文件 " + path, kSource);
   }
 
+  const PoApi& api = Api();
   t_problems = ReadProblems{};
   bool fatal = false;
-  std::unique_ptr<struct po_file, PoFileCloser> file(ReadRaw(path.c_str(), fatal));
+  std::unique_ptr<struct po_file, PoFileCloser> file(ReadRaw(api, path.c_str(), fatal), PoFileCloser{api.fileFree});
   if (t_problems.any || fatal || !file) {
     std::string detail = t_problems.any ? t_problems.first : path;
     throw platform::Error(platform::kErrResourceMissing, "资源文件格式错误：" + detail, kSource);
   }
 
   auto catalog = std::make_shared<PoCatalog>();
-  std::unique_ptr<struct po_message_iterator, PoIteratorCloser> it(po_message_iterator(file.get(), nullptr));
-  while (po_message_t message = po_next_message(it.get())) {
-    const char* msgid = po_message_msgid(message);
-    const char* msgstr = po_message_msgstr(message);
-    if (msgid == nullptr || *msgid == '\0' || msgstr == nullptr || *msgstr == '\0' || po_message_is_fuzzy(message) ||
-        po_message_is_obsolete(message)) {
+  std::unique_ptr<struct po_message_iterator, PoIteratorCloser> it(api.iterator(file.get(), nullptr),
+                                                                    PoIteratorCloser{api.iteratorFree});
+  while (po_message_t message = api.next(it.get())) {
+    const char* msgid = api.msgid(message);
+    const char* msgstr = api.msgstr(message);
+    if (msgid == nullptr || *msgid == '\0' || msgstr == nullptr || *msgstr == '\0' || api.isFuzzy(message) ||
+        api.isObsolete(message)) {
       continue;  // the header, and entries that are not translated
     }
-    const char* msgctxt = po_message_msgctxt(message);
+    const char* msgctxt = api.msgctxt(message);
     catalog->m_entries[{msgctxt != nullptr ? msgctxt : "", msgid}] = msgstr;
   }
   g_cache.emplace(path, catalog);
