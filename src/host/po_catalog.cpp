@@ -97,7 +97,8 @@ void Note(int severity, const char* filename, size_t lineno, const char* text) {
     t_problems.any = true;
     std::string where = filename != nullptr ? filename : "";
     if (filename != nullptr && lineno != static_cast<size_t>(-1)) {
-      where += ":" + std::to_string(lineno);
+      where += ':';
+      where += std::to_string(lineno);
     }
     t_problems.first =
         where.empty() ? std::string(text != nullptr ? text : "") : where + ": " + (text != nullptr ? text : "");
