@@ -41,18 +41,6 @@ bool EngineAvailable(Engine engine) {
   return engine == Engine::SQLite || (engine == Engine::PostgreSQL && ServerConnectString() != nullptr);
 }
 
-std::string EngineName(Engine engine) {
-  switch (engine) {
-    case Engine::SQLite:
-      return "SQLite";
-    case Engine::PostgreSQL:
-      return "PostgreSQL";
-    case Engine::SqlServer:
-      return "SqlServer";
-  }
-  return "Unknown";
-}
-
 std::unique_ptr<BenchAccountSet> BenchAccountSet::Create(Engine engine) {
   std::unique_ptr<BenchAccountSet> set(new BenchAccountSet());
   set->m_engine = engine;

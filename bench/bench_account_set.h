@@ -16,7 +16,7 @@ namespace ostrel::bench {
 
 // True when the engine can be used in this run (PostgreSQL needs OSTREL_TEST_PG).
 bool EngineAvailable(contracts::Engine engine);
-std::string EngineName(contracts::Engine engine);  // "SQLite", "PostgreSQL"
+using contracts::EngineName;
 
 class BenchAccountSet {
  public:

@@ -15,4 +15,16 @@ std::unique_ptr<Connection> OpenConnection(std::string_view connectionString) {
   return OpenSqlite(settings.dataSource);
 }
 
+std::string EngineName(Engine engine) {
+  switch (engine) {
+    case Engine::SQLite:
+      return "SQLite";
+    case Engine::PostgreSQL:
+      return "PostgreSQL";
+    case Engine::SqlServer:
+      return "SqlServer";
+  }
+  return "Unknown";
+}
+
 }  // namespace ostrel::contracts

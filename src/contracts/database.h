@@ -97,4 +97,7 @@ class Transaction {
 // the password.
 std::unique_ptr<Connection> OpenConnection(std::string_view connectionString);
 
+// "SQLite", "PostgreSQL" or "SqlServer", for reports and test names.
+std::string EngineName(Engine engine);
+
 }  // namespace ostrel::contracts

@@ -57,18 +57,6 @@ std::vector<Engine> AllEngines() {
   return {Engine::SQLite, Engine::PostgreSQL};
 }
 
-std::string EngineName(Engine engine) {
-  switch (engine) {
-    case Engine::SQLite:
-      return "SQLite";
-    case Engine::PostgreSQL:
-      return "PostgreSQL";
-    case Engine::SqlServer:
-      return "SqlServer";
-  }
-  return "Unknown";
-}
-
 std::string EngineParamName(const ::testing::TestParamInfo<Engine>& info) {
   return EngineName(info.param);
 }

@@ -15,7 +15,7 @@ namespace ostrel::testing {
 
 // Every engine a database test runs on.
 std::vector<contracts::Engine> AllEngines();
-std::string EngineName(contracts::Engine engine);  // "SQLite", "PostgreSQL"
+using contracts::EngineName;
 // gtest parameter name printer: INSTANTIATE_TEST_SUITE_P(..., ValuesIn(AllEngines()), EngineParamName)
 std::string EngineParamName(const ::testing::TestParamInfo<contracts::Engine>& info);
 
