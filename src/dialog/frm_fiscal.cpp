@@ -184,6 +184,11 @@ void frmFiscal::Form_Activate() {
   if (m_bActivated) return;
   m_bActivated = true;
 
+  // Before the reads below, like a year's periods before its load.
+  try {
+    if (m_cnConnection) m_saveBaseline.NoteProfile(*m_cnConnection);
+  } catch (const platform::Error&) {
+  }
   m_bClosed = GetProfile("GL", "Closed") == "1";
   txtCurYear.SetEnabled(!m_bClosed);
   udCurYear.SetEnabled(!m_bClosed);

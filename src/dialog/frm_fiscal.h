@@ -9,6 +9,8 @@
 //   editing.cpp             qr_CellEvent, CascadePeriodDates
 //   validate_commit.cpp     ValidateAndCommit
 //   saving.cpp              SavePro, RebuildBalanceCheck
+//   save_baseline.cpp       what a save may replace, as the dialog last saw it stored
+//   reconnect.cpp           ReconnectIfLost
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 
 #include "contracts/database.h"
 #include "contracts/period_grid.h"
+#include "dialog/save_baseline.h"
 #include "platform/controls.h"
 #include "platform/date.h"
 #include "platform/form.h"
@@ -114,6 +117,14 @@ class frmFiscal : public platform::Form {
   bool ShownYearIsStartYear();                // the selected node's text equals txtCurYear's
 
   bool m_bActivated = false;  // the profile is read on the first activation only
+
+  // No lost update: what this dialog loaded or last saved, which a save
+  // compares with the database before it writes.
+  SaveBaseline m_saveBaseline;
+  std::vector<int32_t> GuardedYears();  // the start year and the shown year
+  // A connection to the server that broke is replaced once, on the next
+  // save or load; a failure to reconnect reaches the caller.
+  void ReconnectIfLost();
 };
 
 }  // namespace ostrel::dialog

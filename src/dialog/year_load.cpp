@@ -45,6 +45,8 @@ void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
 // Pass on, like the handler that calls it.
 void frmFiscal::LoadYearPeriods(int32_t lYear) {
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
+  ReconnectIfLost();
+  m_saveBaseline.NoteYear(*m_cnConnection, lYear);
   m_rsRecords =
       m_cnConnection->Query("SELECT * FROM t_perioddate where fyear=? order by FPeriod", {platform::Variant(lYear)});
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -22,6 +23,7 @@ namespace {
 using contracts::Engine;
 
 constexpr const char* kBusyText = "该账套正由其他用户保存，请稍后再试。";
+constexpr const char* kConflictText = "其他用户已修改了这些会计期间设置，本次修改未保存。请重新打开对话框查看其修改。";
 
 std::string March(int day) {
   char date[16];
@@ -134,6 +136,95 @@ TEST_P(ConcurrentSaveTest, LongTransactionOnTheBalanceTableEndsTheSaveWithAMessa
   EXPECT_LT(waited, std::chrono::seconds(8));
   EXPECT_EQ(TakeSnapshot(*set->Open()), before);
   EXPECT_FALSE(form->m_bSaveSet);
+}
+
+// Two people open the dialog on one account set; the first saves, then the
+// second, whose dialog still shows what was stored before. Writing the
+// second save would undo the first (or leave 13 periods stored with a ledger
+// and check column of 12): it is refused with a message, nothing of it is
+// written, and the dialog stays open.
+TEST_P(ConcurrentSaveTest, ASaveOverAnotherUsersSaveIsRefusedAndTold) {
+  using Change = std::function<void(ConcurrentSaveTest&)>;
+  const Change layout13 = [](ConcurrentSaveTest& t) {
+    ASSERT_TRUE(t.ClickCheck());
+    ASSERT_TRUE(t.ClickOpt13());
+  };
+  const Change stepPeriod = [](ConcurrentSaveTest& t) { t.SpinPeriod(1); };
+  const Change date4 = [](ConcurrentSaveTest& t) {
+    ASSERT_TRUE(t.ClickCheck());
+    ASSERT_TRUE(t.EditCell(4, March(10)));
+  };
+  const Change date6 = [](ConcurrentSaveTest& t) {
+    ASSERT_TRUE(t.ClickCheck());
+    ASSERT_TRUE(t.EditCell(6, "2008-05-12"));
+  };
+  const struct {
+    const char* name;
+    Change first;
+    bool firstChangesDates;  // then a success box follows its save
+    Change second;
+  } cases[] = {
+      {"layout saver, then profile-only saver", layout13, true, stepPeriod},
+      {"profile-only saver, then layout saver", stepPeriod, false, layout13},
+      {"two savers of different periods", date4, true, date6},
+      {"two profile-only savers", stepPeriod, false, stepPeriod},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Start(GetParam());
+    set->AddCalendarYear(2008);
+    set->AddCalendarYear(2009);
+    set->SetProfile("GL", "StartYear", "2008");
+    set->SetProfile("GL", "StartPeriod", "1");
+    set->AddBalanceRows(2009, 50);
+
+    ASSERT_TRUE(Open());
+    auto second = std::make_unique<dialog::frmFiscal>();
+    second->m_sToParse = set->Context();
+    second->m_strConnectString = set->ConnectString();
+    std::swap(form, second);
+    ASSERT_TRUE(Open());
+    std::swap(form, second);
+
+    row.first(*this);
+    if (HasFatalFailure()) return;
+    if (row.firstChangesDates) AnswerOk();
+    ASSERT_TRUE(ClickOK());
+    ASSERT_FALSE(form->IsLoaded()) << "the first save did not go through";
+    const AccountSnapshot first = TakeSnapshot(*set->Open());
+
+    std::swap(form, second);
+    row.second(*this);
+    if (HasFatalFailure()) return;
+    const std::size_t notations = ui.Notations().size();
+    ASSERT_TRUE(ClickOK());
+    EXPECT_TRUE(form->IsLoaded()) << "the second save went through over the first";
+    ASSERT_EQ(ui.Notations().size(), notations + 1) << "the person was not told";
+    EXPECT_EQ(ui.Notations().back().text, kConflictText);
+    EXPECT_FALSE(form->m_bSaveSet);
+    EXPECT_EQ(TakeSnapshot(*set->Open()), first) << TakeSnapshot(*set->Open()).Difference(first);
+    const int multiplier = static_cast<int>(StoredStarts(2008).size());
+    for (const auto& problem : CheckInvariants(*set->Open(), multiplier)) ADD_FAILURE() << problem;
+    form.reset();
+    second.reset();
+  }
+}
+
+// A dialog that saved before (Yes to "是否保存修改？" on leaving a year) and
+// saves again finds its own save, not another user's.
+TEST_P(ConcurrentSaveTest, TheDialogsOwnEarlierSaveIsNoConflict) {
+  set->SetProfile("GL", "StartPeriod", "1");
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickCheck());
+  ASSERT_TRUE(EditCell(4, March(11)));
+  AnswerYes();
+  AnswerOk();
+  ASSERT_TRUE(ClickNode("2009a"));
+  ASSERT_EQ(StoredStarts(2008).at(2), March(11));
+  SpinPeriod(1);
+  ASSERT_TRUE(ClickOK());
+  EXPECT_FALSE(form->IsLoaded()) << MessageTexts().back();
+  EXPECT_EQ(Stored("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = ?", "StartPeriod"), "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentSaveTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
