@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +126,9 @@ class frmFiscal : public platform::Form {
   // A connection to the server that broke is replaced once, on the next
   // save or load; a failure to reconnect reaches the caller.
   void ReconnectIfLost();
+  // Runs the first statement of a save or load, once more on a new
+  // connection when it failed because the connection had broken.
+  void ReconnectingOnce(const std::function<void()>& firstStep);
 };
 
 }  // namespace ostrel::dialog

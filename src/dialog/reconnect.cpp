@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dialog/frm_fiscal.h"
+#include "platform/error.h"
 
 namespace ostrel::dialog {
 
@@ -14,6 +15,19 @@ void frmFiscal::ReconnectIfLost() {
   std::unique_ptr<contracts::Connection> fresh = contracts::OpenConnection(m_strConnectString);
   m_rsRecords.reset();
   m_cnConnection = std::move(fresh);
+}
+
+// A connection that broke while the dialog sat idle shows it only on its next
+// statement: a first step that failed on it ran nothing, so it runs once more
+// on a new connection.
+void frmFiscal::ReconnectingOnce(const std::function<void()>& firstStep) {
+  try {
+    firstStep();
+  } catch (const platform::Error&) {
+    if (!m_cnConnection || !m_cnConnection->Lost()) throw;
+    ReconnectIfLost();
+    firstStep();
+  }
 }
 
 }  // namespace ostrel::dialog

@@ -50,7 +50,7 @@ bool frmFiscal::SavePro() {
   try {
     ReconnectIfLost();
     std::optional<contracts::SaveScope> scope;
-    if (m_cnConnection) scope.emplace(*m_cnConnection, m_strConnectString);
+    if (m_cnConnection) ReconnectingOnce([&] { scope.emplace(*m_cnConnection, m_strConnectString); });
 
     bool datesChanged = false;
     std::string message;

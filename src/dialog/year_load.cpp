@@ -46,7 +46,7 @@ void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
 void frmFiscal::LoadYearPeriods(int32_t lYear) {
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
   ReconnectIfLost();
-  m_saveBaseline.NoteYear(*m_cnConnection, lYear);
+  ReconnectingOnce([&] { m_saveBaseline.NoteYear(*m_cnConnection, lYear); });
   m_rsRecords =
       m_cnConnection->Query("SELECT * FROM t_perioddate where fyear=? order by FPeriod", {platform::Variant(lYear)});
 
