@@ -50,16 +50,18 @@ void FillDemo(TestAccountSet& set) {
   set.AddCalendarYear(2009);
   set.SetProfile("GL", "StartYear", "2008");
   set.SetProfile("GL", "StartPeriod", "1");
+  // Non-zero amounts in every row, so that a lost or torn row shows.
+  const std::string columns =
+      "INSERT INTO ICBal (FYear, FPeriod, FAccountID, FCurrencyID, FBeginBalance, FDebit, FCredit, FEndBalance) "
+      "SELECT 2009, i % 12 + 1, i, 1 + i % 2, 1000.25 + i * 7.5, 10.5 * (i % 9), 3.75 * (i % 5), "
+      "1000.25 + i * 7.5 + 10.5 * (i % 9) - 3.75 * (i % 5) ";
   auto connection = set.Open();
   if (set.GetEngine() == Engine::SQLite) {
-    connection->Execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO ICBal (FYear, FPeriod, FAccountID) SELECT 2009, i % 12 + 1, i FROM n",
-        {kBalanceRows});
+    connection->Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) " + columns +
+                            "FROM n",
+                        {kBalanceRows});
   } else {
-    connection->Execute(
-        "INSERT INTO ICBal (FYear, FPeriod, FAccountID) SELECT 2009, i % 12 + 1, i FROM generate_series(1, ?) AS i",
-        {kBalanceRows});
+    connection->Execute(columns + "FROM generate_series(1, ?) AS i", {kBalanceRows});
   }
 }
 

@@ -34,13 +34,27 @@ std::string Scalar(Connection& connection, const std::string& sql) {
   return records->Field(0).ToText();
 }
 
+// The first line where two texts of many lines differ, both ways; a table of
+// 300,000 rows is not printed whole.
+std::string FirstDifferentLine(const std::string& a, const std::string& b) {
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const auto lineOf = [at](const std::string& text) {
+    const std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t from = start == std::string::npos || at == 0 ? 0 : start + 1;
+    return text.substr(from, text.find('\n', from) - from);
+  };
+  return "first difference: " + lineOf(a) + " versus " + lineOf(b) + " (" + std::to_string(a.size()) + " and " +
+         std::to_string(b.size()) + " characters)\n";
+}
+
 }  // namespace
 
 std::string AccountSnapshot::Difference(const AccountSnapshot& other) const {
   std::string out;
   if (periods != other.periods) out += "t_PeriodDate:\n" + periods + "-- versus --\n" + other.periods;
   if (profile != other.profile) out += "t_SystemProfile:\n" + profile + "-- versus --\n" + other.profile;
-  if (balance != other.balance) out += "ICBal: " + balance + " versus " + other.balance + "\n";
+  if (balance != other.balance) out += "ICBal: " + FirstDifferentLine(balance, other.balance);
   if (schema != other.schema) out += "schema:\n" + schema + "-- versus --\n" + other.schema;
   return out;
 }
@@ -53,15 +67,19 @@ AccountSnapshot TakeSnapshot(Connection& connection) {
   snapshot.profile = Rows(connection,
                           "SELECT FCategory, FKey, FValue, FReadonly FROM t_SystemProfile ORDER BY FCategory, FKey",
                           &snapshot.profileRows);
-  const std::string count = Scalar(connection, "SELECT COUNT(*) FROM ICBal");
-  snapshot.balanceRows = count.empty() ? 0 : std::stoll(count);
-  std::string sums = Rows(connection, "SELECT SUM(FYear), SUM(FPeriod), SUM(FAccountID) FROM ICBal");
+  // Every column in a fixed order; amounts as numbers with four places, so
+  // that both engines print them alike. FCheck is absent while a failed save
+  // left the column out.
+  const std::string balanceColumns =
+      "FYear, FPeriod, FAccountID, FCurrencyID, CAST(ROUND(FBeginBalance * 10000) AS BIGINT), "
+      "CAST(ROUND(FDebit * 10000) AS BIGINT), CAST(ROUND(FCredit * 10000) AS BIGINT), "
+      "CAST(ROUND(FEndBalance * 10000) AS BIGINT)";
+  const std::string order = " FROM ICBal ORDER BY FYear, FPeriod, FAccountID, FCurrencyID";
   try {
-    sums += Rows(connection, "SELECT SUM(FCheck), SUM(FCheck * (FAccountID % 97)) FROM ICBal");
+    snapshot.balance = Rows(connection, "SELECT " + balanceColumns + ", FCheck" + order, &snapshot.balanceRows);
   } catch (const platform::Error&) {
-    sums += "no FCheck";
+    snapshot.balance = "no FCheck\n" + Rows(connection, "SELECT " + balanceColumns + order, &snapshot.balanceRows);
   }
-  snapshot.balance = count + " rows, " + sums;
   if (connection.GetEngine() == Engine::SQLite) {
     snapshot.schema = Rows(connection, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
   } else {

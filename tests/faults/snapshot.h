@@ -1,7 +1,7 @@
 // What an account set holds, in a form two states can be compared by: the
-// period and profile rows in full, ICBal by row count and sums, and the
-// schema text (tables, columns, indexes). Plus the invariants every state
-// between saves must keep.
+// period, profile and ICBal rows in full (every column, the check column
+// included), and the schema text (tables, columns, indexes). Plus the
+// invariants every state between saves must keep.
 #pragma once
 
 #include <string>
