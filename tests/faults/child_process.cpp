@@ -140,6 +140,19 @@ bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseco
   return true;
 }
 
+void ChildProcess::ReadAvailable() {
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{m_pipe, POLLIN, 0};
+    const int got = ::poll(&ready, 1, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || (ready.revents & POLLIN) == 0) return;
+    const ssize_t read = ::read(m_pipe, buffer, sizeof buffer);
+    if (read <= 0) return;
+    m_output.append(buffer, static_cast<std::size_t>(read));
+  }
+}
+
 std::vector<std::string> SaverArgs(const std::string& context, const std::string& connectString, int row,
                                    const std::string& date, int periodSteps, int lockTimeoutMs,
                                    const std::string& layout) {

@@ -35,6 +35,8 @@ class ChildProcess {
   // Reads the output as it comes until it holds `text`; false when the
   // child ended or `limit` passed first.
   bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit);
+  // Reads what output has come so far, without waiting.
+  void ReadAvailable();
   const std::string& Output() const { return m_output; }  // stdout, after Wait
 
  private:

@@ -82,4 +82,19 @@ std::string CrashOutcomeProblem(int code, const std::string& output, const std::
   return "";
 }
 
+std::string LastSaveStage(const std::string& output) {
+  std::string stage;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const auto event = nlohmann::json::parse(line, nullptr, false);
+    if (event.is_object() && event.value("event", "") == "save") stage = event.value("stage", "");
+  }
+  return stage;
+}
+
+bool InsideSave(const std::string& output) {
+  const std::string stage = LastSaveStage(output);
+  return stage == "begun" || stage == "committing";
+}
+
 }  // namespace ostrel::testing

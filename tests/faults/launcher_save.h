@@ -51,4 +51,11 @@ std::string SaveProblem(std::optional<int> code, const std::string& output, cons
 // it (exit 2: the crash came while the dialog opened).
 std::string CrashOutcomeProblem(int code, const std::string& output, const std::string& errors);
 
+// The stage of the last save event in a transcript ("begun", "committing",
+// "committed", "rolled back", "outcome unknown"); empty when no save began.
+std::string LastSaveStage(const std::string& output);
+// True when the transcript ends inside a save's transaction: it began and
+// had not ended when the run stopped.
+bool InsideSave(const std::string& output);
+
 }  // namespace ostrel::testing

@@ -1,6 +1,8 @@
 #include "snapshot.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -59,7 +61,28 @@ std::string AccountSnapshot::Difference(const AccountSnapshot& other) const {
   return out;
 }
 
-AccountSnapshot TakeSnapshot(Connection& connection) {
+// Two checksums over every column of every row: each row's values (amounts
+// as integers of ten-thousandths, Null as -1) folded into a number h below
+// 2^31 - 1 by a polynomial with the prime `base`, and h * h summed over the
+// rows. The square keeps a value moved from one row to another from
+// cancelling out; no step overflows 64 bits, so both engines compute the
+// same numbers exactly.
+std::string BalanceChecksums(Connection& connection, const std::vector<std::string>& columns) {
+  const std::string modulus = "2147483647";
+  std::string folds;
+  for (const char* base : {"1000003", "998244353"}) {
+    std::string folded = "CAST(0 AS BIGINT)";
+    for (const std::string& column : columns) {
+      folded = "((" + folded + ") * " + base + " % " + modulus + " + COALESCE(" + column + ", -1) % " + modulus + ")";
+    }
+    folds += (folds.empty() ? "" : ", ") + folded + " AS h" + std::to_string(folds.empty() ? 1 : 2);
+  }
+  auto records = connection.Query("SELECT SUM(h1 * h1 % " + modulus + "), SUM(h2 * h2 % " + modulus + ") FROM (SELECT " +
+                                  folds + " FROM ICBal) AS folded");
+  return "checksums " + records->Field(0).ToText() + " " + records->Field(1).ToText() + "\n";
+}
+
+AccountSnapshot TakeSnapshot(Connection& connection, BalanceDetail detail) {
   AccountSnapshot snapshot;
   snapshot.periods = Rows(connection,
                           "SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate ORDER BY FYear, FPeriod",
@@ -70,15 +93,30 @@ AccountSnapshot TakeSnapshot(Connection& connection) {
   // Every column in a fixed order; amounts as numbers with four places, so
   // that both engines print them alike. FCheck is absent while a failed save
   // left the column out.
-  const std::string balanceColumns =
-      "FYear, FPeriod, FAccountID, FCurrencyID, CAST(ROUND(FBeginBalance * 10000) AS BIGINT), "
-      "CAST(ROUND(FDebit * 10000) AS BIGINT), CAST(ROUND(FCredit * 10000) AS BIGINT), "
-      "CAST(ROUND(FEndBalance * 10000) AS BIGINT)";
-  const std::string order = " FROM ICBal ORDER BY FYear, FPeriod, FAccountID, FCurrencyID";
+  const std::vector<std::string> columns = {"FYear",
+                                            "FPeriod",
+                                            "FAccountID",
+                                            "FCurrencyID",
+                                            "CAST(ROUND(FBeginBalance * 10000) AS BIGINT)",
+                                            "CAST(ROUND(FDebit * 10000) AS BIGINT)",
+                                            "CAST(ROUND(FCredit * 10000) AS BIGINT)",
+                                            "CAST(ROUND(FEndBalance * 10000) AS BIGINT)"};
+  const auto balance = [&](bool withCheck) {
+    std::vector<std::string> read = columns;
+    if (withCheck) read.push_back("FCheck");
+    if (detail == BalanceDetail::Checksums) {
+      snapshot.balanceRows = std::stoll(Scalar(connection, "SELECT COUNT(*) FROM ICBal"));
+      return BalanceChecksums(connection, read);
+    }
+    std::string list;
+    for (const std::string& column : read) list += (list.empty() ? "" : ", ") + column;
+    return Rows(connection, "SELECT " + list + " FROM ICBal ORDER BY FYear, FPeriod, FAccountID, FCurrencyID",
+                &snapshot.balanceRows);
+  };
   try {
-    snapshot.balance = Rows(connection, "SELECT " + balanceColumns + ", FCheck" + order, &snapshot.balanceRows);
+    snapshot.balance = balance(true);
   } catch (const platform::Error&) {
-    snapshot.balance = "no FCheck\n" + Rows(connection, "SELECT " + balanceColumns + order, &snapshot.balanceRows);
+    snapshot.balance = "no FCheck\n" + balance(false);
   }
   if (connection.GetEngine() == Engine::SQLite) {
     snapshot.schema = Rows(connection, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");

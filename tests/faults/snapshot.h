@@ -28,7 +28,15 @@ struct AccountSnapshot {
   std::string Difference(const AccountSnapshot& other) const;
 };
 
-AccountSnapshot TakeSnapshot(contracts::Connection& connection);
+// How ICBal enters a snapshot: every row as text (a difference names the
+// first row that differs), or, for tables of hundreds of thousands of rows
+// read after every round of a test, two checksums the engine computes over
+// every column of every row, each row's values mixed with its key, so that a
+// changed, lost, added or moved value changes them (counts and plain sums
+// would miss values moved between rows).
+enum class BalanceDetail { Rows, Checksums };
+
+AccountSnapshot TakeSnapshot(contracts::Connection& connection, BalanceDetail detail = BalanceDetail::Rows);
 
 // Problems of the state: a failed integrity check (SQLite), FCheck rows off
 // the formula FYear * multiplier + FPeriod, a missing check index, a leftover
