@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -76,13 +78,38 @@ TEST_F(ConnectionLossTest, TheNextOkAfterALostConnectionReconnectsAndSaves) {
   EXPECT_EQ(StoredStarts(2008).at(2), "2008-03-17");
 }
 
-TEST_F(ConnectionLossTest, ALoadAfterALostConnectionReconnects) {
-  ASSERT_TRUE(EndSessionsOf(database));
-  AnswerNo();  // "是否保存修改？"
-  ASSERT_TRUE(ClickNode("2009a"));
-  EXPECT_TRUE(MessageTexts().size() == 1) << MessageTexts().back();
-  EXPECT_EQ(GridDates().size(), 12u);
-  EXPECT_EQ(form->tvwPeriod.Tag(), "2009a");
+// Both ways of changing years: a click on another year loads it on a new
+// connection; a step of the start year rebuilds the tree on one.
+TEST_F(ConnectionLossTest, AYearChangeAfterALostConnectionReconnects) {
+  const struct {
+    const char* what;
+    std::function<void(ConnectionLossTest&)> change;
+    std::size_t yearsListed;  // the tree lists the years from the start year on
+  } cases[] = {
+      {"another year clicked", [](ConnectionLossTest& t) { ASSERT_TRUE(t.ClickNode("2009a")); }, 2},
+      {"the start year stepped", [](ConnectionLossTest& t) { t.SpinYear(1); }, 1},
+  };
+  bool first = true;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    if (!first) {
+      form = std::make_unique<dialog::frmFiscal>();
+      form->m_sToParse = set->Context();
+      form->m_strConnectString = set->ConnectString();
+      ASSERT_TRUE(Open());
+      ASSERT_TRUE(ClickCheck());
+      ASSERT_TRUE(EditCell(4, "2008-03-17"));
+    }
+    first = false;
+    const std::size_t told = MessageTexts().size();
+    ASSERT_TRUE(EndSessionsOf(database));
+    AnswerNo();  // "是否保存修改？"
+    row.change(*this);
+    ASSERT_EQ(MessageTexts().size(), told + 1) << MessageTexts().back();
+    EXPECT_EQ(TreeYears().size(), row.yearsListed);
+    EXPECT_EQ(GridDates().size(), 12u);
+    EXPECT_EQ(form->tvwPeriod.Tag(), "2009a");
+  }
 }
 
 TEST_F(ConnectionLossTest, ACommitWhoseConnectionBreaksIsToldAsUnknownAndTheNextOkSaves) {
