@@ -78,8 +78,39 @@ TEST(ConnectionStringTest, FormatReadsBackTheSameSettings) {
   EXPECT_EQ(back.user, s.user);
   EXPECT_EQ(back.password, s.password);
 
-  s.password = "has}brace";
-  EXPECT_THROW(FormatConnectionString(s), platform::Error);
+
+  // Quoting carries every character: braces, quotes of both kinds, edge blanks.
+  for (const char* value : {"has}brace", "{x}", "say \"hi\"", "it's", "\"", "'", " ; = } "}) {
+    SCOPED_TRACE(value);
+    s.password = value;
+    s.database = value;
+    const ConnectionSettings again = ParseConnectionString(FormatConnectionString(s));
+    EXPECT_EQ(again.password, s.password);
+    EXPECT_EQ(again.database, s.database);
+  }
+}
+
+TEST(ConnectionStringTest, QuotedValuesKeepEverythingAndDoubledQuotes) {
+  struct Case {
+    const char* text;
+    const char* dataSource;
+  };
+  const Case cases[] = {
+      {"Provider=SQLite;Data Source=\"/a;b={c}.db\"", "/a;b={c}.db"},
+      {"Provider=SQLite;Data Source= \" /a b \" ;", " /a b "},
+      {"Provider=SQLite;Data Source=\"say \"\"x\"\"\"", "say \"x\""},
+      {"Provider=SQLite;Data Source='it''s;here'", "it's;here"},
+      {"Provider=SQLite;Data Source=\"it's\"", "it's"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseConnectionString(c.text).dataSource, c.dataSource);
+  }
+  for (const char* text : {"Provider=SQLite;Data Source=\"/a", "Provider=SQLite;Data Source=\"/a\" x;",
+                           "Provider=SQLite;Data Source=\"/a\"\"", "Provider=SQLite;Data Source='a\""}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(ParseConnectionString(text), platform::Error);
+  }
 }
 
 // Every refusal names what is wrong but never repeats a value: the value that
@@ -98,6 +129,8 @@ TEST(ConnectionStringTest, RefusalsNameTheKeyNeverTheValue) {
       {"Provider=PostgreSQL;Password=a;password=hunter2", "password"},
       {"Provider=PostgreSQL;hunter2;Host=/a", "entry 2"},
       {"Password=hunter2", "Provider"},
+      {"Provider=PostgreSQL;Password=\"hunter2", "Password"},
+      {"Provider=PostgreSQL;Password=\"hunter2\" x;Host=/a", "Password"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
