@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "contracts/save_scope.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
 #include "platform/ui_backend.h"
@@ -134,7 +135,7 @@ frmFiscal::frmFiscal() : platform::Form("frmFiscal") {
     try {
       tvwPeriod_NodeClick(Node);
     } catch (const platform::Error& error) {
-      ShowWarning(error.Description());
+      ShowFailure(error);
     }
   };
 }
@@ -143,6 +144,11 @@ frmFiscal::~frmFiscal() = default;
 
 void frmFiscal::ShowWarning(const std::string& text) {
   platform::Ui().MessageBox(text, GetResString("Quorin提示"), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+}
+
+void frmFiscal::ShowFailure(const platform::Error& error) {
+  ShowWarning(error.Number() == contracts::kErrLockTimeout ? GetResString("该账套正由其他用户保存，请稍后再试。")
+                                                           : error.Description());
 }
 
 bool frmFiscal::AskToSave() {
@@ -225,7 +231,7 @@ void frmFiscal::cmdOK_Click() {
     qr.Editor().CommitEdit(true);
     if (SavePro()) Unload();
   } catch (const platform::Error& error) {
-    ShowWarning(error.Description());
+    ShowFailure(error);
   }
 }
 
