@@ -145,6 +145,36 @@ TEST(ConnectionStringTest, RefusalsNameTheKeyNeverTheValue) {
   }
 }
 
+// Without Host, Database or User ID libpq would pick its defaults (the local
+// socket, the operating-system user and a database of that name); a NUL
+// would cut a value short where libpq reads it. Both are refused before any
+// connection is tried, naming the key, never a value.
+TEST(ConnectionStringTest, IncompletePostgresLoginsAndNulAreRefusedBeforeConnecting) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"Provider=PostgreSQL;Database=d;User ID=u;Password=hunter2", "no Host"},
+      {"Provider=PostgreSQL;Host= ;Database=d;User ID=u;Password=hunter2", "no Host"},
+      {"Provider=PostgreSQL;Host=/tmp;User ID=u;Password=hunter2", "no Database"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=\"\";User ID=u;Password=hunter2", "no Database"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=d;Password=hunter2", "no User ID"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=d;User ID=;Password=hunter2", "no User ID"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=d;User ID=u\0x;Password=hunter2"s, "NUL"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=d;User ID=u;Password=hunter2\0host=elsewhere"s, "NUL"},
+      {"Provider=SQLite;Data Source=/tmp/a.db\0.txt"s, "NUL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const platform::Error error = OpenError(c.text);
+    EXPECT_EQ(error.Number(), platform::kErrInvalidCall);
+    EXPECT_THAT(error.Description(), HasSubstr(c.named));
+    EXPECT_THAT(error.Description(), Not(HasSubstr("hunter2")));
+  }
+}
+
 TEST(ConnectionStringTest, UnknownProviderFailsAsDatabaseError) {
   const platform::Error error = OpenError("Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=(local)");
   EXPECT_EQ(error.Number(), platform::kErrDatabase);
