@@ -158,14 +158,17 @@ bool frmFiscal::AskToSave() {
 }
 
 // Skip: every failure answers the empty string, and never a value left over
-// from an earlier query.
+// from an earlier query. A lock wait that ran out is the exception: the entry
+// is then unknown, not missing, and a default in its place (the current year
+// as start year, an open ledger) would be shown and could be saved.
 std::string frmFiscal::GetProfile(const std::string& category, const std::string& Key) {
   m_rsRecords.reset();
   if (!m_cnConnection) return {};
   try {
     m_rsRecords = m_cnConnection->Query("select FValue,FReadonly from t_SystemProfile where FCategory=? and FKey=?",
                                         {platform::Variant(category), platform::Variant(Key)});
-  } catch (const platform::Error&) {
+  } catch (const platform::Error& error) {
+    if (error.Number() == contracts::kErrLockTimeout) throw;
     return {};
   }
   try {
@@ -183,12 +186,24 @@ void frmFiscal::Form_Load() {
   localisation::LoadFormResources(form, noOther);
 }
 
-// Skip: each step that fails is passed over. Runs once: a later activation
+// Skip: each step that fails is passed over, except a lock wait that ran out:
+// the dialog cannot show what it could not read, so the person is told the
+// account set is busy and the dialog closes. Runs once: a later activation
 // would reset the start year and period from the profile behind the person's
 // back and leave the boxes out of step with the tree.
 void frmFiscal::Form_Activate() {
   if (m_bActivated) return;
   m_bActivated = true;
+  try {
+    ActivateFromProfile();
+  } catch (const platform::Error& error) {
+    if (error.Number() != contracts::kErrLockTimeout) throw;
+    ShowFailure(error);
+    Unload();
+  }
+}
+
+void frmFiscal::ActivateFromProfile() {
 
   m_bClosed = GetProfile("GL", "Closed") == "1";
   txtCurYear.SetEnabled(!m_bClosed);
@@ -211,7 +226,8 @@ void frmFiscal::Form_Activate() {
   }
   try {
     tvwPeriod_NodeClick(tvwPeriod.Nodes().Item(key));
-  } catch (const platform::Error&) {
+  } catch (const platform::Error& error) {
+    if (error.Number() == contracts::kErrLockTimeout) throw;
   }
 
   txtCurPeriod.SetText(GetProfile("GL", "StartPeriod"));

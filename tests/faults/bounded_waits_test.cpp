@@ -30,18 +30,22 @@ namespace {
 using contracts::Engine;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kBusyText = "该账套正由其他用户保存，请稍后再试。";
-constexpr const char* kBusyTextEn = "This account set is being saved by another user. Please try again later.";
 
-// Another session holding a table in ACCESS EXCLUSIVE mode until the holder
-// goes, or for `hold` at the latest, so that a wait without a bound shows as
-// a step that took that long and then went on.
+// Another session holding a table exclusively until the holder goes, or for
+// `hold` at the latest, so that a wait without a bound shows as a step that
+// took that long and then went on. PostgreSQL locks the table in ACCESS
+// EXCLUSIVE mode; SQLite has no table locks, and its exclusive lock on the
+// whole file stands for the table's.
 class TableHolder {
  public:
   TableHolder(const TestAccountSet& set, const std::string& table, std::chrono::seconds hold)
       : m_connection(set.Open()) {
-    m_connection->Begin();
-    m_connection->Execute("LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE");
+    if (set.GetEngine() == Engine::SQLite) {
+      m_connection->Execute("BEGIN EXCLUSIVE");
+    } else {
+      m_connection->Begin();
+      m_connection->Execute("LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE");
+    }
     m_release = std::thread([this, hold] {
       std::unique_lock lock(m_mutex);
       m_done.wait_for(lock, hold, [this] { return m_leave; });
@@ -97,11 +101,30 @@ class SilentServer {
   int m_port = 0;
 };
 
-class BoundedWaitTest : public DialogFixture {
+// The busy message in each of the person's languages.
+struct Language {
+  const char* id;
+  const char* busy;
+};
+constexpr Language kChs{"chs", "该账套正由其他用户保存，请稍后再试。"};
+constexpr Language kCht{"cht", "該帳套正由其他使用者儲存，請稍後再試。"};
+constexpr Language kEn{"en", "This account set is being saved by another user. Please try again later."};
+
+void UseLanguage(const Language& language) {
+  host::SetHostLanguage(language.id);
+  localisation::ResetForTests();
+}
+
+// Held longer than any wait may last, so that only a bounded wait ends first.
+constexpr std::chrono::seconds kHold{12};
+
+// Runs on every engine. PostgreSQL's lock timeouts are shortened to 1 s;
+// SQLite waits for its busy timeout of 5 s.
+class BoundedWaitTest : public DialogEngineTest {
  protected:
   void SetUp() override {
-    OSTREL_REQUIRE_ENGINE(Engine::PostgreSQL);
-    Start(Engine::PostgreSQL);
+    DialogEngineTest::SetUp();
+    if (IsSkipped()) return;
     set->AddCalendarYear(2009);
     set->SetProfile("GL", "StartYear", "2009");
     contracts::SetConnectionLockTimeoutMs(1000);
@@ -112,50 +135,111 @@ class BoundedWaitTest : public DialogFixture {
     contracts::SetConnectionLockTimeoutMs(10000);
     contracts::SetSaveLockTimeoutMs(10000);
     contracts::SetConnectTimeoutSeconds(10);
+    UseLanguage(kChs);
+    DialogFixture::TearDown();
+  }
+  // The longest a step may take behind a held table: the engine's wait and
+  // some slack, well short of kHold.
+  std::chrono::seconds Bound() const { return GetParam() == Engine::SQLite ? std::chrono::seconds(8) : std::chrono::seconds(4); }
+  // A dialog set up as WinShow sets it up.
+  void NewForm() {
+    form = std::make_unique<dialog::frmFiscal>();
+    form->m_sToParse = set->Context();
+    form->m_strConnectString = set->ConnectString();
+  }
+};
+
+TEST_P(BoundedWaitTest, OpeningBehindAnExclusiveLockOnThePeriodTableEndsInTheBusyMessage) {
+  for (const Language& language : {kChs, kCht, kEn}) {
+    SCOPED_TRACE(language.id);
+    UseLanguage(language);
+    NewForm();
+    const auto before = MessageTexts().size();
+    TableHolder holder(*set, "t_PeriodDate", kHold);
+    AnswerOk();
+    const auto started = Clock::now();
+    EXPECT_FALSE(Open());
+    EXPECT_LT(Clock::now() - started, Bound());
+    ASSERT_EQ(MessageTexts().size(), before + 1);
+    EXPECT_EQ(MessageTexts().back(), language.busy);
+  }
+}
+
+// The profile cannot be read: the dialog does not show defaults in its place
+// (the current year as start year, an open ledger), which OK would store.
+TEST_P(BoundedWaitTest, OpeningBehindAnExclusiveLockOnTheProfileTableEndsInTheBusyMessage) {
+  UseLanguage(kCht);
+  NewForm();
+  {
+    TableHolder holder(*set, "t_SystemProfile", kHold);
+    AnswerOk();
+    const auto started = Clock::now();
+    EXPECT_FALSE(Open());
+    EXPECT_LT(Clock::now() - started, Bound());
+  }
+  ASSERT_EQ(MessageTexts().size(), 1u);
+  EXPECT_EQ(MessageTexts().back(), kCht.busy);
+
+  // Held only once the tree is filled: the activation gives up and closes.
+  UseLanguage(kEn);
+  NewForm();
+  ASSERT_TRUE(form->RefreshPeriodDate(0, 0));
+  {
+    TableHolder holder(*set, "t_SystemProfile", kHold);
+    AnswerOk();
+    const auto started = Clock::now();
+    form->Activate();
+    EXPECT_LT(Clock::now() - started, Bound());
+  }
+  EXPECT_FALSE(form->IsLoaded());
+  ASSERT_EQ(MessageTexts().size(), 2u);
+  EXPECT_EQ(MessageTexts().back(), kEn.busy);
+}
+
+TEST_P(BoundedWaitTest, SaveBehindAnExclusiveLockOnTheProfileTableEndsInTheBusyMessage) {
+  for (const Language& language : {kChs, kEn}) {
+    SCOPED_TRACE(language.id);
+    UseLanguage(language);
+    NewForm();
+    ASSERT_TRUE(Open());
+    SpinPeriod(2);
+    const AccountSnapshot before = TakeSnapshot(*set->Open());
+    const auto shown = MessageTexts().size();
+    {
+      TableHolder holder(*set, "t_SystemProfile", kHold);
+      AnswerOk();
+      const auto started = Clock::now();
+      ASSERT_TRUE(ClickOK());
+      EXPECT_LT(Clock::now() - started, Bound());
+    }
+    EXPECT_TRUE(form->IsLoaded());
+    ASSERT_EQ(MessageTexts().size(), shown + 1);
+    EXPECT_EQ(MessageTexts().back(), language.busy);
+    EXPECT_FALSE(form->m_bSaveSet);
+    EXPECT_EQ(TakeSnapshot(*set->Open()), before);
+    form->Unload();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BoundedWaitTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
+
+// A server that accepts the connection and never answers; SQLite opens a
+// file and has no such wait. libpq takes no connect timeout below 2 seconds.
+class ConnectTimeoutTest : public DialogFixture {
+ protected:
+  void SetUp() override {
+    OSTREL_REQUIRE_ENGINE(Engine::PostgreSQL);
+    Start(Engine::PostgreSQL);
+    contracts::SetConnectTimeoutSeconds(2);
+  }
+  void TearDown() override {
+    contracts::SetConnectTimeoutSeconds(10);
+    UseLanguage(kChs);
     DialogFixture::TearDown();
   }
 };
 
-TEST_F(BoundedWaitTest, OpeningBehindAnExclusiveLockOnThePeriodTableEndsInTheBusyMessage) {
-  for (const auto& [language, busy] : {std::pair{"chs", kBusyText}, std::pair{"en", kBusyTextEn}}) {
-    SCOPED_TRACE(language);
-    host::SetHostLanguage(language);
-    localisation::ResetForTests();
-    form = std::make_unique<dialog::frmFiscal>();
-    form->m_sToParse = set->Context();
-    form->m_strConnectString = set->ConnectString();
-    const auto before = MessageTexts().size();
-    TableHolder holder(*set, "t_PeriodDate", std::chrono::seconds(6));
-    AnswerOk();
-    const auto started = Clock::now();
-    EXPECT_FALSE(Open());
-    const auto waited = Clock::now() - started;
-    EXPECT_LT(waited, std::chrono::seconds(4));
-    ASSERT_EQ(MessageTexts().size(), before + 1);
-    EXPECT_EQ(MessageTexts().back(), busy);
-  }
-}
-
-TEST_F(BoundedWaitTest, SaveBehindAnExclusiveLockOnTheProfileTableEndsInTheBusyMessage) {
-  ASSERT_TRUE(Open());
-  SpinPeriod(2);
-  const AccountSnapshot before = TakeSnapshot(*set->Open());
-  {
-    TableHolder holder(*set, "t_SystemProfile", std::chrono::seconds(6));
-    AnswerOk();
-    const auto started = Clock::now();
-    ASSERT_TRUE(ClickOK());
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(4));
-  }
-  EXPECT_TRUE(form->IsLoaded());
-  ASSERT_FALSE(MessageTexts().empty());
-  EXPECT_EQ(MessageTexts().back(), kBusyText);
-  EXPECT_FALSE(form->m_bSaveSet);
-  EXPECT_EQ(TakeSnapshot(*set->Open()), before);
-}
-
-// libpq takes no connect timeout below 2 seconds.
-TEST_F(BoundedWaitTest, ServerThatNeverAnswersEndsInTheBusyMessageAfterTheConnectTimeout) {
+TEST_F(ConnectTimeoutTest, ServerThatNeverAnswersEndsInTheBusyMessageAfterTheConnectTimeout) {
   const SilentServer server;
   const auto started = Clock::now();
   try {
@@ -168,11 +252,18 @@ TEST_F(BoundedWaitTest, ServerThatNeverAnswersEndsInTheBusyMessageAfterTheConnec
   EXPECT_GE(waited, std::chrono::milliseconds(1500));
   EXPECT_LT(waited, std::chrono::seconds(6));
 
-  form->m_strConnectString = server.ConnectString();
-  AnswerOk();
-  EXPECT_FALSE(Open());
-  ASSERT_EQ(MessageTexts().size(), 1u);
-  EXPECT_EQ(MessageTexts().back(), kBusyText);
+  for (const Language& language : {kChs, kEn}) {
+    SCOPED_TRACE(language.id);
+    UseLanguage(language);
+    form = std::make_unique<dialog::frmFiscal>();
+    form->m_sToParse = set->Context();
+    form->m_strConnectString = server.ConnectString();
+    const auto before = MessageTexts().size();
+    AnswerOk();
+    EXPECT_FALSE(Open());
+    ASSERT_EQ(MessageTexts().size(), before + 1);
+    EXPECT_EQ(MessageTexts().back(), language.busy);
+  }
 }
 
 }  // namespace
