@@ -51,7 +51,8 @@ class RebuildCursor {
 bool frmFiscal::RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear) {
   bool result = false;
   try {
-    m_cnConnection.reset();
+    // The connection in use goes only once its successor is open: a file or
+    // server that is busy right now must not leave the dialog without one.
     m_cnConnection = contracts::OpenConnection(m_strConnectString);
 
     // The start year may not lie after the last stored year, as the message

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -194,6 +195,43 @@ TEST_P(BoundedWaitTest, OpeningBehindAnExclusiveLockOnTheProfileTableEndsInTheBu
   EXPECT_FALSE(form->IsLoaded());
   ASSERT_EQ(MessageTexts().size(), 2u);
   EXPECT_EQ(MessageTexts().back(), kEn.busy);
+}
+
+// Loading another year, by its node or by stepping the start year, behind a
+// held period table: the person is told and the dialog stays usable.
+TEST_P(BoundedWaitTest, YearLoadBehindAnExclusiveLockOnThePeriodTableEndsInTheBusyMessage) {
+  set->AddCalendarYear(2010);
+  struct Case {
+    const char* name;
+    std::function<void(BoundedWaitTest&)> act;
+  };
+  const Case cases[] = {
+      {"node of 2010", [](BoundedWaitTest& t) { t.ClickNode("2010a"); }},
+      {"start year stepped up", [](BoundedWaitTest& t) { t.SpinYear(1); }},
+  };
+  UseLanguage(kEn);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewForm();
+    ASSERT_TRUE(Open());
+    const auto shown = MessageTexts().size();
+    {
+      TableHolder holder(*set, "t_PeriodDate", kHold);
+      AnswerOk();
+      const auto started = Clock::now();
+      c.act(*this);
+      EXPECT_LT(Clock::now() - started, Bound());
+    }
+    EXPECT_TRUE(form->IsLoaded());
+    ASSERT_EQ(MessageTexts().size(), shown + 1);
+    EXPECT_EQ(MessageTexts().back(), kEn.busy);
+    // The tree still points at the year the grid shows.
+    EXPECT_EQ(SelectedKey(), "2009a");
+    EXPECT_EQ(GridDates().front(), "2009-01-01");
+    // Once the table is free again the year loads.
+    EXPECT_TRUE(ClickNode("2010a"));
+    EXPECT_EQ(GridDates().front(), "2010-01-01");
+  }
 }
 
 TEST_P(BoundedWaitTest, SaveBehindAnExclusiveLockOnTheProfileTableEndsInTheBusyMessage) {
