@@ -48,8 +48,8 @@ OstrelResult DispatchGetIDsOfNames(const char* const* names, uint32_t count, Ost
   return known && count == 1 ? OSTREL_S_OK : OSTREL_DISP_E_UNKNOWNNAME;
 }
 
-OstrelResult DispatchInvoke(Application& application, OstrelDispId member, const OstrelVariant* args,
-                            uint32_t argCount, OstrelVariant* result, uint32_t* argError) noexcept {
+OstrelResult DispatchInvoke(Application& application, OstrelDispId member, const OstrelVariant* args, uint32_t argCount,
+                            OstrelVariant* result, uint32_t* argError) noexcept {
   if (result) *result = Empty();
   if (member != OSTREL_DISPID_WINSHOW) return OSTREL_DISP_E_MEMBERNOTFOUND;
   if (argCount != 1) return OSTREL_DISP_E_BADPARAMCOUNT;

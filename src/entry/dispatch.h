@@ -16,7 +16,7 @@ OstrelResult DispatchGetTypeInfo(uint32_t index, void** out) noexcept;
 OstrelResult DispatchGetIDsOfNames(const char* const* names, uint32_t count, OstrelDispId* ids) noexcept;
 // Runs application.WinShow for OSTREL_DISPID_WINSHOW with one string argument;
 // like WinShow, it lets nothing out to the host.
-OstrelResult DispatchInvoke(Application& application, OstrelDispId member, const OstrelVariant* args,
-                            uint32_t argCount, OstrelVariant* result, uint32_t* argError) noexcept;
+OstrelResult DispatchInvoke(Application& application, OstrelDispId member, const OstrelVariant* args, uint32_t argCount,
+                            OstrelVariant* result, uint32_t* argError) noexcept;
 
 }  // namespace ostrel::entry

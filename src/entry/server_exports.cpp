@@ -111,9 +111,10 @@ using DispatchSlots = Slots<OstrelDispatch>;
 constexpr OstrelApplicationVtbl kApplicationVtbl = {
     AppSlots::QueryInterface, AppSlots::AddRef,        AppSlots::Release, AppSlots::GetTypeInfoCount,
     AppSlots::GetTypeInfo,    AppSlots::GetIDsOfNames, AppSlots::Invoke,  AppWinShow};
-constexpr OstrelDispatchVtbl kDispatchVtbl = {
-    DispatchSlots::QueryInterface, DispatchSlots::AddRef,        DispatchSlots::Release, DispatchSlots::GetTypeInfoCount,
-    DispatchSlots::GetTypeInfo,    DispatchSlots::GetIDsOfNames, DispatchSlots::Invoke};
+constexpr OstrelDispatchVtbl kDispatchVtbl = {DispatchSlots::QueryInterface, DispatchSlots::AddRef,
+                                              DispatchSlots::Release,        DispatchSlots::GetTypeInfoCount,
+                                              DispatchSlots::GetTypeInfo,    DispatchSlots::GetIDsOfNames,
+                                              DispatchSlots::Invoke};
 
 ApplicationObject::ApplicationObject() : OstrelApplication{&kApplicationVtbl}, OstrelDispatch{&kDispatchVtbl} {}
 

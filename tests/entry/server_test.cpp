@@ -263,9 +263,17 @@ TEST_F(DispatchTest, NamesAreLookedUpWithoutRegardToAsciiCase) {
     bool known;
   };
   const Case cases[] = {
-      {"WinShow", true},   {"winshow", true},  {"WINSHOW", true},      {"wINsHOW", true},
-      {"WinShow ", false}, {" WinShow", false}, {"WinShowX", false},    {"Win", false},
-      {"", false},         {nullptr, false},    {"\xEF\xBC\xB7inShow", false},  // a full-width W
+      {"WinShow", true},
+      {"winshow", true},
+      {"WINSHOW", true},
+      {"wINsHOW", true},
+      {"WinShow ", false},
+      {" WinShow", false},
+      {"WinShowX", false},
+      {"Win", false},
+      {"", false},
+      {nullptr, false},
+      {"\xEF\xBC\xB7inShow", false},  // a full-width W
       {"ParseContext", false},
   };
   for (const Case& c : cases) {
@@ -368,9 +376,15 @@ TEST_F(DispatchTest, RefusedCallsNeverReachWinShow) {
   r8.value.r8 = 2009.0;
   OstrelVariant boolean = typed(OSTREL_VT_BOOL);
   boolean.value.boolean = OSTREL_VARIANT_TRUE;
-  const OstrelVariant noStrings[] = {typed(OSTREL_VT_EMPTY), typed(OSTREL_VT_NULL), typed(OSTREL_VT_I2),
-                                     i4,                     r8,                    typed(OSTREL_VT_DATE),
-                                     boolean,                typed(9),              typed(0xFFFF)};
+  const OstrelVariant noStrings[] = {typed(OSTREL_VT_EMPTY),
+                                     typed(OSTREL_VT_NULL),
+                                     typed(OSTREL_VT_I2),
+                                     i4,
+                                     r8,
+                                     typed(OSTREL_VT_DATE),
+                                     boolean,
+                                     typed(9),
+                                     typed(0xFFFF)};
   struct Case {
     std::string what;
     OstrelDispId member;
