@@ -254,7 +254,7 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
   const int rounds = Rounds(GetParam());
   Tally launcherKills;
   Tally serverKills;
-  AccountSnapshot before = TakeSnapshot(*set->Open(), BalanceDetail::Checksums);
+  AccountSnapshot before = TakeSnapshot(*set->Open(), BalanceDetail::Checksum);
   for (int round = 1; round <= rounds; ++round) {
     const Victim victim = server != nullptr && round % 2 == 0 ? Victim::Server : Victim::Launcher;
     // Rounds 2 and 3 of every four switch the layout: each victim meets both kinds.
@@ -305,7 +305,7 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     }
 
     auto connection = set->Open();
-    const AccountSnapshot killed = TakeSnapshot(*connection, BalanceDetail::Checksums);
+    const AccountSnapshot killed = TakeSnapshot(*connection, BalanceDetail::Checksum);
     for (const auto& problem : CheckInvariants(*connection, LayoutOf(*set).periods)) ADD_FAILURE() << problem;
     connection.reset();
 
@@ -315,7 +315,7 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
       ASSERT_EQ(SaveProblem(code, retry.Child().Output(), retry.Errors(), killed == before), "") << "the retry failed";
     }
     connection = set->Open();
-    const AccountSnapshot after = TakeSnapshot(*connection, BalanceDetail::Checksums);
+    const AccountSnapshot after = TakeSnapshot(*connection, BalanceDetail::Checksum);
     tally.leftovers += Leftovers(*connection);
     if (killed == before) {
       ++tally.keptOld;

@@ -61,25 +61,22 @@ std::string AccountSnapshot::Difference(const AccountSnapshot& other) const {
   return out;
 }
 
-// Two checksums over every column of every row: each row's values (amounts
-// as integers of ten-thousandths, Null as -1) folded into a number h below
-// 2^31 - 1 by a polynomial with the prime `base`, and h * h summed over the
-// rows. The square keeps a value moved from one row to another from
-// cancelling out; no step overflows 64 bits, so both engines compute the
-// same numbers exactly.
-std::string BalanceChecksums(Connection& connection, const std::vector<std::string>& columns) {
+// The row count and a checksum over every column of every row: each row's
+// values (amounts as integers of ten-thousandths, Null as -1) folded into a
+// number h below 2^31 - 1 by a polynomial with a prime base, and h * h summed
+// over the rows. The square keeps a value moved from one row to another from
+// cancelling out; no step overflows 64 bits, so both engines compute the same
+// numbers exactly.
+std::string BalanceChecksum(Connection& connection, const std::vector<std::string>& columns, int64_t* rows) {
   const std::string modulus = "2147483647";
-  std::string folds;
-  for (const char* base : {"1000003", "998244353"}) {
-    std::string folded = "CAST(0 AS BIGINT)";
-    for (const std::string& column : columns) {
-      folded = "((" + folded + ") * " + base + " % " + modulus + " + COALESCE(" + column + ", -1) % " + modulus + ")";
-    }
-    folds += (folds.empty() ? "" : ", ") + folded + " AS h" + std::to_string(folds.empty() ? 1 : 2);
+  std::string folded = "CAST(0 AS BIGINT)";
+  for (const std::string& column : columns) {
+    folded = "((" + folded + ") * 1000003 % " + modulus + " + COALESCE(" + column + ", -1) % " + modulus + ")";
   }
-  auto records = connection.Query("SELECT SUM(h1 * h1 % " + modulus + "), SUM(h2 * h2 % " + modulus + ") FROM (SELECT " +
-                                  folds + " FROM ICBal) AS folded");
-  return "checksums " + records->Field(0).ToText() + " " + records->Field(1).ToText() + "\n";
+  auto records = connection.Query("SELECT COUNT(*), SUM(h * h % " + modulus + ") FROM (SELECT " + folded +
+                                  " AS h FROM ICBal) AS folded");
+  *rows = static_cast<int64_t>(records->Field(0).ToDouble());
+  return "checksum " + records->Field(1).ToText() + "\n";
 }
 
 AccountSnapshot TakeSnapshot(Connection& connection, BalanceDetail detail) {
@@ -104,10 +101,7 @@ AccountSnapshot TakeSnapshot(Connection& connection, BalanceDetail detail) {
   const auto balance = [&](bool withCheck) {
     std::vector<std::string> read = columns;
     if (withCheck) read.push_back("FCheck");
-    if (detail == BalanceDetail::Checksums) {
-      snapshot.balanceRows = std::stoll(Scalar(connection, "SELECT COUNT(*) FROM ICBal"));
-      return BalanceChecksums(connection, read);
-    }
+    if (detail == BalanceDetail::Checksum) return BalanceChecksum(connection, read, &snapshot.balanceRows);
     std::string list;
     for (const std::string& column : read) list += (list.empty() ? "" : ", ") + column;
     return Rows(connection, "SELECT " + list + " FROM ICBal ORDER BY FYear, FPeriod, FAccountID, FCurrencyID",

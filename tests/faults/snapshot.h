@@ -30,11 +30,11 @@ struct AccountSnapshot {
 
 // How ICBal enters a snapshot: every row as text (a difference names the
 // first row that differs), or, for tables of hundreds of thousands of rows
-// read after every round of a test, two checksums the engine computes over
+// read after every round of a test, a checksum the engine computes over
 // every column of every row, each row's values mixed with its key, so that a
-// changed, lost, added or moved value changes them (counts and plain sums
+// changed, lost, added or moved value changes it (counts and plain sums
 // would miss values moved between rows).
-enum class BalanceDetail { Rows, Checksums };
+enum class BalanceDetail { Rows, Checksum };
 
 AccountSnapshot TakeSnapshot(contracts::Connection& connection, BalanceDetail detail = BalanceDetail::Rows);
 

@@ -1,5 +1,5 @@
 // The snapshot tells states apart: every change a torn save could leave in
-// ICBal shows, in the row texts and in the checksums alike, and a state read
+// ICBal shows, in the row texts and in the checksum alike, and a state read
 // twice equals itself.
 #include <gtest/gtest.h>
 
@@ -38,9 +38,9 @@ TEST_P(SnapshotTest, EveryChangeOfABalanceRowShows) {
       {"a currency changed", "UPDATE ICBal SET FCurrencyID = 3 WHERE FAccountID = 5"},
       {"a row lost", "DELETE FROM ICBal WHERE FAccountID = 6"},
   };
-  for (const BalanceDetail detail : {BalanceDetail::Rows, BalanceDetail::Checksums}) {
+  for (const BalanceDetail detail : {BalanceDetail::Rows, BalanceDetail::Checksum}) {
     for (const auto& row : cases) {
-      SCOPED_TRACE(std::string(row.what) + (detail == BalanceDetail::Rows ? ", rows" : ", checksums"));
+      SCOPED_TRACE(std::string(row.what) + (detail == BalanceDetail::Rows ? ", rows" : ", checksum"));
       auto connection = set->Open();
       const AccountSnapshot before = TakeSnapshot(*connection, detail);
       EXPECT_EQ(TakeSnapshot(*connection, detail), before) << "the same state read twice";
