@@ -152,6 +152,7 @@ struct Tally {
   int lostAfterSuccess = 0;  // reported as saved, gone after the server's restart
   int changedAfterNotSaved = 0;  // exit 1 without an unknown outcome, yet the save is there
   std::map<int, int> exits;  // how the launcher ended when the server crashed under it
+  int unknownOutcomes = 0;   // the crash broke the connection during COMMIT
 
   std::string Report() const {
     return std::to_string(kills) + " kills, " + std::to_string(insideSave) + " inside the save's transaction, " +
@@ -294,6 +295,7 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
         const auto code = save.Child().WaitFor(kRunLimit);
         ASSERT_TRUE(code.has_value()) << "the launcher hangs after the server's crash:\n" << save.Child().Output();
         ++tally.exits[*code];
+        if (LastSaveStage(save.Child().Output()) == "outcome unknown") ++tally.unknownOutcomes;
         const std::string problem = CrashOutcomeProblem(*code, save.Child().Output(), save.Errors());
         if (!problem.empty()) ADD_FAILURE() << problem;
         reportedSaved = SaveProblem(code, save.Child().Output(), save.Errors()).empty();
@@ -345,6 +347,7 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     if (!tally.exits.empty()) {
       std::cout << "; the launcher after the crash:";
       for (const auto& [code, count] : tally.exits) std::cout << " exit " << code << " x" << count;
+      std::cout << ", " << tally.unknownOutcomes << " told the outcome is unknown";
     }
     std::cout << std::endl;
     RecordProperty(std::string("kills, ") + victim, report);
