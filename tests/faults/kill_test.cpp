@@ -283,18 +283,19 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
           ++tally.finishedFirst;
         }
       } else {
-        // What the transcript says before the crash: whether it strikes
-        // inside the save's transaction.
+        // What the transcript says just before the crash: the save had begun
+        // and not ended. A commit that came back after that read was
+        // answered before the crash, so such a save ended before it.
         save.Child().ReadAvailable();
-        const bool inside = InsideSave(save.Child().Output());
+        const bool begunBefore = InsideSave(save.Child().Output());
         save.Child().WaitFor(std::chrono::milliseconds(0)) ? ++tally.finishedFirst : ++tally.kills;
         server->Crash();
-        if (inside) ++tally.insideSave;
         // The launcher meets the lost connection: it must end by itself and
         // must not call the save done unless the commit came back.
         const auto code = save.Child().WaitFor(kRunLimit);
         ASSERT_TRUE(code.has_value()) << "the launcher hangs after the server's crash:\n" << save.Child().Output();
         ++tally.exits[*code];
+        if (begunBefore && LastSaveStage(save.Child().Output()) != "committed") ++tally.insideSave;
         if (LastSaveStage(save.Child().Output()) == "outcome unknown") ++tally.unknownOutcomes;
         const std::string problem = CrashOutcomeProblem(*code, save.Child().Output(), save.Errors());
         if (!problem.empty()) ADD_FAILURE() << problem;
