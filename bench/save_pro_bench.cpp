@@ -32,6 +32,8 @@ int64_t IterationsFor(int32_t rows) {
   return std::clamp<int64_t>(300000 / rows, 1, 10);
 }
 
+constexpr int64_t kUnchangedIterations = 10;
+
 }  // namespace
 
 SaveProSuite::SaveProSuite(HeadlessSession& session, std::vector<Engine> engines, std::vector<int32_t> rowCounts,
@@ -47,6 +49,10 @@ std::string SaveProSuite::SaveName(Engine engine, int32_t rows) {
 
 std::string SaveProSuite::DirectName(Engine engine, int32_t rows) {
   return "DirectRebuild/" + EngineName(engine) + "/" + std::to_string(rows);
+}
+
+std::string SaveProSuite::UnchangedName(Engine engine, int32_t rows) {
+  return "SaveUnchanged/" + EngineName(engine) + "/" + std::to_string(rows);
 }
 
 void SaveProSuite::Register() {
@@ -68,6 +74,15 @@ void SaveProSuite::Register() {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
       }
+      // Cheap when nothing is rebuilt, so as many calls at every size: the
+      // figure compares the sizes.
+      benchmark::RegisterBenchmark(UnchangedName(engine, rows).c_str(),
+                                   [this, engine, rows](benchmark::State& state) { RunUnchanged(state, engine, rows); })
+          ->Iterations(kUnchangedIterations)
+          ->Repetitions(m_repetitions)
+          ->DisplayAggregatesOnly(true)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
     }
   }
 }
@@ -96,6 +111,30 @@ void SaveProSuite::RunSavePro(benchmark::State& state, Engine engine, int32_t ro
     }
     for (auto _ : state) {
       GiveOtherFormula(state, *prepared.direct);
+      if (!form.SavePro()) {
+        state.SkipWithError("SavePro answered False");
+        break;
+      }
+    }
+    m_session.ExpectNothingShown();
+    CheckColumn(*prepared.direct, rows);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+// The first save, not measured, leaves the column with the multiplier 12
+// whatever an earlier benchmark left; every measured save then finds the
+// period count unchanged.
+void SaveProSuite::RunUnchanged(benchmark::State& state, Engine engine, int32_t rows) {
+  try {
+    Prepared& prepared = Get(engine, rows);
+    dialog::frmFiscal& form = *prepared.form;
+    if (form.GetPeriodDates(false) != form.m_strSavedDates || !form.opt12.Value() || !form.SavePro()) {
+      state.SkipWithError("the dialog does not show the stored 12 periods unchanged, or the first save failed");
+      return;
+    }
+    for (auto _ : state) {
       if (!form.SavePro()) {
         state.SkipWithError("SavePro answered False");
         break;

@@ -1,7 +1,8 @@
 // SavePro against the engine running the same rebuild of ICBal.FCheck
-// directly. SavePro is driven through a real frmFiscal on a real account set
-// whose stored dates are unchanged, so it writes the profile entries and
-// rebuilds the column, without a period commit.
+// directly, and SavePro when the period count is unchanged since the last
+// save, at every size. SavePro is driven through a real frmFiscal on a real
+// account set whose stored dates are unchanged, so it writes the profile
+// entries and rebuilds the column (or finds it right), without a period commit.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,8 @@ class SaveProSuite {
 
   static std::string SaveName(contracts::Engine engine, int32_t rows);    // "SavePro/<engine>/<rows>"
   static std::string DirectName(contracts::Engine engine, int32_t rows);  // "DirectRebuild/<engine>/<rows>"
+  // "SaveUnchanged/<engine>/<rows>": FCheck already has the multiplier 12.
+  static std::string UnchangedName(contracts::Engine engine, int32_t rows);
 
  private:
   struct Prepared {
@@ -38,6 +41,7 @@ class SaveProSuite {
   Prepared& Get(contracts::Engine engine, int32_t rows);
   void RunSavePro(benchmark::State& state, contracts::Engine engine, int32_t rows);
   void RunDirect(benchmark::State& state, contracts::Engine engine, int32_t rows);
+  void RunUnchanged(benchmark::State& state, contracts::Engine engine, int32_t rows);
   // Fails unless FCheck holds FYear * 12 + FPeriod on every one of the rows.
   static void CheckColumn(contracts::Connection& connection, int32_t rows);
 
