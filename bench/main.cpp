@@ -1,7 +1,7 @@
 // The performance figures of the component, measured side by side in one run:
 //   ostrel_bench [--quick] [Google Benchmark options]
 // SavePro against the direct rebuild of ICBal.FCheck (10^4, 10^5, 10^6 rows),
-// opening the dialog on 100,000 stored years against 10 (time and peak
+// SavePro with the period count unchanged at 10^4 against 10^6 rows, opening the dialog on 100,000 stored years against 10 (time and peak
 // memory), and the launcher's start-up against a bare Qt dialog. PostgreSQL
 // figures need OSTREL_TEST_PG (scripts/pg-test-server); with
 // OSTREL_REQUIRE_PG=1 its absence is an error. --quick runs small sizes, to
@@ -22,6 +22,7 @@
 #include "open_dialog_bench.h"
 #include "save_pro_bench.h"
 #include "startup_bench.h"
+#include "translate_bench.h"
 
 namespace {
 
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     save.Register();
     open.Register();
     startup.Register();
+    ostrel::bench::TranslateSuite translate(repetitions);
+    translate.Register();
 
     ostrel::bench::MedianCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
