@@ -32,7 +32,12 @@ int64_t IterationsFor(int32_t rows) {
   return std::clamp<int64_t>(300000 / rows, 1, 10);
 }
 
-constexpr int64_t kUnchangedIterations = 10;
+// A save with nothing to rebuild takes well under a millisecond on SQLite and
+// a few on PostgreSQL: enough calls that a repetition lasts some 0.1 s, so
+// that the other builds sharing the machine do not decide the median.
+int64_t UnchangedIterations(Engine engine) {
+  return engine == Engine::SQLite ? 200 : 40;
+}
 
 }  // namespace
 
@@ -74,11 +79,10 @@ void SaveProSuite::Register() {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
       }
-      // Cheap when nothing is rebuilt, so as many calls at every size: the
-      // figure compares the sizes.
+      // As many calls at every size: the figure compares the sizes.
       benchmark::RegisterBenchmark(UnchangedName(engine, rows).c_str(),
                                    [this, engine, rows](benchmark::State& state) { RunUnchanged(state, engine, rows); })
-          ->Iterations(kUnchangedIterations)
+          ->Iterations(UnchangedIterations(engine))
           ->Repetitions(m_repetitions)
           ->DisplayAggregatesOnly(true)
           ->UseRealTime()
