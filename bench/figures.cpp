@@ -99,6 +99,9 @@ std::vector<Figure> ComputeFigures(const MedianCollector& medians, const FigureP
                             {StartupSuite::kLauncherName, {}}, {StartupSuite::kBareName, {}}, 1.25));
     figures.push_back(Ratio(medians, "loading the libraries only, ostrel --version / bare_qt_dialog --load-only",
                             {StartupSuite::kLauncherLoadName, {}}, {StartupSuite::kBareLoadName, {}}, std::nullopt));
+    figures.push_back(Ratio(medians,
+                            "start-up, ostrel open --screenshot / bare Qt dialog with a Chinese caption and a text box",
+                            {StartupSuite::kLauncherName, {}}, {StartupSuite::kBareTextName, {}}, std::nullopt));
     figures.push_back(Ratio(medians, "headless open (no Qt) / windowed open --screenshot, ostrel",
                             {StartupSuite::kLauncherHeadlessName, {}}, {StartupSuite::kLauncherName, {}},
                             std::nullopt));
