@@ -84,7 +84,10 @@ int main(int argc, char** argv) {
     ostrel::bench::HeadlessSession session;
     ostrel::bench::SaveProSuite save(session, engines, plan.balanceRows, repetitions);
     ostrel::bench::OpenDialogSuite open(session, engines, plan.yearCounts, OSTREL_BENCH_PROBE, repetitions);
-    ostrel::bench::StartupSuite startup(OSTREL_BENCH_LAUNCHER, OSTREL_BENCH_BARE_QT, quick ? 3 : 11);
+    // One start-up lasts some 50 ms and its spread between runs on a shared
+    // machine is 20 to 40 %: 41 runs of each program keep the median steady
+    // for about 12 s in all.
+    ostrel::bench::StartupSuite startup(OSTREL_BENCH_LAUNCHER, OSTREL_BENCH_BARE_QT, quick ? 3 : 41);
     save.Register();
     open.Register();
     startup.Register();
