@@ -70,7 +70,7 @@ void SaveProSuite::Register() {
                                        if (direct) {
                                          RunDirect(state, engine, rows);
                                        } else {
-                                         RunSavePro(state, engine, rows);
+                                         RunSave(state, engine, rows, true);
                                        }
                                      })
             ->Iterations(IterationsFor(rows))
@@ -81,7 +81,7 @@ void SaveProSuite::Register() {
       }
       // As many calls at every size: the figure compares the sizes.
       benchmark::RegisterBenchmark(UnchangedName(engine, rows).c_str(),
-                                   [this, engine, rows](benchmark::State& state) { RunUnchanged(state, engine, rows); })
+                                   [this, engine, rows](benchmark::State& state) { RunSave(state, engine, rows, false); })
           ->Iterations(UnchangedIterations(engine))
           ->Repetitions(m_repetitions)
           ->DisplayAggregatesOnly(true)
@@ -105,7 +105,11 @@ SaveProSuite::Prepared& SaveProSuite::Get(Engine engine, int32_t rows) {
   return prepared;
 }
 
-void SaveProSuite::RunSavePro(benchmark::State& state, Engine engine, int32_t rows) {
+// With a layout change, every measured save finds the multiplier 13 (given
+// outside the timing) and rebuilds the column. Without one, the first save,
+// not measured, leaves the multiplier 12 whatever an earlier benchmark left,
+// and every measured save then finds the period count unchanged.
+void SaveProSuite::RunSave(benchmark::State& state, Engine engine, int32_t rows, bool layoutChange) {
   try {
     Prepared& prepared = Get(engine, rows);
     dialog::frmFiscal& form = *prepared.form;
@@ -113,32 +117,12 @@ void SaveProSuite::RunSavePro(benchmark::State& state, Engine engine, int32_t ro
       state.SkipWithError("the dialog does not show the stored 12 periods unchanged");
       return;
     }
-    for (auto _ : state) {
-      GiveOtherFormula(state, *prepared.direct);
-      if (!form.SavePro()) {
-        state.SkipWithError("SavePro answered False");
-        break;
-      }
-    }
-    m_session.ExpectNothingShown();
-    CheckColumn(*prepared.direct, rows);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-  }
-}
-
-// The first save, not measured, leaves the column with the multiplier 12
-// whatever an earlier benchmark left; every measured save then finds the
-// period count unchanged.
-void SaveProSuite::RunUnchanged(benchmark::State& state, Engine engine, int32_t rows) {
-  try {
-    Prepared& prepared = Get(engine, rows);
-    dialog::frmFiscal& form = *prepared.form;
-    if (form.GetPeriodDates(false) != form.m_strSavedDates || !form.opt12.Value() || !form.SavePro()) {
-      state.SkipWithError("the dialog does not show the stored 12 periods unchanged, or the first save failed");
+    if (!layoutChange && !form.SavePro()) {
+      state.SkipWithError("the first, unmeasured save answered False");
       return;
     }
     for (auto _ : state) {
+      if (layoutChange) GiveOtherFormula(state, *prepared.direct);
       if (!form.SavePro()) {
         state.SkipWithError("SavePro answered False");
         break;

@@ -39,9 +39,9 @@ class SaveProSuite {
     std::unique_ptr<contracts::Connection> direct;  // the direct runs' own connection
   };
   Prepared& Get(contracts::Engine engine, int32_t rows);
-  void RunSavePro(benchmark::State& state, contracts::Engine engine, int32_t rows);
+  // SavePro with the period count changed (12 -> 13 before each call) or not.
+  void RunSave(benchmark::State& state, contracts::Engine engine, int32_t rows, bool layoutChange);
   void RunDirect(benchmark::State& state, contracts::Engine engine, int32_t rows);
-  void RunUnchanged(benchmark::State& state, contracts::Engine engine, int32_t rows);
   // Fails unless FCheck holds FYear * 12 + FPeriod on every one of the rows.
   static void CheckColumn(contracts::Connection& connection, int32_t rows);
 
