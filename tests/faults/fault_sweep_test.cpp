@@ -215,6 +215,9 @@ class FileFaultSweepTest : public FaultSweepTest {};
 
 TEST_P(FileFaultSweepTest, EveryFailingFileWriteLeavesTheOldOrTheNewState) {
   ScopedFaultVfs vfs;
+  // Rounds are counted across every pass: each round types a date that
+  // differs from the one the round before saved, so that every save writes.
+  int round = 0;
   for (const Edit edit : {Edit::Date, Edit::Layout}) {
     for (const bool persistent : {false, true}) {
       const std::string what =
@@ -224,7 +227,7 @@ TEST_P(FileFaultSweepTest, EveryFailingFileWriteLeavesTheOldOrTheNewState) {
       for (int n = 1; n < 1000; ++n) {
         SCOPED_TRACE("n = " + std::to_string(n));
         const bool struck = Attempt(
-            n, edit, [n, persistent] { contracts::FailSqliteIoAfter(n, persistent); },
+            ++round, edit, [n, persistent] { contracts::FailSqliteIoAfter(n, persistent); },
             [] { return contracts::SqliteIoFaultStruck(); }, tally);
         if (HasFatalFailure()) return;
         if (!struck) break;
