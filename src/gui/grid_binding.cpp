@@ -15,6 +15,7 @@ namespace ostrel::gui {
 namespace {
 
 constexpr int kHeaderRow = 1;
+constexpr int kWholeYearRows = 13;  // the most periods a year has
 
 // Model row and column of a table index.
 int ModelRow(const QModelIndex& index) { return index.row() + 2; }
@@ -85,6 +86,14 @@ GridBinding::GridBinding(FormView& view, contracts::PeriodGrid& grid, QWidget* p
   m_widget->setHorizontalHeader(new GridHeader(m_widget));
   m_widget->setColumnCount(contracts::PeriodGrid::kColumns);
   m_widget->verticalHeader()->hide();
+  // Rows are sized by FitRows, never by their contents.
+  m_widget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  m_widget->verticalHeader()->setMinimumSectionSize(1);
+  // The start dates take what the period column leaves: the columns always
+  // fill the view exactly, so no horizontal scrolling can cut the numbers.
+  m_widget->horizontalHeader()->setStretchLastSection(true);
+  m_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_widget->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   m_widget->setSelectionMode(QAbstractItemView::SingleSelection);
   m_widget->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -118,9 +127,24 @@ void GridBinding::PersonCancelsEdit(int row, int col) {
   Mirror();
 }
 
+// A whole year, header and 13 periods, shows at the design's size without a
+// scrollbar: the rows take the font's height with a small margin, and less
+// when the grid is too low for that.
+void GridBinding::FitRows() {
+  const QFontMetrics metrics(m_widget->font());
+  const int header = m_widget->horizontalHeader()->sizeHint().height();
+  const int room = m_widget->height() - 2 * m_widget->frameWidth() - header;
+  const int natural = metrics.height() + 4;
+  const int height = std::max(metrics.height(), std::min(natural, room / kWholeYearRows));
+  if (m_widget->verticalHeader()->defaultSectionSize() != height) {
+    m_widget->verticalHeader()->setDefaultSectionSize(height);
+  }
+}
+
 void GridBinding::Mirror() {
   if (m_inOwnEdit) return;  // mirrored once the edit handler has returned
   MirrorCommon();
+  FitRows();
   const QSignalBlocker blocker(m_widget);
   const int rows = std::max(0, m_grid.RowCount() - 1);
   if (m_widget->rowCount() != rows) m_widget->setRowCount(rows);

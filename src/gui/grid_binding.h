@@ -31,6 +31,8 @@ class GridBinding : public Binding {
   const std::string& EditText() const { return m_grid.Editor().EditText(); }
 
  private:
+  void FitRows();
+
   contracts::PeriodGrid& m_grid;
   QTableWidget* m_widget;
   bool m_inOwnEdit = false;

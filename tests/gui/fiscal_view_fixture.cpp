@@ -21,6 +21,8 @@ FiscalViewTest::~FiscalViewTest() {
   owner.reset();
   form.reset();
   set.reset();
+  scopedUi.reset();
+  ui.reset();
   host::SetHostLanguage("");
   localisation::ResetForTests();
 }
@@ -38,12 +40,21 @@ void FiscalViewTest::TearDown() {
   EXPECT_EQ(boxes.PendingAnswers(), 0u) << "a box the test expected was not shown";
 }
 
+void FiscalViewTest::UseLanguage(const std::string& languageId) {
+  language = languageId;
+  host::SetHostLanguage(languageId);
+  localisation::ResetForTests();
+  scopedUi.reset();
+  ui = std::make_unique<QtUi>(languageId);
+  scopedUi = std::make_unique<platform::ScopedUi>(*ui);
+}
+
 void FiscalViewTest::Open(QWidget* owner) {
   form = std::make_unique<dialog::frmFiscal>();
   form->m_sToParse = set->Context();
   form->m_strConnectString = set->ConnectString();
   ASSERT_TRUE(form->RefreshPeriodDate(0, 0));
-  view = std::make_unique<FormView>(*form, 15.0, 15.0, "chs", owner);
+  view = std::make_unique<FormView>(*form, 15.0, 15.0, language, owner);
   view->show();
   view->MarkActivated();
   view->Dispatch([this] { form->Activate(); });

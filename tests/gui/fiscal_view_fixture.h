@@ -35,6 +35,9 @@ class FiscalViewTest : public ::testing::Test {
 
   // Shows the dialog; with an owner the window is that widget's child.
   void Open(QWidget* owner = nullptr);
+  // The host language of the next Open ("chs", "en" or "cht"): captions,
+  // fonts and message boxes in that language.
+  void UseLanguage(const std::string& languageId);
   // A shown top-level window at that place, living longer than the dialog.
   QWidget& MakeOwner(const QRect& geometry);
 
@@ -59,8 +62,9 @@ class FiscalViewTest : public ::testing::Test {
   std::vector<std::string> StoredStarts(int year) const;
 
   platform::ScopedRegistryOverride registry;
-  QtUi ui{"chs"};
-  platform::ScopedUi scopedUi{ui};
+  std::string language = "chs";
+  std::unique_ptr<QtUi> ui = std::make_unique<QtUi>("chs");
+  std::unique_ptr<platform::ScopedUi> scopedUi = std::make_unique<platform::ScopedUi>(*ui);
   MessageBoxAnswerer boxes;
   std::unique_ptr<QWidget> owner;
   std::unique_ptr<ostrel::testing::TestAccountSet> set;
