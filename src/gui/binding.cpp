@@ -1,9 +1,11 @@
 #include "gui/binding.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <QSignalBlocker>
 
 #include "contracts/period_grid.h"
+#include "gui/focus_cue.h"
 #include "gui/fonts.h"
 #include "gui/form_view.h"
 #include "gui/grid_binding.h"
@@ -111,13 +114,53 @@ class FrameBinding : public Binding {
   QFrame* m_widget;
 };
 
+// The up-down bound to a text box, if any.
+platform::UpDown* UpDownOf(const FormView& view, const platform::TextBox& box) {
+  for (platform::Control* control : view.Model().Controls()) {
+    auto* upDown = dynamic_cast<platform::UpDown*>(control);
+    if (upDown != nullptr && &upDown->Buddy() == &box) return upDown;
+  }
+  return nullptr;
+}
+
+// A text box whose Up and Down keys step the up-down bound to it, as the
+// up-down's own keys do; every other key is the line edit's.
+class BoxEdit : public QLineEdit {
+ public:
+  explicit BoxEdit(QWidget* parent) : QLineEdit(parent) {}
+  std::function<bool(int direction)> Step;  // true when the key was used
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    const int direction = event->key() == Qt::Key_Up ? +1 : event->key() == Qt::Key_Down ? -1 : 0;
+    if (plain && direction != 0 && Step && Step(direction)) {
+      event->accept();
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+};
+
 class TextBoxBinding : public Binding {
  public:
   TextBoxBinding(FormView& view, platform::TextBox& box, QWidget* parent)
-      : Binding(view, box), m_box(box), m_widget(new QLineEdit(parent)) {
+      : Binding(view, box), m_box(box), m_widget(new BoxEdit(parent)) {
+    m_widget->Step = [this](int direction) {
+      platform::UpDown* upDown = UpDownOf(View(), m_box);
+      if (upDown == nullptr) return false;
+      View().Dispatch([upDown, direction] { direction > 0 ? upDown->UserClickUp() : upDown->UserClickDown(); });
+      return true;
+    };
     m_widget->setObjectName(Text(box.Name()));
     // What a person types into an unlocked box is its text; it raises nothing.
+    // A locked box is read-only already; should text reach it all the same
+    // (an input method committing into it), the model's text is put back.
     QObject::connect(m_widget, &QLineEdit::textEdited, m_widget, [this](const QString& text) {
+      if (m_box.Locked()) {
+        Mirror();
+        return;
+      }
       View().Dispatch([this, text] { m_box.SetText(text.toStdString()); });
     });
   }
@@ -132,7 +175,7 @@ class TextBoxBinding : public Binding {
 
  private:
   platform::TextBox& m_box;
-  QLineEdit* m_widget;
+  BoxEdit* m_widget;
 };
 
 class UpDownBinding : public Binding {
@@ -140,6 +183,7 @@ class UpDownBinding : public Binding {
   UpDownBinding(FormView& view, platform::UpDown& upDown, QWidget* parent)
       : Binding(view, upDown), m_upDown(upDown), m_widget(new UpDownWidget(parent)) {
     m_widget->setObjectName(Text(upDown.Name()));
+    AddFocusCue(*m_widget);
     m_widget->Clicked = [this](int direction) {
       View().Dispatch([this, direction] { direction > 0 ? m_upDown.UserClickUp() : m_upDown.UserClickDown(); });
     };
@@ -213,6 +257,8 @@ class CommandBinding : public Binding {
   CommandBinding(FormView& view, platform::CommandButton& button, QWidget* parent)
       : Binding(view, button), m_button(button), m_widget(new QPushButton(parent)) {
     m_widget->setObjectName(Text(button.Name()));
+    // The default button's frame is the style's focus colour already.
+    AddFocusCue(*m_widget);
     // FormView handles Enter and Esc itself.
     m_widget->setAutoDefault(false);
     QObject::connect(m_widget, &QPushButton::clicked, m_widget,

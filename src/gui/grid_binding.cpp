@@ -1,6 +1,8 @@
 #include "gui/grid_binding.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -45,6 +47,25 @@ class CellDelegate : public QStyledItemDelegate {
       m_committed = true;
       m_binding->PersonEndsEdit(ModelRow(index), ModelCol(index), line->text().toStdString());
     }
+  }
+
+  // Tab, Shift+Tab and Ctrl+Tab in the editor finish the edit as Enter does
+  // and leave the grid for the next control of the form.
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      auto* editor = qobject_cast<QWidget*>(object);
+      if (editor != nullptr && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+        const bool forward = key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier);
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        QKeyEvent leave(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCoreApplication::sendEvent(m_binding->Table(), &leave);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
   }
 
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
@@ -95,6 +116,8 @@ GridBinding::GridBinding(FormView& view, contracts::PeriodGrid& grid, QWidget* p
   m_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_widget->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   m_widget->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Tab leaves the grid: the arrow keys walk its cells.
+  m_widget->setTabKeyNavigation(false);
   m_widget->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   m_widget->setItemDelegate(new CellDelegate(*this, m_widget));

@@ -32,9 +32,10 @@ double LogicalDpi(bool horizontal) {
 }  // namespace
 
 ButtonTexts ButtonTextsFor(const std::string& languageId) {
-  if (languageId == "en") return {"OK", "Yes", "No"};
-  if (languageId == "cht") return {"確定", "是", "否"};
-  return {"确定", "是", "否"};
+  // Yes and No take access keys, Y and N in every language.
+  if (languageId == "en") return {"OK", "&Yes", "&No"};
+  if (languageId == "cht") return {"確定", "是(&Y)", "否(&N)"};
+  return {"确定", "是(&Y)", "否(&N)"};
 }
 
 // A box opened by a handler runs an event loop of its own while the action is
