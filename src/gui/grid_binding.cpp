@@ -9,6 +9,7 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
+#include "gui/date_cell_editor.h"
 #include "gui/form_view.h"
 #include "gui/twips.h"
 
@@ -29,9 +30,7 @@ class CellDelegate : public QStyledItemDelegate {
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
     if (!m_binding->PersonBeginsEdit(ModelRow(index), ModelCol(index))) return nullptr;
-    auto* editor = new QLineEdit(parent);
-    editor->setFrame(false);
-    return editor;
+    return new DateCellEditor(parent);
   }
 
   void setEditorData(QWidget* editor, const QModelIndex&) const override {
@@ -52,6 +51,17 @@ class CellDelegate : public QStyledItemDelegate {
   // Tab, Shift+Tab and Ctrl+Tab in the editor finish the edit as Enter does
   // and leave the grid for the next control of the form.
   bool eventFilter(QObject* object, QEvent* event) override {
+    // The edit ends when the person moves the focus elsewhere in the dialog,
+    // not when the window loses and regains activation (another window, the
+    // calendar popup opening and closing).
+    if (event->type() == QEvent::FocusOut) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      auto* dateEditor = dynamic_cast<DateCellEditor*>(object);
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+          (dateEditor != nullptr && dateEditor->HoldsEditForCalendar())) {
+        return false;
+      }
+    }
     if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
       auto* editor = qobject_cast<QWidget*>(object);

@@ -1,6 +1,7 @@
 #include "fiscal_view_fixture.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include "host/host_components.h"
@@ -109,7 +110,22 @@ void FiscalViewTest::TypeIntoStartDate(int period, const std::string& text) {
   auto* editor = grid->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr) << "no editor opened for period " << period;
   editor->selectAll();
-  QTest::keyClicks(editor, QString::fromStdString(text));
+  // ASCII as key presses; anything else (年, full-width digits) as an input
+  // method commits it.
+  const QString typed = QString::fromStdString(text);
+  for (qsizetype i = 0; i < typed.size();) {
+    qsizetype end = i;
+    const bool ascii = typed[i].unicode() < 0x80;
+    while (end < typed.size() && (typed[end].unicode() < 0x80) == ascii) ++end;
+    if (ascii) {
+      QTest::keyClicks(editor, typed.mid(i, end - i));
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(typed.mid(i, end - i));
+      QApplication::sendEvent(editor, &commit);
+    }
+    i = end;
+  }
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();  // the delegate commits from the event loop
 }

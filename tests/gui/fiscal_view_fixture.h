@@ -56,7 +56,8 @@ class FiscalViewTest : public ::testing::Test {
   // A person's click on the tree item of that node.
   void ClickTreeItem(const std::string& key);
   // Opens the cell editor of a period's start date as a person does (the
-  // cell made current, then F2), types text and presses Enter.
+  // cell made current, then F2), types text and presses Enter. Text beyond
+  // ASCII arrives as an input method's commit.
   void TypeIntoStartDate(int period, const std::string& text);
   // Stored start dates of a year, "YYYY-MM-DD" per period.
   std::vector<std::string> StoredStarts(int year) const;
