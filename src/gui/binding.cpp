@@ -149,7 +149,8 @@ class TextBoxBinding : public Binding {
     m_widget->Step = [this](int direction) {
       platform::UpDown* upDown = UpDownOf(View(), m_box);
       if (upDown == nullptr) return false;
-      View().Dispatch([upDown, direction] { direction > 0 ? upDown->UserClickUp() : upDown->UserClickDown(); });
+      View().Dispatch([upDown, direction] { direction > 0 ? upDown->UserClickUp() : upDown->UserClickDown(); },
+                      FormView::Work::MaySave);
       return true;
     };
     m_widget->setObjectName(Text(box.Name()));
@@ -185,7 +186,8 @@ class UpDownBinding : public Binding {
     m_widget->setObjectName(Text(upDown.Name()));
     AddFocusCue(*m_widget);
     m_widget->Clicked = [this](int direction) {
-      View().Dispatch([this, direction] { direction > 0 ? m_upDown.UserClickUp() : m_upDown.UserClickDown(); });
+      View().Dispatch([this, direction] { direction > 0 ? m_upDown.UserClickUp() : m_upDown.UserClickDown(); },
+                      FormView::Work::MaySave);
     };
   }
   QWidget* Widget() const override { return m_widget; }
@@ -262,7 +264,7 @@ class CommandBinding : public Binding {
     // FormView handles Enter and Esc itself.
     m_widget->setAutoDefault(false);
     QObject::connect(m_widget, &QPushButton::clicked, m_widget,
-                     [this] { View().Dispatch([this] { m_button.UserClick(); }); });
+                     [this] { View().Dispatch([this] { m_button.UserClick(); }, FormView::Work::MaySave); });
   }
   QWidget* Widget() const override { return m_widget; }
   QWidget* FocusWidget() const override { return m_widget; }

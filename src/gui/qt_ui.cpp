@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "gui/busy_pointer.h"
 #include "gui/form_view.h"
 #include "platform/form.h"
 
@@ -53,6 +54,7 @@ QtUi::~QtUi() {
 platform::MsgAnswer QtUi::MessageBox(const std::string& text, const std::string& title,
                                      platform::MsgButtons buttons, platform::MsgIcon icon) {
   MirrorBehindBox();
+  const ArrowOverBusy arrow;
   QMessageBox box(Owner());
   box.setWindowTitle(Text(title));
   box.setText(Text(text));
@@ -88,6 +90,7 @@ platform::MsgAnswer QtUi::MessageBox(const std::string& text, const std::string&
 
 void QtUi::ShowNotation(const std::string& title, const std::string& text) {
   MirrorBehindBox();
+  const ArrowOverBusy arrow;
   QDialog dialog(Owner());
   dialog.setWindowTitle(Text(title));
   auto* layout = new QVBoxLayout(&dialog);
@@ -144,9 +147,9 @@ void QtUi::PointerChanged(platform::Form&, platform::MousePointer pointer) {
   const bool hourglass = pointer == platform::MousePointer::Hourglass;
   if (hourglass == m_hourglass) return;
   if (hourglass) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PushPointer(Qt::WaitCursor);
   } else {
-    QApplication::restoreOverrideCursor();
+    PopPointer();
   }
   m_hourglass = hourglass;
 }

@@ -38,7 +38,7 @@ void TreeBinding::PersonClicked(QTreeWidgetItem* item) {
   if (item == nullptr) return;
   const std::string key = item->data(0, Qt::UserRole).toString().toStdString();
   m_inOwnSignal = true;
-  View().Dispatch([this, key] { m_tree.UserClickNode(key); });
+  View().Dispatch([this, key] { m_tree.UserClickNode(key); }, FormView::Work::MaySave);
   m_inOwnSignal = false;
   // Deleting the items inside the view's own signal would pull them from
   // under it; a new shape waits for the event loop.

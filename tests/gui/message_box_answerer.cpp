@@ -37,6 +37,8 @@ void MessageBoxAnswerer::Look() {
       continue;
     }
     SeenBox seen{box->windowTitle().toStdString(), box->text().toStdString(), {}, {}};
+    const QCursor* pointer = QApplication::overrideCursor();
+    seen.busyPointer = pointer != nullptr && pointer->shape() == Qt::WaitCursor;
     QAbstractButton* target = nullptr;
     for (QAbstractButton* button : box->buttons()) {
       seen.buttons.push_back(button->text().toStdString());

@@ -20,6 +20,7 @@ struct SeenBox {
   std::string text;
   std::vector<std::string> buttons;  // their texts, in the box's order
   std::string pressed;               // "" when the box found no answer
+  bool busyPointer = false;          // the busy pointer showed over the box
 };
 
 class MessageBoxAnswerer : public QObject {
