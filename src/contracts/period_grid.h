@@ -101,6 +101,9 @@ class PeriodGrid : public platform::Control {
   void SetHasFocus(bool focused) { m_focused = focused; }
 
   std::function<void(int32_t code, int32_t row, int32_t col, int32_t source)> CellEvent;
+  // The text shown when the pointer rests on cell (row, col), asked only
+  // then; empty, or no function, shows none.
+  std::function<std::string(int32_t row, int32_t col)> CellToolTip;
 
   // A person's edit. BeginEdit refuses (false, no event) on a disabled grid, a
   // locked cell, column 1, the header row or a row out of range, and while

@@ -9,6 +9,7 @@
 //   editing.cpp             qr_CellEvent, CascadePeriodDates
 //   validate_commit.cpp     ValidateAndCommit
 //   saving.cpp              SavePro, RebuildBalanceCheck
+//   tool_tips.cpp           what a period's cells and the locked controls say when pointed at
 #pragma once
 
 #include <cstdint>
@@ -112,6 +113,8 @@ class frmFiscal : public platform::Form {
   bool AskToSave();                           // "是否保存修改？": true on Yes
   int16_t ShownYear();                        // the selected node's year
   bool ShownYearIsStartYear();                // the selected node's text equals txtCurYear's
+  std::string PeriodToolTip(int32_t row);     // start, end and days of a period row; why it is locked
+  void SetLockedBoxTips();                    // why the start year and period cannot be changed
 
   bool m_bActivated = false;  // the profile is read on the first activation only
 };

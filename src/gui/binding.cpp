@@ -38,6 +38,8 @@ void Binding::MirrorCommon() {
   widget->setFont(QtFont(m_control->Font(), m_view->LanguageId()));
   widget->setEnabled(m_control->Enabled());
   widget->setVisible(m_control->Visible());
+  const QString tip = QString::fromStdString(m_control->ToolTipText());
+  if (widget->toolTip() != tip) widget->setToolTip(tip);
 }
 
 namespace {

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -89,6 +92,27 @@ class CellDelegate : public QStyledItemDelegate {
   mutable bool m_committed = false;
 };
 
+// A small padlock drawn once, for the cells a person cannot edit.
+const QIcon& LockIcon() {
+  static const QIcon icon = [] {
+    QPixmap picture(12, 12);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(96, 96, 96);
+    painter.setPen(QPen(ink, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(3, 0.75, 6, 7), 0, 180 * 16);
+    painter.drawLine(QPointF(3, 4.25), QPointF(3, 6));
+    painter.drawLine(QPointF(9, 4.25), QPointF(9, 6));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRoundedRect(QRectF(1.5, 5.5, 9, 6.5), 1.5, 1.5);
+    return QIcon(picture);
+  }();
+  return icon;
+}
+
 // The fixed row as a header measured in the grid's own font. Qt sizes a
 // section in bold, for the moment it is highlighted; with a CJK font that
 // opens a second 20 MB font collection only to learn a height that the regular
@@ -131,6 +155,27 @@ GridBinding::GridBinding(FormView& view, contracts::PeriodGrid& grid, QWidget* p
   m_widget->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   m_widget->setItemDelegate(new CellDelegate(*this, m_widget));
+  // A cell's tooltip is asked of the model when it is due (over an open
+  // editor too, whose own tooltip is empty and passes the event on).
+  m_widget->viewport()->installEventFilter(&m_tipFilter);
+}
+
+bool GridBinding::TipFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return false;
+  auto* help = static_cast<QHelpEvent*>(event);
+  QTableWidget* table = m_binding->Table();
+  const QModelIndex index = table->indexAt(help->pos());
+  const std::string tip = index.isValid() && m_binding->m_grid.CellToolTip
+                              ? m_binding->m_grid.CellToolTip(ModelRow(index), ModelCol(index))
+                              : std::string();
+  if (tip.empty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), QString::fromStdString(tip), table->viewport(), table->visualRect(index));
+  }
+  (void)watched;
+  return true;
 }
 
 bool GridBinding::PersonBeginsEdit(int row, int col) {
@@ -188,8 +233,9 @@ void GridBinding::Mirror() {
     m_widget->setColumnWidth(col - 1, TwipsToPixels(m_grid.ColWidth(col), View().TwipsPerPixelX()));
   }
   m_widget->setHorizontalHeaderLabels(header);
-  const QColor lockedColour = m_widget->palette().color(QPalette::Disabled, QPalette::Text);
-  const QColor normalColour = m_widget->palette().color(QPalette::Active, QPalette::Text);
+  // A locked cell keeps its text's colour (a disabled grid greys everything)
+  // and shows a padlock on the shade of a read-only field.
+  const QBrush lockedShade = m_widget->palette().brush(QPalette::Active, QPalette::Window);
   for (int row = 2; row <= m_grid.RowCount(); ++row) {
     for (int col = 1; col <= contracts::PeriodGrid::kColumns; ++col) {
       contracts::GridCell cell = m_grid.Cell(row, col);
@@ -203,7 +249,14 @@ void GridBinding::Mirror() {
       Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
       if (editable) flags |= Qt::ItemIsEditable;
       item->setFlags(flags);
-      item->setForeground(cell.CellLocked() ? lockedColour : normalColour);
+      const bool locked = col == 2 && cell.CellLocked();
+      if (locked) {
+        item->setIcon(LockIcon());
+        item->setBackground(lockedShade);
+      } else if (!item->icon().isNull()) {
+        item->setIcon(QIcon());
+        item->setBackground(QBrush());
+      }
     }
   }
 }

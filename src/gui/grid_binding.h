@@ -3,7 +3,8 @@
 // in-place edit is the model's BeginEdit (raising 257; a refusal opens no
 // editor), TypeText and EndEdit (raising 3) when the editor commits, and a
 // cancelled edit (Esc) is CommitEdit(false). Column 1 and locked cells never
-// open an editor; a disabled grid takes no edit at all.
+// open an editor; a disabled grid takes no edit at all. A locked start date
+// shows a padlock; a cell's tooltip is the model's CellToolTip.
 #pragma once
 
 #include <QTableWidget>
@@ -31,11 +32,20 @@ class GridBinding : public Binding {
   const std::string& EditText() const { return m_grid.Editor().EditText(); }
 
  private:
+  class TipFilter : public QObject {
+   public:
+    explicit TipFilter(GridBinding& binding) : m_binding(&binding) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    GridBinding* m_binding;
+  };
   void FitRows();
 
   contracts::PeriodGrid& m_grid;
   QTableWidget* m_widget;
   bool m_inOwnEdit = false;
+  TipFilter m_tipFilter{*this};
 };
 
 }  // namespace ostrel::gui

@@ -50,7 +50,7 @@ class DateEntryTest : public FiscalViewTest {
     grid->setFocus();
     grid->setCurrentCell(2, 1);
     QTest::keyClick(grid, Qt::Key_F2);
-    auto* editor = grid->findChild<DateCellEditor*>();
+    auto* editor = dynamic_cast<DateCellEditor*>(OpenCellEditor());
     EXPECT_NE(editor, nullptr);
     return editor;
   }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
@@ -64,6 +65,98 @@ TEST_F(FeedbackTest, TheBusyPointerShowsWhileASaveWaitsBehindAnotherConnectionsW
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the pointer is back";
   EXPECT_FALSE(form->IsLoaded());
   EXPECT_EQ(StoredStarts(2009)[2], "2009-03-15");
+}
+
+// What a person reads when the pointer rests on a widget (in the widget's
+// coordinates), "" when no tooltip shows.
+std::string ToolTipAt(QWidget* widget, QPoint at) {
+  QToolTip::hideText();
+  QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &help);
+  return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+}
+
+std::string CellToolTip(QTableWidget* grid, int period, int column = 1) {
+  return ToolTipAt(grid->viewport(), grid->visualRect(grid->model()->index(period - 1, column)).center());
+}
+
+TEST_F(FeedbackTest, AStartCellsTooltipGivesThePeriodsStartEndAndDaysAsTheEditsMoveThem) {
+  OpenEditable();
+  QTableWidget* grid = Grid();
+  EXPECT_EQ(CellToolTip(grid, 2), "第2期：2009-02-01 至 2009-02-28，共 28 天");
+  EXPECT_EQ(CellToolTip(grid, 2, 0), "第2期：2009-02-01 至 2009-02-28，共 28 天") << "the number's cell says the same";
+
+  TypeIntoStartDate(3, "2009-03-15");
+  EXPECT_EQ(CellToolTip(grid, 2), "第2期：2009-02-01 至 2009-03-14，共 42 天") << "period 2 now ends on the 14th";
+  EXPECT_EQ(CellToolTip(grid, 12), "第12期：2009-12-15 至 2009-12-31，共 17 天");
+
+  // A year that starts in April runs into the next calendar year.
+  TypeIntoStartDate(1, "2009-04-01");
+  EXPECT_EQ(CellToolTip(grid, 12), "第12期：2010-03-01 至 2010-03-31，共 31 天");
+
+  // The row being edited says the same over its editor.
+  grid->setCurrentCell(3, 1);
+  QTest::keyClick(grid, Qt::Key_F2);
+  QLineEdit* editor = OpenCellEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(ToolTipAt(editor, editor->rect().center()), "第4期：2009-07-01 至 2009-07-31，共 31 天");
+  QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+TEST_F(FeedbackTest, TheTooltipsSpeakTheHostLanguage) {
+  UseLanguage("en");
+  OpenEditable();
+  EXPECT_EQ(CellToolTip(Grid(), 2), "Period 2: 2009-02-01 to 2009-02-28, 28 days");
+}
+
+TEST_F(FeedbackTest, LockedCellsShowAPadlockAndSayWhyDistinctFromADisabledGrid) {
+  struct Row {
+    const char* name;
+    const char* closed;
+    bool gridEnabled;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"calendar-month periods", "0", false, "自然年度会计期间按月份开始，开始时间不能修改"},
+      {"the ledger is closed", "1", true, "总账已结账，启用年度的会计期间不能修改"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    set->SetProfile("GL", "Closed", row.closed);
+    Open();
+    QTableWidget* grid = Grid();
+    EXPECT_EQ(grid->isEnabled(), row.gridEnabled);
+    for (int period = 1; period <= 12; ++period) {
+      SCOPED_TRACE(period);
+      EXPECT_FALSE(grid->item(period - 1, 1)->icon().isNull()) << "no padlock on a locked start date";
+      EXPECT_TRUE(grid->item(period - 1, 0)->icon().isNull());
+    }
+    EXPECT_EQ(CellToolTip(grid, 3), std::string("第3期：2009-03-01 至 2009-03-31，共 31 天\n") + row.why);
+    view.reset();
+    form.reset();
+  }
+
+  // Unlocked, the start dates carry no padlock and the tooltip no reason.
+  set->SetProfile("GL", "Closed", "0");
+  OpenEditable();
+  EXPECT_TRUE(Grid()->item(2, 1)->icon().isNull());
+  EXPECT_EQ(CellToolTip(Grid(), 3), "第3期：2009-03-01 至 2009-03-31，共 31 天");
+}
+
+TEST_F(FeedbackTest, TheLockedStartYearAndPeriodSayWhy) {
+  set->SetProfile("GL", "Closed", "1");
+  Open();
+  for (const char* name : {"txtCurYear", "udCurYear", "txtCurPeriod", "udCurPeriod"}) {
+    SCOPED_TRACE(name);
+    QWidget* widget = Widget<QWidget>(name);
+    EXPECT_FALSE(widget->isEnabled());
+    EXPECT_EQ(ToolTipAt(widget, widget->rect().center()), "总账已结账，启用会计年度和会计期间不能修改");
+  }
+  view.reset();
+  form.reset();
+  set->SetProfile("GL", "Closed", "0");
+  Open();
+  EXPECT_EQ(ToolTipAt(Widget<QWidget>("txtCurYear"), {5, 5}), "") << "an open ledger locks nothing to explain";
 }
 
 }  // namespace

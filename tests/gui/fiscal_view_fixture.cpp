@@ -107,7 +107,7 @@ void FiscalViewTest::TypeIntoStartDate(int period, const std::string& text) {
   grid->setFocus();
   grid->setCurrentCell(period - 1, 1);
   QTest::keyClick(grid, Qt::Key_F2);
-  auto* editor = grid->findChild<QLineEdit*>();
+  QLineEdit* editor = OpenCellEditor();
   ASSERT_NE(editor, nullptr) << "no editor opened for period " << period;
   editor->selectAll();
   // ASCII as key presses; anything else (年, full-width digits) as an input
@@ -128,6 +128,14 @@ void FiscalViewTest::TypeIntoStartDate(int period, const std::string& text) {
   }
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();  // the delegate commits from the event loop
+}
+
+QLineEdit* FiscalViewTest::OpenCellEditor() const {
+  // An editor that was closed lingers, hidden, until its deferred deletion.
+  for (QLineEdit* editor : Grid()->viewport()->findChildren<QLineEdit*>()) {
+    if (editor->isVisible()) return editor;
+  }
+  return nullptr;
 }
 
 std::vector<std::string> FiscalViewTest::StoredStarts(int year) const {

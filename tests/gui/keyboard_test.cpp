@@ -79,7 +79,7 @@ TEST_F(KeyboardTest, TabInTheCellEditorFinishesTheEditAndGoesOnToOk) {
   FocusOn("qr");
   grid->setCurrentCell(2, 1);
   QTest::keyClick(grid, Qt::Key_F2);
-  auto* editor = grid->findChild<QLineEdit*>();
+  QLineEdit* editor = OpenCellEditor();
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
   QTest::keyClicks(editor, "2012-03-15");
