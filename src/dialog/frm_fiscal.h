@@ -97,6 +97,9 @@ class frmFiscal : public platform::Form {
   platform::Date m_dtNewBegin;
   platform::Date m_dtNewEnd;
   std::string m_strPeriodDates;
+  // Grid row of the period a refusal of ValidateAndCommit names; 0 when it
+  // names none. SavePro selects that row once the person has read why.
+  int32_t m_lRefusedRow = 0;
 
   // The two calendar-month templates (MonthDayList strings).
   static constexpr const char* kTemplate12 = "010102010301040105010601070108010901100111011201";

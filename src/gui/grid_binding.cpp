@@ -224,6 +224,8 @@ void GridBinding::Mirror() {
   MirrorCommon();
   FitRows();
   const QSignalBlocker blocker(m_widget);
+  const bool selectRow = m_grid.SelectionCount() != m_selectionsShown;
+  m_selectionsShown = m_grid.SelectionCount();
   const int rows = std::max(0, m_grid.RowCount() - 1);
   if (m_widget->rowCount() != rows) m_widget->setRowCount(rows);
   QStringList header;
@@ -258,6 +260,12 @@ void GridBinding::Mirror() {
         item->setBackground(QBrush());
       }
     }
+  }
+  // A row the dialog selected (the period a refusal named) becomes the
+  // current cell of its start date, scrolled into view.
+  if (selectRow && m_grid.SelectedRow() >= 2 && m_grid.SelectedRow() <= m_grid.RowCount()) {
+    m_widget->setCurrentCell(m_grid.SelectedRow() - 2, 1);
+    m_widget->scrollToItem(m_widget->currentItem());
   }
 }
 

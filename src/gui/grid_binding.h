@@ -45,6 +45,7 @@ class GridBinding : public Binding {
   contracts::PeriodGrid& m_grid;
   QTableWidget* m_widget;
   bool m_inOwnEdit = false;
+  int32_t m_selectionsShown = 0;
   TipFilter m_tipFilter{*this};
 };
 

@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -157,6 +160,56 @@ TEST_F(FeedbackTest, TheLockedStartYearAndPeriodSayWhy) {
   set->SetProfile("GL", "Closed", "0");
   Open();
   EXPECT_EQ(ToolTipAt(Widget<QWidget>("txtCurYear"), {5, 5}), "") << "an open ledger locks nothing to explain";
+}
+
+// What the refusal box showed, and the grid's current row while it did.
+struct SeenRefusal {
+  bool shown = false;
+  std::string text;
+  bool hasIcon = false;
+  QSize size;
+  QSize textNeeds;
+  int currentRowMeanwhile = -1;
+};
+
+TEST_F(FeedbackTest, TheRefusalBoxFitsItsTextHasAnIconAndThenSelectsThePeriodItNames) {
+  OpenEditable();
+  TypeIntoStartDate(5, "2009-03-15");  // before period 4's start, 2009-04-01
+  QTableWidget* grid = Grid();
+  grid->setCurrentCell(0, 1);
+
+  SeenRefusal seen;
+  QTimer watcher;
+  watcher.setInterval(5);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QDialog*>(window);
+      if (box == nullptr || !box->isVisible() || box->objectName() != "notation") continue;
+      seen.shown = true;
+      auto* text = box->findChild<QLabel*>("notationText");
+      auto* icon = box->findChild<QLabel*>("notationIcon");
+      seen.text = text != nullptr ? text->text().toStdString() : "";
+      seen.hasIcon = icon != nullptr && !icon->pixmap().isNull();
+      seen.size = box->size();
+      seen.textNeeds = text != nullptr ? text->sizeHint() : QSize();
+      seen.currentRowMeanwhile = grid->currentRow();
+      box->accept();
+    }
+  });
+  watcher.start();
+  QTest::mouseClick(Widget<QPushButton>("cmdOK"), Qt::LeftButton);
+  watcher.stop();
+
+  ASSERT_TRUE(seen.shown) << "no refusal was shown";
+  EXPECT_EQ(seen.text, "第5期日期不能早于第4期日期!");
+  EXPECT_TRUE(seen.hasIcon);
+  EXPECT_GE(seen.size.width(), seen.textNeeds.width()) << "the text is cut";
+  EXPECT_LE(seen.size.width(), seen.textNeeds.width() + 160) << "the box is much wider than its text";
+  EXPECT_LE(seen.size.height(), 200) << "a one-line refusal in a tall box";
+  EXPECT_EQ(seen.currentRowMeanwhile, 0);
+  EXPECT_EQ(grid->currentRow(), 4) << "period 5, which the refusal names, is selected once the box closes";
+  EXPECT_EQ(grid->currentColumn(), 1);
+  EXPECT_TRUE(form->IsLoaded());
 }
 
 }  // namespace
