@@ -26,6 +26,7 @@ void Control::SetVisible(bool visible) {
 }
 
 void Control::SetToolTipText(std::string text) {
+  if (text == m_toolTipText) return;  // nothing for a view to mirror
   m_toolTipText = std::move(text);
   Changed();
 }
