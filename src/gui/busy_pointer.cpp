@@ -23,8 +23,12 @@ void PopPointer() {
   TellWindowSystem();
 }
 
-PointerOverride::PointerOverride(Qt::CursorShape shape) { PushPointer(shape); }
-PointerOverride::~PointerOverride() { PopPointer(); }
+PointerOverride::PointerOverride(Qt::CursorShape shape) {
+  PushPointer(shape);
+}
+PointerOverride::~PointerOverride() {
+  PopPointer();
+}
 
 ArrowOverBusy::ArrowOverBusy() : m_pushed(QGuiApplication::overrideCursor() != nullptr) {
   if (m_pushed) PushPointer(Qt::ArrowCursor);

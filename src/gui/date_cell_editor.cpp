@@ -1,12 +1,11 @@
 #include "gui/date_cell_editor.h"
 
-#include <optional>
-
 #include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QToolButton>
+#include <optional>
 
 #include "platform/date.h"
 
@@ -49,7 +48,9 @@ QCalendarWidget* DateCellEditor::Calendar() const {
   return m_calendar != nullptr && m_calendar->isVisible() ? m_calendar.data() : nullptr;
 }
 
-bool DateCellEditor::HoldsEditForCalendar() const { return m_calendar != nullptr; }
+bool DateCellEditor::HoldsEditForCalendar() const {
+  return m_calendar != nullptr;
+}
 
 void DateCellEditor::resizeEvent(QResizeEvent* event) {
   QLineEdit::resizeEvent(event);

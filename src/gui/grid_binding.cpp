@@ -4,13 +4,13 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QToolTip>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "gui/date_cell_editor.h"
 #include "gui/form_view.h"
@@ -24,8 +24,12 @@ constexpr int kHeaderRow = 1;
 constexpr int kWholeYearRows = 13;  // the most periods a year has
 
 // Model row and column of a table index.
-int ModelRow(const QModelIndex& index) { return index.row() + 2; }
-int ModelCol(const QModelIndex& index) { return index.column() + 1; }
+int ModelRow(const QModelIndex& index) {
+  return index.row() + 2;
+}
+int ModelCol(const QModelIndex& index) {
+  return index.column() + 1;
+}
 
 class CellDelegate : public QStyledItemDelegate {
  public:
@@ -51,8 +55,6 @@ class CellDelegate : public QStyledItemDelegate {
     }
   }
 
-  // Tab, Shift+Tab and Ctrl+Tab in the editor finish the edit as Enter does
-  // and leave the grid for the next control of the form.
   bool eventFilter(QObject* object, QEvent* event) override {
     // The edit ends when the person moves the focus elsewhere in the dialog,
     // not when the window loses and regains activation (another window, the
@@ -65,6 +67,8 @@ class CellDelegate : public QStyledItemDelegate {
         return false;
       }
     }
+    // Tab, Shift+Tab and Ctrl+Tab in the editor finish the edit as Enter
+    // does and leave the grid for the next control of the form.
     if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
       auto* editor = qobject_cast<QWidget*>(object);
@@ -92,25 +96,23 @@ class CellDelegate : public QStyledItemDelegate {
   mutable bool m_committed = false;
 };
 
-// A small padlock drawn once, for the cells a person cannot edit.
-const QIcon& LockIcon() {
-  static const QIcon icon = [] {
-    QPixmap picture(12, 12);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(96, 96, 96);
-    painter.setPen(QPen(ink, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawArc(QRectF(3, 0.75, 6, 7), 0, 180 * 16);
-    painter.drawLine(QPointF(3, 4.25), QPointF(3, 6));
-    painter.drawLine(QPointF(9, 4.25), QPointF(9, 6));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ink);
-    painter.drawRoundedRect(QRectF(1.5, 5.5, 9, 6.5), 1.5, 1.5);
-    return QIcon(picture);
-  }();
-  return icon;
+// A small padlock for the cells a person cannot edit.
+QIcon MakeLockIcon() {
+  QPixmap picture(12, 12);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(96, 96, 96);
+  painter.setPen(QPen(ink, 1.5));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawArc(QRectF(3, 0.75, 6, 7), 0, 180 * 16);
+  painter.drawLine(QPointF(3, 4.25), QPointF(3, 6));
+  painter.drawLine(QPointF(9, 4.25), QPointF(9, 6));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawRoundedRect(QRectF(1.5, 5.5, 9, 6.5), 1.5, 1.5);
+  painter.end();
+  return QIcon(picture);
 }
 
 // The fixed row as a header measured in the grid's own font. Qt sizes a
@@ -127,8 +129,8 @@ class GridHeader : public QHeaderView {
     QStyleOptionHeader option;
     initStyleOption(&option);
     option.section = logicalIndex;
-    option.text = model() != nullptr ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
-                                     : QString();
+    option.text =
+        model() != nullptr ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
     return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
   }
 };
@@ -160,7 +162,12 @@ GridBinding::GridBinding(FormView& view, contracts::PeriodGrid& grid, QWidget* p
   m_widget->viewport()->installEventFilter(&m_tipFilter);
 }
 
-bool GridBinding::TipFilter::eventFilter(QObject* watched, QEvent* event) {
+const QIcon& GridBinding::LockIcon() {
+  if (m_lockIcon.isNull()) m_lockIcon = MakeLockIcon();  // drawn on the first locked cell
+  return m_lockIcon;
+}
+
+bool GridBinding::TipFilter::eventFilter(QObject*, QEvent* event) {
   if (event->type() != QEvent::ToolTip) return false;
   auto* help = static_cast<QHelpEvent*>(event);
   QTableWidget* table = m_binding->Table();
@@ -174,7 +181,6 @@ bool GridBinding::TipFilter::eventFilter(QObject* watched, QEvent* event) {
   } else {
     QToolTip::showText(help->globalPos(), QString::fromStdString(tip), table->viewport(), table->visualRect(index));
   }
-  (void)watched;
   return true;
 }
 

@@ -4,9 +4,13 @@
 // editor), TypeText and EndEdit (raising 3) when the editor commits, and a
 // cancelled edit (Esc) is CommitEdit(false). Column 1 and locked cells never
 // open an editor; a disabled grid takes no edit at all. A locked start date
-// shows a padlock; a cell's tooltip is the model's CellToolTip.
+// shows a padlock; a cell's tooltip is the model's CellToolTip. Tab leaves the
+// grid (the arrow keys walk the cells), from an open editor too, which it
+// ends as Enter does. The rows are sized so that a whole year of 13 periods
+// shows without a scrollbar.
 #pragma once
 
+#include <QIcon>
 #include <QTableWidget>
 
 #include "contracts/period_grid.h"
@@ -41,12 +45,14 @@ class GridBinding : public Binding {
     GridBinding* m_binding;
   };
   void FitRows();
+  const QIcon& LockIcon();
 
   contracts::PeriodGrid& m_grid;
   QTableWidget* m_widget;
   bool m_inOwnEdit = false;
   int32_t m_selectionsShown = 0;
   TipFilter m_tipFilter{*this};
+  QIcon m_lockIcon;
 };
 
 }  // namespace ostrel::gui
