@@ -21,7 +21,7 @@ using platform::Variant;
 
 }  // namespace
 
-// Skip style: a cell whose text is no date says nothing.
+// One handler: a row whose texts are no dates, or any failure, says nothing.
 std::string frmFiscal::PeriodToolTip(int32_t row) {
   try {
     const int32_t rows = qr.RowCount();
