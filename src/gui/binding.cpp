@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +143,15 @@ class BoxEdit : public QLineEdit {
     }
     QLineEdit::keyPressEvent(event);
   }
+  // Qt's read-only line edit still inserts what an input method commits; a
+  // locked box takes no text from any source.
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    if (isReadOnly()) {
+      event->ignore();
+      return;
+    }
+    QLineEdit::inputMethodEvent(event);
+  }
 };
 
 class TextBoxBinding : public Binding {
@@ -157,8 +167,8 @@ class TextBoxBinding : public Binding {
     };
     m_widget->setObjectName(Text(box.Name()));
     // What a person types into an unlocked box is its text; it raises nothing.
-    // A locked box is read-only already; should text reach it all the same
-    // (an input method committing into it), the model's text is put back.
+    // A locked box is read-only and refuses an input method's commit; should
+    // text reach it all the same, the model's text is put back.
     QObject::connect(m_widget, &QLineEdit::textEdited, m_widget, [this](const QString& text) {
       if (m_box.Locked()) {
         Mirror();

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "fiscal_view_fixture.h"
@@ -140,6 +142,8 @@ TEST_F(KeyboardTest, TheStartYearAndPeriodBoxesTakeNoTyping) {
     auto* box = Widget<QLineEdit>(name);
     const QString before = box->text();
     FocusOn(name);
+    // Not even for a moment does the box show another text than its own.
+    QSignalSpy shown(box, &QLineEdit::textChanged);
     QTest::keyClicks(box, "7");
     QTest::keyClick(box, Qt::Key_End);
     QTest::keyClick(box, Qt::Key_Backspace);
@@ -147,8 +151,14 @@ TEST_F(KeyboardTest, TheStartYearAndPeriodBoxesTakeNoTyping) {
     QTest::keyClick(box, Qt::Key_Delete);
     QApplication::clipboard()->setText("1999");
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "1999") << "Ctrl+X cut from a locked box";
+    QInputMethodEvent commit;
+    commit.setCommitString("2");
+    QApplication::sendEvent(box, &commit);
     EXPECT_EQ(box->text(), before);
+    EXPECT_EQ(shown.count(), 0) << "the box showed an edit before putting its text back";
   }
   EXPECT_EQ(form->txtCurYear.Text(), "2012");
   EXPECT_EQ(form->txtCurPeriod.Text(), "1");
