@@ -11,15 +11,18 @@
 #include <QDialog>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
+#include "contracts/save_scope.h"
 #include "fiscal_view_fixture.h"
 
 namespace ostrel::gui::testing {
@@ -69,6 +72,90 @@ TEST_F(FeedbackTest, TheBusyPointerShowsWhileASaveWaitsBehindAnotherConnectionsW
   EXPECT_FALSE(form->IsLoaded());
   EXPECT_EQ(StoredStarts(2009)[2], "2009-03-15");
 }
+
+// Every action that saves, on every engine, while another user's save holds
+// the account set: the pointer is busy for the whole wait, and the question
+// asked before the save is answered with the arrow.
+class BusyWhileSaving : public FiscalViewTest, public ::testing::WithParamInterface<contracts::Engine> {
+ protected:
+  QToolButton* DownArrowOf(const char* upDown) {
+    for (QToolButton* button : Widget<QWidget>(upDown)->findChildren<QToolButton*>()) {
+      if (button->arrowType() == Qt::DownArrow) return button;
+    }
+    ADD_FAILURE() << "no down arrow on " << upDown;
+    return nullptr;
+  }
+};
+
+TEST_P(BusyWhileSaving, EverySaveShowsTheBusyPointerWhileItWaitsForAnotherUsersSave) {
+  OSTREL_REQUIRE_ENGINE(GetParam());
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kHeld = std::chrono::milliseconds(800);
+  struct Row {
+    const char* name;
+    bool asks;  // "是否保存修改？" comes first
+    std::function<void()> act;
+  };
+  const Row rows[] = {
+      {"OK clicked", false, [this] { QTest::mouseClick(Widget<QPushButton>("cmdOK"), Qt::LeftButton); }},
+      {"Enter", false, [this] { QTest::keyClick(Tree(), Qt::Key_Return); }},
+      {"Close (Esc), Yes", true, [this] { QTest::keyClick(Tree(), Qt::Key_Escape); }},
+      {"another year in the tree, Yes", true, [this] { ClickTreeItem("2010a"); }},
+      {"the start year stepped down, Yes", true, [this] { QTest::mouseClick(DownArrowOf("udCurYear"), Qt::LeftButton); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    set = ostrel::testing::TestAccountSet::Create(GetParam());
+    for (int year : {2009, 2010, 2011}) set->AddCalendarYear(year);
+    set->SetProfile("GL", "StartYear", "2009");
+    set->SetProfile("GL", "Closed", "0");
+    Open();
+    UncheckCalendarMonths(*this, Widget<QCheckBox>("chkMonth"));
+    TypeIntoStartDate(3, "2009-03-15");
+
+    // Another user's save: its own connection and transaction, on a thread
+    // of its own, held until the dialog has waited for a while.
+    std::atomic<bool> holding{false};
+    std::atomic<bool> acting{false};
+    std::atomic<bool> busyWhileWaiting{false};
+    std::thread otherUser([&] {
+      auto connection = set->Open();
+      contracts::SaveScope save(*connection, set->ConnectString());
+      holding = true;
+      while (!acting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(kHeld);
+      // The dialog's thread is blocked in the lock wait by now; it changes
+      // nothing of Qt's while this thread looks.
+      const QCursor* pointer = QGuiApplication::overrideCursor();
+      busyWhileWaiting = pointer != nullptr && pointer->shape() == Qt::WaitCursor;
+    });  // the save rolls back and lets the dialog's through
+    while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (row.asks) boxes.Press(ButtonTextsFor("chs").yes);
+    boxes.Press("确定");
+    const std::size_t seenBefore = boxes.Seen().size();
+    const Clock::time_point start = Clock::now();
+    acting = true;
+    row.act();
+    QApplication::processEvents();
+    const auto took = Clock::now() - start;
+    otherUser.join();
+
+    EXPECT_GE(took, kHeld) << "the save did not wait for the other one";
+    EXPECT_TRUE(busyWhileWaiting) << "the window waited for the lock with an arrow";
+    ASSERT_EQ(boxes.Seen().size(), seenBefore + (row.asks ? 2 : 1));
+    if (row.asks) {
+      EXPECT_FALSE(boxes.Seen()[seenBefore].busyPointer) << "the question is answered with the arrow";
+    }
+    EXPECT_EQ(boxes.Seen().back().text, "会计期间修改成功！");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the pointer is back";
+    EXPECT_EQ(StoredStarts(2009)[2], "2009-03-15");
+    view.reset();
+    form.reset();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BusyWhileSaving, ::testing::ValuesIn(ostrel::testing::AllEngines()),
+                         ostrel::testing::EngineParamName);
 
 // What a person reads when the pointer rests on a widget (in the widget's
 // coordinates), "" when no tooltip shows.

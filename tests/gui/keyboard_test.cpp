@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "fiscal_view_fixture.h"
+#include "localisation/mdl_language.h"
 #include "platform/ui_backend.h"
 
 namespace ostrel::gui::testing {
@@ -164,38 +166,61 @@ TEST_F(KeyboardTest, TheStartYearAndPeriodBoxesTakeNoTyping) {
   EXPECT_EQ(form->txtCurPeriod.Text(), "1");
 }
 
-// Every Yes/No question of the dialog goes through the one question box; in
-// each language its buttons carry Y and N, and Alt with the letter answers.
+// Every question of the dialog (on Close, on another year, on a new start
+// year) shows Y and N on its buttons in each language, and Alt with the
+// letter answers it.
 class AccessKeys : public FiscalViewTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(AccessKeys, YesAndNoAnswerByTheirAccessKeys) {
+TEST_P(AccessKeys, YesAndNoAnswerEveryQuestionByTheirAccessKeys) {
   UseLanguage(GetParam());
   const ButtonTexts texts = ButtonTextsFor(GetParam());
-  struct Row {
+  // The three places that ask whether to save, each with the grid edited.
+  struct Question {
+    const char* name;
+    std::function<void()> ask;
+    const char* firstStartAfter;  // period 1 of the year shown afterwards; nullptr once closed
+  };
+  const Question questions[] = {
+      {"Close (Esc)", [this] { QTest::keyClick(Tree(), Qt::Key_Escape); }, nullptr},
+      {"another year in the tree", [this] { ClickTreeItem("2013a"); }, "2013-01-01"},
+      {"the start year stepped down", [this] { QTest::keyClick(Widget<QLineEdit>("txtCurYear"), Qt::Key_Down); },
+       "2011-01-01"},
+  };
+  struct Answer {
     int key;
     const char* pressed;
     bool saved;
   };
-  const Row rows[] = {{Qt::Key_N, texts.no, false}, {Qt::Key_Y, texts.yes, true}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.pressed);
-    set->AddCalendarYear(2012, 13);
-    set->SetProfile("GL", "StartYear", "2012");
-    Open();
-    TypeIntoStartDate(5, "2012-05-20");
-    boxes.PressAccessKey(row.key);
-    if (row.saved) boxes.Press(texts.ok);  // the success notice
-    const std::size_t seenBefore = boxes.Seen().size();
-    QTest::keyClick(Tree(), Qt::Key_Escape);
-    ASSERT_GT(boxes.Seen().size(), seenBefore);
-    const SeenBox& question = boxes.Seen()[seenBefore];
-    EXPECT_THAT(question.buttons, ::testing::UnorderedElementsAre(texts.yes, texts.no));
-    EXPECT_EQ(question.pressed, row.pressed);
-    EXPECT_FALSE(form->IsLoaded());
-    EXPECT_EQ(form->m_bSaveSet, row.saved);
-    EXPECT_EQ(StoredStarts(2012)[4], row.saved ? "2012-05-20" : "2012-05-01");
-    view.reset();
-    set = ostrel::testing::TestAccountSet::Create(contracts::Engine::SQLite);
+  const Answer answers[] = {{Qt::Key_N, texts.no, false}, {Qt::Key_Y, texts.yes, true}};
+  for (const Question& asked : questions) {
+    for (const Answer& answer : answers) {
+      SCOPED_TRACE(std::string(asked.name) + ", " + answer.pressed);
+      set = ostrel::testing::TestAccountSet::Create(contracts::Engine::SQLite);
+      for (int year : {2009, 2010, 2011}) set->AddCalendarYear(year);
+      set->AddCalendarYear(2012, 13);
+      set->AddCalendarYear(2013);
+      set->SetProfile("GL", "StartYear", "2012");
+      Open();
+      TypeIntoStartDate(5, "2012-05-20");
+      boxes.PressAccessKey(answer.key);
+      if (answer.saved) boxes.Press(texts.ok);  // the success notice
+      const std::size_t seenBefore = boxes.Seen().size();
+      asked.ask();
+      QApplication::processEvents();
+      ASSERT_GT(boxes.Seen().size(), seenBefore) << "no question was asked";
+      const SeenBox& question = boxes.Seen()[seenBefore];
+      EXPECT_EQ(question.text, localisation::GetResString("是否保存修改？"));
+      EXPECT_THAT(question.buttons, ::testing::UnorderedElementsAre(texts.yes, texts.no));
+      EXPECT_EQ(question.pressed, answer.pressed);
+      EXPECT_EQ(form->IsLoaded(), asked.firstStartAfter != nullptr);
+      if (asked.firstStartAfter != nullptr) {
+        EXPECT_EQ(ShownDates().at(0), asked.firstStartAfter) << "the other year is loaded after the answer";
+      }
+      EXPECT_EQ(form->m_bSaveSet, answer.saved);
+      EXPECT_EQ(StoredStarts(2012)[4], answer.saved ? "2012-05-20" : "2012-05-01");
+      view.reset();
+      form.reset();
+    }
   }
 }
 

@@ -15,4 +15,4 @@ mkdir -m 700 "$work/runtime"
 printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
-  "$tests" --gtest_filter='KeyboardTest.*:Languages/AccessKeys.*:DateEntryTest.*:FeedbackTest.*:Languages/WholeYear.*'
+  "$tests" --gtest_filter='KeyboardTest.*:Languages/AccessKeys.*:DateEntryTest.*:FeedbackTest.*:Languages/WholeYear.*:Engines/BusyWhileSaving.*'
