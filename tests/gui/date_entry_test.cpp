@@ -70,6 +70,33 @@ TEST_F(DateEntryTest, EveryTypedFormOfADateCascadesAsTheShortFormDoes) {
   }
 }
 
+// The calendar opens on the day the editor holds in whichever form it was
+// typed, and its pick is taken as any date is.
+TEST_F(DateEntryTest, TheCalendarOpensOnATypedDateInEveryForm) {
+  const char* const forms[] = {"2009/3/15", "2009.3.15", "2009年3月15日", "20090315", "２００９－３－１５",
+                               "２００９年３月１５日"};
+  for (const char* typed : forms) {
+    SCOPED_TRACE(typed);
+    OpenEditable();
+    DateCellEditor* editor = EditThirdPeriod();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    TypeInto(editor, typed);
+    QTest::keyClick(editor, Qt::Key_F4);
+    QCalendarWidget* calendar = editor->Calendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2009, 3, 15));
+    QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->text(), "2009-03-15") << "the pick is written in the short form";
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_THAT(ShownDates(), ElementsAreArray(ThirdPeriodOnThe15th()));
+    view.reset();
+    form.reset();
+  }
+}
+
 TEST_F(DateEntryTest, APickFromTheCalendarIsHandledAsATypedDateOnEnter) {
   struct Row {
     const char* name;

@@ -193,6 +193,22 @@ TEST_F(FeedbackTest, AStartCellsTooltipGivesThePeriodsStartEndAndDaysAsTheEditsM
   QTest::keyClick(editor, Qt::Key_Escape);
 }
 
+// The same through the window system: the pointer moved onto a cell and left
+// to rest there until the tooltip shows by itself.
+TEST_F(FeedbackTest, RestingThePointerOnAStartCellShowsWhereItsPeriodNowEnds) {
+  OpenEditable();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));  // tooltips show in the active window only
+  TypeIntoStartDate(3, "2009-03-15");
+  QTableWidget* grid = Grid();
+  QToolTip::hideText();
+  QTest::mouseMove(grid->viewport(), grid->visualRect(grid->model()->index(1, 1)).center());
+  for (int waited = 0; !QToolTip::isVisible() && waited < 5000; waited += 50) QTest::qWait(50);
+  ASSERT_TRUE(QToolTip::isVisible()) << "no tooltip while the pointer rests on period 2";
+  EXPECT_EQ(QToolTip::text().toStdString(), "第2期：2009-02-01 至 2009-03-14，共 42 天");
+  QToolTip::hideText();
+}
+
 TEST_F(FeedbackTest, TheTooltipsSpeakTheHostLanguage) {
   UseLanguage("en");
   OpenEditable();

@@ -110,6 +110,12 @@ void FiscalViewTest::TypeIntoStartDate(int period, const std::string& text) {
   QLineEdit* editor = OpenCellEditor();
   ASSERT_NE(editor, nullptr) << "no editor opened for period " << period;
   editor->selectAll();
+  TypeInto(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the delegate commits from the event loop
+}
+
+void FiscalViewTest::TypeInto(QLineEdit* editor, const std::string& text) {
   // ASCII as key presses; anything else (年, full-width digits) as an input
   // method commits it.
   const QString typed = QString::fromStdString(text);
@@ -126,8 +132,6 @@ void FiscalViewTest::TypeIntoStartDate(int period, const std::string& text) {
     }
     i = end;
   }
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();  // the delegate commits from the event loop
 }
 
 QLineEdit* FiscalViewTest::OpenCellEditor() const {

@@ -59,6 +59,8 @@ class FiscalViewTest : public ::testing::Test {
   // cell made current, then F2), types text and presses Enter. Text beyond
   // ASCII arrives as an input method's commit.
   void TypeIntoStartDate(int period, const std::string& text);
+  // Types text where the editor's cursor is, as TypeIntoStartDate does.
+  static void TypeInto(QLineEdit* editor, const std::string& text);
   // The grid's open cell editor; nullptr when none is open.
   QLineEdit* OpenCellEditor() const;
   // Stored start dates of a year, "YYYY-MM-DD" per period.
