@@ -3,12 +3,17 @@
 # on a display, and reads the window the X server holds: the caption, the
 # fixed client size (505 x 405 pixels at 96 dpi), the place at the centre of
 # the screen, no minimize or maximize button, a window icon. The run is then
-# ended. Exit 77 (skipped) when the X tools are not installed.
+# ended. Exit 77 (skipped) when the X tools are not installed, 1 (failed)
+# instead when OSTREL_REQUIRE_XVFB=1.
 #   x11_window_run.sh OSTREL
 set -euo pipefail
 ostrel=$1
 for tool in xvfb-run xwininfo xprop; do
-  command -v "$tool" >/dev/null || { echo "x11_window_run: $tool is missing"; exit 77; }
+  command -v "$tool" >/dev/null || {
+    echo "x11_window_run: $tool is missing (scripts/setup installs it)"
+    [ "${OSTREL_REQUIRE_XVFB:-}" = 1 ] && exit 1
+    exit 77
+  }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-x11.XXXXXX")

@@ -2,11 +2,16 @@
 # Runs the GUI tests whose behaviour depends on a real window system (window
 # activation for access keys, the calendar popup taking and giving back the
 # focus, the focus walk, the busy pointer) on a virtual X server instead of
-# the offscreen platform. Exit 77 (skipped) when xvfb-run is not installed.
+# the offscreen platform. Exit 77 (skipped) when xvfb-run is not installed,
+# 1 (failed) instead when OSTREL_REQUIRE_XVFB=1.
 #   xvfb_gui_run.sh OSTREL_GUI_TESTS
 set -euo pipefail
 tests=$1
-command -v xvfb-run >/dev/null || { echo "xvfb_gui_run: xvfb-run is missing"; exit 77; }
+command -v xvfb-run >/dev/null || {
+  echo "xvfb_gui_run: xvfb-run is missing (scripts/setup installs it)"
+  [ "${OSTREL_REQUIRE_XVFB:-}" = 1 ] && exit 1
+  exit 77
+}
 work=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-xvfb-gui.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
