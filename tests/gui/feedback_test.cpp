@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QDialog>
 #include <QHelpEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -247,6 +249,39 @@ TEST_F(FeedbackTest, LockedCellsShowAPadlockAndSayWhyDistinctFromADisabledGrid) 
   OpenEditable();
   EXPECT_TRUE(Grid()->item(2, 1)->icon().isNull());
   EXPECT_EQ(CellToolTip(Grid(), 3), "第3期：2009-03-01 至 2009-03-31，共 31 天");
+}
+
+// The darkest ink in a cell as drawn on the screen: text, or a padlock.
+int DarkestInk(QTableWidget* grid, int period, int column) {
+  const QImage cell = grid->viewport()->grab(grid->visualRect(grid->model()->index(period - 1, column))).toImage();
+  int darkest = 255;
+  for (int y = 0; y < cell.height(); ++y) {
+    for (int x = 0; x < cell.width(); ++x) darkest = std::min(darkest, qGray(cell.pixel(x, y)));
+  }
+  return darkest;
+}
+
+TEST_F(FeedbackTest, ALockedStartDateReadsAsClearlyAsAnEditableOneWhereADisabledGridGreysIt) {
+  struct Row {
+    const char* name;
+    const char* closed;
+    bool calendarMonths;  // the grid disabled by the layout
+  };
+  const Row rows[] = {{"editable", "0", false}, {"locked, the ledger closed", "1", true},
+                      {"the grid disabled, calendar months", "0", true}};
+  int darkest[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    set->SetProfile("GL", "Closed", rows[i].closed);
+    Open();
+    if (!rows[i].calendarMonths) UncheckCalendarMonths(*this, Widget<QCheckBox>("chkMonth"));
+    QApplication::processEvents();
+    darkest[i] = DarkestInk(Grid(), 3, 1);
+    view.reset();
+    form.reset();
+  }
+  EXPECT_LE(darkest[1], darkest[0] + 16) << "the locked date is drawn in a disabled colour";
+  EXPECT_GE(darkest[2], darkest[0] + 48) << "a disabled grid is no longer told apart from a locked cell";
 }
 
 TEST_F(FeedbackTest, TheLockedStartYearAndPeriodSayWhy) {
