@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QImage>
 #include <QDialog>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,7 +92,7 @@ class BusyWhileSaving : public FiscalViewTest, public ::testing::WithParamInterf
 TEST_P(BusyWhileSaving, EverySaveShowsTheBusyPointerWhileItWaitsForAnotherUsersSave) {
   OSTREL_REQUIRE_ENGINE(GetParam());
   using Clock = std::chrono::steady_clock;
-  constexpr auto kHeld = std::chrono::milliseconds(800);
+  constexpr auto kBlocked = std::chrono::milliseconds(400);
   struct Row {
     const char* name;
     bool asks;  // "是否保存修改？" comes first
@@ -103,7 +103,8 @@ TEST_P(BusyWhileSaving, EverySaveShowsTheBusyPointerWhileItWaitsForAnotherUsersS
       {"Enter", false, [this] { QTest::keyClick(Tree(), Qt::Key_Return); }},
       {"Close (Esc), Yes", true, [this] { QTest::keyClick(Tree(), Qt::Key_Escape); }},
       {"another year in the tree, Yes", true, [this] { ClickTreeItem("2010a"); }},
-      {"the start year stepped down, Yes", true, [this] { QTest::mouseClick(DownArrowOf("udCurYear"), Qt::LeftButton); }},
+      {"the start year stepped down, Yes", true,
+       [this] { QTest::mouseClick(DownArrowOf("udCurYear"), Qt::LeftButton); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -115,34 +116,54 @@ TEST_P(BusyWhileSaving, EverySaveShowsTheBusyPointerWhileItWaitsForAnotherUsersS
     UncheckCalendarMonths(*this, Widget<QCheckBox>("chkMonth"));
     TypeIntoStartDate(3, "2009-03-15");
 
+    // The dialog's thread beats while it runs an event loop (a question box
+    // included) and stops while it is blocked in the lock wait.
+    std::atomic<Clock::rep> lastBeat{Clock::now().time_since_epoch().count()};
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&lastBeat] { lastBeat = Clock::now().time_since_epoch().count(); });
+    heartbeat.start();
+
     // Another user's save: its own connection and transaction, on a thread
-    // of its own, held until the dialog has waited for a while.
+    // of its own, held until the dialog's thread has been blocked for a while
+    // (or for at most 4 s, short of the lock waits).
     std::atomic<bool> holding{false};
     std::atomic<bool> acting{false};
+    std::atomic<bool> blocked{false};
     std::atomic<bool> busyWhileWaiting{false};
     std::thread otherUser([&] {
       auto connection = set->Open();
       contracts::SaveScope save(*connection, set->ConnectString());
       holding = true;
       while (!acting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      std::this_thread::sleep_for(kHeld);
-      // The dialog's thread is blocked in the lock wait by now; it changes
-      // nothing of Qt's while this thread looks.
-      const QCursor* pointer = QGuiApplication::overrideCursor();
-      busyWhileWaiting = pointer != nullptr && pointer->shape() == Qt::WaitCursor;
+      const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(4);
+      while (Clock::now() < giveUp) {
+        const Clock::time_point beat{Clock::duration(lastBeat.load())};
+        if (Clock::now() - beat >= kBlocked) {
+          blocked = true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      // Blocked, the dialog's thread changes nothing of Qt's while this
+      // thread looks.
+      if (blocked) {
+        const QCursor* pointer = QGuiApplication::overrideCursor();
+        busyWhileWaiting = pointer != nullptr && pointer->shape() == Qt::WaitCursor;
+      }
     });  // the save rolls back and lets the dialog's through
     while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (row.asks) boxes.Press(ButtonTextsFor("chs").yes);
     boxes.Press("确定");
     const std::size_t seenBefore = boxes.Seen().size();
-    const Clock::time_point start = Clock::now();
+    lastBeat = Clock::now().time_since_epoch().count();
     acting = true;
     row.act();
     QApplication::processEvents();
-    const auto took = Clock::now() - start;
     otherUser.join();
+    heartbeat.stop();
 
-    EXPECT_GE(took, kHeld) << "the save did not wait for the other one";
+    EXPECT_TRUE(blocked) << "the save did not wait for the other one";
     EXPECT_TRUE(busyWhileWaiting) << "the window waited for the lock with an arrow";
     ASSERT_EQ(boxes.Seen().size(), seenBefore + (row.asks ? 2 : 1));
     if (row.asks) {
@@ -195,20 +216,58 @@ TEST_F(FeedbackTest, AStartCellsTooltipGivesThePeriodsStartEndAndDaysAsTheEditsM
   QTest::keyClick(editor, Qt::Key_Escape);
 }
 
-// The same through the window system: the pointer moved onto a cell and left
-// to rest there until the tooltip shows by itself.
-TEST_F(FeedbackTest, RestingThePointerOnAStartCellShowsWhereItsPeriodNowEnds) {
-  OpenEditable();
-  view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));  // tooltips show in the active window only
-  TypeIntoStartDate(3, "2009-03-15");
-  QTableWidget* grid = Grid();
-  QToolTip::hideText();
-  QTest::mouseMove(grid->viewport(), grid->visualRect(grid->model()->index(1, 1)).center());
-  for (int waited = 0; !QToolTip::isVisible() && waited < 5000; waited += 50) QTest::qWait(50);
-  ASSERT_TRUE(QToolTip::isVisible()) << "no tooltip while the pointer rests on period 2";
-  EXPECT_EQ(QToolTip::text().toStdString(), "第2期：2009-02-01 至 2009-03-14，共 42 天");
-  QToolTip::hideText();
+// The same through the window system: the pointer moved onto a cell or a box
+// and left to rest there until the tooltip shows by itself, also over a
+// disabled control (the locked boxes of a closed ledger, a grid disabled by
+// calendar months).
+TEST_F(FeedbackTest, RestingThePointerShowsTheTooltipAlsoOverDisabledControls) {
+  struct Row {
+    const char* name;
+    const char* closed;
+    std::function<void()> arrange;             // after the dialog opened
+    std::function<QPoint(QWidget*&)> pointAt;  // the widget and the place in it
+    std::string tip;
+  };
+  const auto startCell = [this](int period) {
+    return [this, period](QWidget*& widget) {
+      widget = Grid()->viewport();
+      return Grid()->visualRect(Grid()->model()->index(period - 1, 1)).center();
+    };
+  };
+  const Row rows[] = {
+      {"an edited year's start date", "0",
+       [this] {
+         UncheckCalendarMonths(*this, Widget<QCheckBox>("chkMonth"));
+         TypeIntoStartDate(3, "2009-03-15");
+       },
+       startCell(2), "第2期：2009-02-01 至 2009-03-14，共 42 天"},
+      {"a grid disabled by calendar months", "0", [] {}, startCell(3),
+       "第3期：2009-03-01 至 2009-03-31，共 31 天\n自然年度会计期间按月份开始，开始时间不能修改"},
+      {"the start year of a closed ledger", "1", [] {},
+       [this](QWidget*& widget) {
+         widget = Widget<QWidget>("txtCurYear");
+         return widget->rect().center();
+       },
+       "总账已结账，启用会计年度和会计期间不能修改"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    set->SetProfile("GL", "Closed", row.closed);
+    Open();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));  // tooltips show in the active window only
+    row.arrange();
+    QWidget* widget = nullptr;
+    const QPoint at = row.pointAt(widget);
+    QToolTip::hideText();
+    QTest::mouseMove(widget, at);
+    for (int waited = 0; !QToolTip::isVisible() && waited < 5000; waited += 50) QTest::qWait(50);
+    ASSERT_TRUE(QToolTip::isVisible()) << "no tooltip while the pointer rests there";
+    EXPECT_EQ(QToolTip::text().toStdString(), row.tip);
+    QToolTip::hideText();
+    view.reset();
+    form.reset();
+  }
 }
 
 TEST_F(FeedbackTest, TheTooltipsSpeakTheHostLanguage) {
@@ -267,7 +326,8 @@ TEST_F(FeedbackTest, ALockedStartDateReadsAsClearlyAsAnEditableOneWhereADisabled
     const char* closed;
     bool calendarMonths;  // the grid disabled by the layout
   };
-  const Row rows[] = {{"editable", "0", false}, {"locked, the ledger closed", "1", true},
+  const Row rows[] = {{"editable", "0", false},
+                      {"locked, the ledger closed", "1", true},
                       {"the grid disabled, calendar months", "0", true}};
   int darkest[3] = {};
   for (int i = 0; i < 3; ++i) {
