@@ -1,6 +1,7 @@
 #include "app/login_context_builder.h"
 
 #include "app/launch_error.h"
+#include "app/person_language.h"
 #include "contracts/connection_string.h"
 #include "platform/error.h"
 
@@ -39,8 +40,8 @@ std::string BuildLoginContext(const std::string& connectString, const std::strin
   }
   RequirePlain(userName, "the user name");
   RequirePlain(languageId, "the language");
-  return "ConnectString={" + connectString + "};UserName=" + userName + ";UserID=1;DBMS Name=" +
-         DbmsName(connectString) + ";DBMS Version=;AcctType=;LANGUAGE=" + languageId;
+  return "ConnectString={" + connectString + "};UserName=" + userName +
+         ";UserID=1;DBMS Name=" + DbmsName(connectString) + ";DBMS Version=;AcctType=;LANGUAGE=" + languageId;
 }
 
 std::string SqliteConnectString(const std::string& path) {
@@ -50,7 +51,7 @@ std::string SqliteConnectString(const std::string& path) {
   try {
     return contracts::FormatConnectionString(settings);
   } catch (const platform::Error& error) {
-    throw LaunchError("cannot name the account set " + path + ": " + error.Description());
+    throw LaunchError(PersonText(error));
   }
 }
 

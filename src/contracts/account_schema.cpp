@@ -86,8 +86,7 @@ void CreateAccountSchema(Connection& connection) {
   for (const char* table : {"t_perioddate", "t_systemprofile", "icbal", "perioddate"}) {
     if (TableExists(connection, table)) {
       throw platform::Error(platform::kErrDatabase,
-                            std::string("the database already holds the table ") + table + "; not an empty database",
-                            kSource);
+                            platform::ErrorText("数据库中已有表 %1：账套只能建在空数据库中", {table}), kSource);
     }
   }
   Transaction transaction(connection);
@@ -110,7 +109,7 @@ std::unique_ptr<Connection> CreateAccountSet(std::string_view connectionString) 
   if (fd < 0) {
     const int error = errno;
     throw platform::Error(platform::kErrDatabase,
-                          "SQLite: cannot create the account set " + settings.dataSource + ": " + std::strerror(error),
+                          platform::ErrorText("无法创建账套文件 %1", {settings.dataSource}, std::strerror(error)),
                           kSource);
   }
   ::close(fd);

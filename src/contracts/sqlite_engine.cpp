@@ -236,16 +236,28 @@ class SqliteConnection final : public Connection, public TransactionRequired {
 }  // namespace
 
 void CheckSqlitePath(std::string_view path) {
-  if (path.empty()) throw platform::Error(platform::kErrInvalidCall, "SQLite: the Data Source is empty", kSource);
+  if (path.empty())
+    throw platform::Error(platform::kErrInvalidCall,
+                          platform::ErrorText("连接字符串中的 Data Source 为空：请给出账套文件的路径。"), kSource);
   if (path.find('\0') != std::string_view::npos) {
-    throw platform::Error(platform::kErrInvalidCall, "SQLite: the Data Source holds a NUL character", kSource);
+    throw platform::Error(platform::kErrInvalidCall, platform::ErrorText("连接字符串中的 Data Source 含有 NUL 字符。"),
+                          kSource);
   }
   if (platform::EqualsNoCase(path, ":memory:")) {
-    throw platform::Error(platform::kErrInvalidCall, "SQLite: an in-memory database cannot hold an account set",
+    throw platform::Error(platform::kErrInvalidCall,
+                          platform::ErrorText("内存数据库不能作为账套：Data Source 必须是文件。"), kSource);
+  }
+  // A ';' left out before "Password=" puts the password into the file name,
+  // which creating the account set would then write to the disk.
+  if (platform::FindNoCase(path, "password=") != std::string_view::npos ||
+      platform::FindNoCase(path, "pwd=") != std::string_view::npos) {
+    throw platform::Error(platform::kErrInvalidCall,
+                          platform::ErrorText("连接字符串中的 Data Source 含有“Password=”：它之前是否缺少“;”？"),
                           kSource);
   }
   if (path.size() >= 5 && platform::EqualsNoCase(path.substr(0, 5), "file:")) {
-    throw platform::Error(platform::kErrInvalidCall, "SQLite: the Data Source must be a file name, not a URI", kSource);
+    throw platform::Error(platform::kErrInvalidCall,
+                          platform::ErrorText("连接字符串中的 Data Source 必须是文件名，不能是 URI。"), kSource);
   }
 }
 
@@ -257,15 +269,19 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& path) {
   DbPtr db(raw);
   if (rc != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
-    throw platform::Error(platform::kErrDatabase, "SQLite: " + message + ": " + path, kSource);
+    throw platform::Error(platform::kErrDatabase, platform::ErrorText("无法打开账套文件 %1", {path}, message), kSource);
   }
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   sqlite3_extended_result_codes(db.get(), 1);
   // The file is read lazily; a file that is not a database fails here, not on
   // the caller's first statement.
-  if (sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw platform::Error(platform::kErrDatabase, std::string("SQLite: ") + sqlite3_errmsg(db.get()) + ": " + path,
-                          kSource);
+  if (const int code = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+      code != SQLITE_OK) {
+    // Another user's write holds the file for longer than the busy wait: the
+    // same answer as every other wait on a lock.
+    const int primary = code & 0xFF;
+    throw platform::Error(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? kErrLockTimeout : platform::kErrDatabase,
+                          platform::ErrorText("%1 不是可用的账套文件", {path}, sqlite3_errmsg(db.get())), kSource);
   }
   return std::make_unique<SqliteConnection>(std::move(db));
 }

@@ -13,6 +13,7 @@ namespace ostrel::dialog {
 
 namespace {
 
+using localisation::DescribeError;
 using localisation::GetResString;
 using platform::FontSpec;
 using platform::Geometry;
@@ -134,7 +135,7 @@ frmFiscal::frmFiscal() : platform::Form("frmFiscal") {
     try {
       tvwPeriod_NodeClick(Node);
     } catch (const platform::Error& error) {
-      ShowWarning(error.Description());
+      ShowWarning(DescribeError(error));
     }
   };
 }
@@ -225,7 +226,7 @@ void frmFiscal::cmdOK_Click() {
     qr.Editor().CommitEdit(true);
     if (SavePro()) Unload();
   } catch (const platform::Error& error) {
-    ShowWarning(error.Description());
+    ShowWarning(DescribeError(error));
   }
 }
 

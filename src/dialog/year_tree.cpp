@@ -17,7 +17,9 @@ namespace ostrel::dialog {
 
 namespace {
 
+using localisation::DescribeError;
 using localisation::GetResString;
+using localisation::GetResStringInContext;
 
 constexpr int kMaxYearNodes = 50;
 
@@ -92,7 +94,7 @@ bool frmFiscal::RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear) {
 
     EnsureLoaded();  // the first touch of the tree creates the window
     tvwPeriod.Nodes().Clear();
-    tvwPeriod.Nodes().Add("", "All", GetResString("会计期间"), "All", "All");
+    tvwPeriod.Nodes().Add("", "All", GetResStringInContext("year tree", "会计期间"), "All", "All");
     for (int added = 0; !m_rsRecords->Eof() && added < kMaxYearNodes; ++added) {
       const std::string year = platform::Trim(m_rsRecords->Field(0).ToText());
       tvwPeriod.Nodes().Add("All", year + "a", year, "Closed", "Open");
@@ -111,7 +113,7 @@ bool frmFiscal::RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear) {
   } catch (const platform::Error& error) {
     ShowWarning(error.Number() == platform::kErrTableMissing
                     ? GetResString("该账套不是最新版本的账套，请升级后再设置会计期间!")
-                    : error.Description());
+                    : DescribeError(error));
   }
   return result;
 }
@@ -123,13 +125,13 @@ void frmFiscal::udCurYear_Change() {
   try {
     if (m_strSavedDates != GetPeriodDates(false) && AskToSave()) SavePro();
   } catch (const platform::Error& error) {
-    ShowWarning(error.Description());
+    ShowWarning(DescribeError(error));
   }
   try {
     RebuildCursor cursor(*this);
     RefreshPeriodDate(platform::ToInt32(txtCurYear.Text()), 0);
   } catch (const platform::Error& error) {
-    ShowWarning(error.Description());
+    ShowWarning(DescribeError(error));
   }
 }
 

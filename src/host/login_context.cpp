@@ -1,5 +1,6 @@
 #include "host/login_context.h"
 
+#include "contracts/login_context_keys.h"
 #include "platform/error.h"
 
 namespace ostrel::host {
@@ -35,12 +36,16 @@ std::string NextValue(std::string_view& rest) {
 ContextEntries ParseLoginContext(std::string_view context) {
   ContextEntries entries;
   std::string_view rest = context;
-  for (;;) {
+  for (int entry = 1;; ++entry) {
     const std::string key = platform::Trim(SplitFirst(rest, '='));
     std::string value = NextValue(rest);
     if (key.empty()) break;
     if (!entries.emplace(key, std::move(value)).second) {
-      throw platform::Error(platform::kErrDuplicateKey, "登录上下文中的键重复：" + key, "OrumBase.SystemProfile");
+      throw platform::Error(platform::kErrDuplicateKey,
+                            contracts::IsLoginContextKey(key)
+                                ? platform::ErrorText("登录上下文中的键重复：%1", {key})
+                                : platform::ErrorText("登录上下文的第 %1 项重复了前面的键", {std::to_string(entry)}),
+                            "OrumBase.SystemProfile");
     }
   }
   return entries;

@@ -227,7 +227,7 @@ TEST(BadConnectionValue, PostgresValuesNeverBecomeKeywords) {
         const std::string& text = error.Description();
         r.outcome = c.what + " refused: " + text.substr(0, 160);
         // Refused by the parser, or by the test server on its own socket.
-        const bool parser = text.rfind("connection string:", 0) == 0;
+        const bool parser = error.Source() == "ostrel.ConnectionString";
         const bool onSocket = text.find("on socket \"" + socket) != std::string::npos;
         const bool elsewhere = text.find("server at \"") != std::string::npos;
         r.changedTarget = elsewhere || !(parser || onSocket || text.find("invalid") != std::string::npos);
