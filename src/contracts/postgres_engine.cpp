@@ -223,7 +223,9 @@ class PostgresConnection final : public Connection, public TransactionRequired {
     if (!InTransaction()) throw platform::Error(platform::kErrInvalidCall, "no transaction is open", kSource);
     ResultPtr result = Run("COMMIT", {});
     if (std::string_view(PQcmdStatus(result.get())) == "ROLLBACK") {
-      throw platform::Error(platform::kErrDatabase, "the transaction failed and was rolled back", kSource);
+      // Reached when a step that may fail was skipped after a failed
+      // statement: the person sees this, so it is one of our sentences.
+      throw platform::Error(platform::kErrDatabase, platform::ErrorText("数据库事务失败，所做的修改已全部撤销"), kSource);
     }
   }
 
@@ -279,8 +281,9 @@ class PostgresConnection final : public Connection, public TransactionRequired {
       if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)) description = primary;
     }
     if (description.empty()) description = StripTrailingNewlines(PQerrorMessage(m_conn.get()));
-    if (description.empty()) description = "the statement failed";
-    throw platform::Error(number, description, kSource);
+    // The server's own text follows our sentence untranslated.
+    if (description.empty()) throw platform::Error(number, platform::ErrorText("数据库语句执行失败"), kSource);
+    throw platform::Error(number, platform::ErrorText("数据库语句执行失败", {}, description), kSource);
   }
 
   void RunQuietly(const char* sql) noexcept { PQclear(PQexec(m_conn.get(), sql)); }

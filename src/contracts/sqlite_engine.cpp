@@ -166,7 +166,8 @@ class SqliteConnection final : public Connection, public TransactionRequired {
     } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
       number = kErrLockTimeout;
     }
-    throw platform::Error(number, message, kSource);
+    // SQLite's own text follows our sentence untranslated.
+    throw platform::Error(number, platform::ErrorText("数据库语句执行失败", {}, message), kSource);
   }
 
   // Every statement sent passes here first.

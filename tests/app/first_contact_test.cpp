@@ -75,6 +75,44 @@ TEST_F(FirstContactTest, WithoutADisplayAScreenshotIsRenderedOffscreen) {
   EXPECT_GT(fs::file_size(picture), 0u);
 }
 
+// Without --lang the person's locale decides: the Chinese regions that write
+// Traditional Chinese get it, other Chinese locales Simplified Chinese, and
+// every other locale English. The first locale variable set decides, as the
+// C library reads them.
+TEST_F(FirstContactTest, WithoutLangTheLocaleChoosesTheLanguage) {
+  const std::string path = (m_folder / "set.db").string();
+  ASSERT_EQ(RunLauncher({"init", path, "--demo"}).exitStatus, 0);
+  const TempFile script("{\"dump\": true}\n{\"click\": \"cmdCancel\"}\n");
+  struct Case {
+    std::vector<std::string> env;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {{"LC_ALL=zh_TW.UTF-8"}, "會計期間"},
+      {{"LC_ALL=zh_HK.UTF-8"}, "會計期間"},
+      {{"LC_MESSAGES=zh_MO.UTF-8"}, "會計期間"},
+      {{"LC_ALL=zh_CN.UTF-8"}, "会计期间"},
+      {{"LANG=zh_SG.UTF-8"}, "会计期间"},
+      {{"LC_ALL=en_GB.UTF-8"}, "Accounting Periods"},
+      {{"LC_ALL=fr_FR.UTF-8", "LANG=zh_TW.UTF-8"}, "Accounting Periods"},
+      {{"LC_ALL=C"}, "Accounting Periods"},
+      {{}, "Accounting Periods"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.env));
+    // Each variable once: the case's value, else empty (not set).
+    std::vector<std::string> env = {"OSTREL_CONNECT="};
+    for (const std::string name : {"LC_ALL=", "LC_MESSAGES=", "LANG="}) {
+      const auto given = std::find_if(c.env.begin(), c.env.end(), [&](const std::string& e) { return e.starts_with(name); });
+      env.push_back(given == c.env.end() ? name : *given);
+    }
+    const LauncherRun run = RunLauncher({"open", path, "--script", script.Path()}, env);
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_THAT(run.out, HasSubstr(std::string("\"event\":\"state\",\"caption\":\"") + c.caption + "\""))
+        << run.out.substr(0, 300);
+  }
+}
+
 TEST_F(FirstContactTest, InitSaysWhatItCreatedAndWhyItFailedOnce) {
   const std::string plain = (m_folder / "plain.db").string();
   const std::string demo = (m_folder / "demo.db").string();
