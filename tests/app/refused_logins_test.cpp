@@ -112,6 +112,8 @@ class RefusedLoginsTest : public ::testing::Test {
         {"misspelled key", With(";Pasword=" + pw), pw, "is not one PostgreSQL uses"},
         {"no password", With(""), pw, "asks for a password"},
         {"one-character password", With(";Password=x"), "x", "refused the login"},
+        // A letter libpq's own text is full of: masking it there garbled the message.
+        {"one letter of libpq's text", With(";Password=a"), "a", "refused the login"},
         {"common-word password", With(";Password=letmein"), "letmein", "refused the login"},
         {"another common word", With(";Password=qwerty"), "qwerty", "refused the login"},
         {"wrong password", With(";Password=S3cr3t-pw"), "S3cr3t-pw", "refused the login"},
