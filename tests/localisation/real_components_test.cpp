@@ -16,6 +16,7 @@
 #include "contracts/save_scope.h"
 #include "host/lang_info.h"
 #include "host/language_components.h"
+#include "host/period_layout.h"
 #include "host/po_catalog.h"
 #include "localisation/mdl_language.h"
 #include "platform/controls.h"
@@ -159,6 +160,8 @@ TEST_F(RealComponentsTest, RuntimeDescriptionsAreTranslated) {
   const platform::Error subscript = raised([&] { tree.Nodes().Item(2); });
   const platform::Error component = raised([] { platform::ComponentRegistry::Instance().Create("No.Such"); });
   const platform::Error engine = raised([] { contracts::OpenConnection("Provider=SQLite;Data Source=/no/such.db"); });
+  const platform::Error updater = raised([] { host::LayOutYear(2009, {platform::Date::FromYmd(2009, 3, 1),
+                                                                      platform::Date::FromYmd(2009, 2, 1)}); });
   const platform::Error busy(contracts::kErrLockTimeout, "database is locked");
   struct Case {
     const platform::Error& error;
@@ -172,6 +175,8 @@ TEST_F(RealComponentsTest, RuntimeDescriptionsAreTranslated) {
       {component, "Cannot create the component \"No.Such\"", "無法建立元件 \"No.Such\""},
       {engine, "Cannot open the account set file /no/such.db (unable to open database file)",
        "無法開啟帳套檔案 /no/such.db（unable to open database file）"},
+      {updater, "Fiscal year 2009: period 2 starts (2009-02-01) no later than period 1",
+       "會計年度 2009 第2期開始日期(2009-02-01)不晚於第1期"},
       {busy, "This account set is being saved by another user. Please try again later.",
        "該帳套正由其他使用者儲存，請稍後再試。"},
   };
