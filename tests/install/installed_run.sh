@@ -14,7 +14,8 @@ version=$3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-prefix="$work/prefix"
+# A blank in the prefix: the desktop entry and the RUNPATH must cope with it.
+prefix="$work/an install prefix"
 fail() { echo "installed_run: $*" >&2; exit 1; }
 
 "$cmake_command" --install "$build" --prefix "$prefix" >"$work/install.log" || {
