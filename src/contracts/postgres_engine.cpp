@@ -51,7 +51,10 @@ std::string StripTrailingNewlines(std::string text) {
 // password: not the password itself (nor, for one of four characters or more,
 // any four characters in a row of it), and no other value that looks as if a
 // password had been typed into it (a missing ';' before "Password=" leaves the
-// password inside the host or the user name, which libpq quotes).
+// password inside the host or the user name, which libpq quotes). A value
+// with a blank or an '=' in it looks so whatever the key was spelt like: no
+// host, port or role name of a working string holds one, and losing libpq's
+// detail for an odd database name costs nothing but the detail.
 bool MayShowLibpqText(const std::string& text, const ConnectionSettings& settings) {
   if (settings.password && !settings.password->empty()) {
     const std::string& password = *settings.password;
@@ -66,7 +69,8 @@ bool MayShowLibpqText(const std::string& text, const ConnectionSettings& setting
   for (const std::optional<std::string>& value : {settings.host, settings.port, settings.database, settings.user}) {
     if (!value) continue;
     if (platform::FindNoCase(*value, "password") != std::string::npos ||
-        platform::FindNoCase(*value, "pwd") != std::string::npos) {
+        platform::FindNoCase(*value, "pwd") != std::string::npos ||
+        value->find_first_of(" \t=") != std::string::npos) {
       return false;
     }
   }
