@@ -230,7 +230,19 @@ TEST(BadConnectionValue, PostgresValuesNeverBecomeKeywords) {
         const bool parser = error.Source() == "ostrel.ConnectionString";
         const bool onSocket = text.find("on socket \"" + socket) != std::string::npos;
         const bool elsewhere = text.find("server at \"") != std::string::npos;
-        r.changedTarget = elsewhere || !(parser || onSocket || text.find("invalid") != std::string::npos);
+        // A value with a blank or an '=' keeps libpq's text out of the
+        // description. Then our sentence tells: a database or role the server
+        // does not know, or a port libpq itself refused, come from the test's
+        // own server or from no server at all (nothing else listens here),
+        // while a value turned into keywords points elsewhere and finds no
+        // server.
+        const std::string sentence = error.Composition() ? error.Composition()->templateText : std::string();
+        const bool hidden = error.Composition() && error.Composition()->detail.empty();
+        const bool ownServerOrNone = sentence == "PostgreSQL 服务器上没有连接字符串中 Database 所指的数据库。" ||
+                                     sentence == "PostgreSQL 服务器拒绝了登录：请检查 User ID 和 Password。" ||
+                                     sentence == "连接字符串中的 Port 不是有效的端口号。";
+        r.changedTarget = elsewhere || !(parser || onSocket || text.find("invalid") != std::string::npos ||
+                                         (hidden && ownServerOrNone));
         EXPECT_FALSE(c.opens) << r.outcome;
       }
       return r;
