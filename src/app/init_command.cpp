@@ -19,11 +19,11 @@ int RunInit(const InitOptions& options) {
   ChoosePersonLanguage(std::nullopt);
   std::string created;  // what the success line may name: the path, never a connection string
   if (options.path) {
+    connectString = SqliteConnectString(*options.path);
     std::error_code ec;
     if (std::filesystem::exists(*options.path, ec)) {
       throw LaunchError("init: " + *options.path + " exists already; an account set is never overwritten");
     }
-    connectString = SqliteConnectString(*options.path);
     created = "created the account set " + *options.path;
   } else {
     std::optional<std::string> connect = options.connect
@@ -34,8 +34,11 @@ int RunInit(const InitOptions& options) {
     created = "created the account set in the database the connection string names";
   }
   try {
-    std::unique_ptr<contracts::Connection> connection = contracts::CreateAccountSet(connectString);
-    if (options.demo) StoreDemoData(*connection, platform::Date::Today().Year());
+    contracts::AccountSetFill fill;
+    if (options.demo) {
+      fill = [](contracts::Connection& connection) { StoreDemoData(connection, platform::Date::Today().Year()); };
+    }
+    contracts::CreateAccountSet(connectString, fill);
   } catch (const platform::Error& error) {
     // The description names what failed (the file, the server's refusal) and
     // never carries the password.

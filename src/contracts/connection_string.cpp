@@ -1,6 +1,7 @@
 #include "contracts/connection_string.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -53,6 +54,36 @@ struct Entry {
   int index = 0;  // its position in the string, counted from 1
 };
 
+// A value in quotes, "..." or '...', with the quote doubled inside for one
+// quote character: everything else, braces, ';' and edge blanks included,
+// belongs to the value. Answers the position after the entry's ';'.
+std::size_t ReadQuoted(std::string_view text, std::size_t pos, Entry& entry) {
+  const char quote = text[pos++];
+  for (;;) {
+    const std::size_t close = text.find(quote, pos);
+    if (close == std::string_view::npos) {
+      Fail(IsKnownKey(entry.key)
+               ? platform::ErrorText("连接字符串中 %1 的值缺少结尾的引号", {KnownKeyName(entry.key)})
+               : platform::ErrorText("连接字符串第 %1 项的值缺少结尾的引号", {std::to_string(entry.index)}));
+    }
+    entry.value += text.substr(pos, close - pos);
+    pos = close + 1;
+    if (pos < text.size() && text[pos] == quote) {
+      entry.value += quote;
+      ++pos;
+      continue;
+    }
+    break;
+  }
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  if (pos < text.size() && text[pos] != ';') {
+    Fail(IsKnownKey(entry.key)
+             ? platform::ErrorText("连接字符串中 %1 的值在引号之后还有文字", {KnownKeyName(entry.key)})
+             : platform::ErrorText("连接字符串第 %1 项的值在引号之后还有文字", {std::to_string(entry.index)}));
+  }
+  return pos + 1;
+}
+
 // One pass over the text; an entry of blanks only (e.g. after a final ';') is
 // skipped.
 std::vector<Entry> SplitEntries(std::string_view text) {
@@ -78,7 +109,9 @@ std::vector<Entry> SplitEntries(std::string_view text) {
     if (entry.key.empty()) Fail(platform::ErrorText("连接字符串的第 %1 项没有键", {position}));
     pos = equals + 1;
     while (pos < text.size() && text[pos] == ' ') ++pos;
-    if (pos < text.size() && text[pos] == '{') {
+    if (pos < text.size() && (text[pos] == '"' || text[pos] == '\'')) {
+      pos = ReadQuoted(text, pos, entry);
+    } else if (pos < text.size() && text[pos] == '{') {
       const std::size_t close = text.find('}', pos + 1);
       if (close == std::string_view::npos) {
         Fail(IsKnownKey(entry.key) ? platform::ErrorText("连接字符串中 %1 的值缺少结尾的“}”", {KnownKeyName(entry.key)})
@@ -104,28 +137,34 @@ std::vector<Entry> SplitEntries(std::string_view text) {
   return entries;
 }
 
-bool NeedsBraces(const std::string& value) {
-  return value.find_first_of(";={") != std::string::npos ||
+// A value that would not read back as it is when written plainly.
+bool NeedsQuotes(const std::string& value) {
+  return value.find_first_of(";={}\"'") != std::string::npos ||
          (!value.empty() && (value.front() == ' ' || value.back() == ' '));
 }
 
 void Append(std::string& out, const char* key, const std::string& value) {
-  if (value.find('}') != std::string::npos) {
-    Fail(platform::ErrorText("连接字符串中 %1 的值不能含有“}”", {key}));
-  }
   out += ';';
   out += key;
   out += '=';
-  if (NeedsBraces(value)) {
-    out += '{' + value + '}';
-  } else {
+  if (!NeedsQuotes(value)) {
     out += value;
+    return;
   }
+  out += '"';
+  for (const char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
 
 }  // namespace
 
 ConnectionSettings ParseConnectionString(std::string_view connectionString) {
+  // A NUL would end the value where libpq and SQLite read it: a user name
+  // cut short logs in as someone else.
+  if (connectionString.find('\0') != std::string_view::npos) Fail(platform::ErrorText("连接字符串含有 NUL 字符"));
   std::map<std::string, std::string, platform::NoCaseLess> values;
   std::map<std::string, int, platform::NoCaseLess> positions;
   for (auto& entry : SplitEntries(connectionString)) {
@@ -184,6 +223,17 @@ ConnectionSettings ParseConnectionString(std::string_view connectionString) {
                              {std::to_string(positions.at(key)), engineName}));
   }
   return settings;
+}
+
+void RequireServerLogin(const ConnectionSettings& settings) {
+  if (settings.engine != Engine::PostgreSQL) return;
+  const std::pair<const char*, const std::optional<std::string>*> required[] = {
+      {"Host", &settings.host}, {"Database", &settings.database}, {"User ID", &settings.user}};
+  for (const auto& [key, value] : required) {
+    if (!*value || platform::Trim(**value).empty()) {
+      Fail(platform::ErrorText("连接字符串中没有 %1：PostgreSQL 账套需要 Host、Database 和 User ID", {key}));
+    }
+  }
 }
 
 std::string FormatConnectionString(const ConnectionSettings& settings) {

@@ -275,13 +275,11 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& path) {
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   sqlite3_extended_result_codes(db.get(), 1);
   // The file is read lazily; a file that is not a database fails here, not on
-  // the caller's first statement.
-  if (const int code = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-      code != SQLITE_OK) {
-    // Another user's write holds the file for longer than the busy wait: the
-    // same answer as every other wait on a lock.
-    const int primary = code & 0xFF;
-    throw platform::Error(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? kErrLockTimeout : platform::kErrDatabase,
+  // the caller's first statement. A file another connection holds exclusively
+  // for longer than the busy timeout is busy, as on any later statement.
+  if (sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const int code = sqlite3_extended_errcode(db.get()) & 0xff;
+    throw platform::Error(code == SQLITE_BUSY || code == SQLITE_LOCKED ? kErrLockTimeout : platform::kErrDatabase,
                           platform::ErrorText("%1 不是可用的账套文件", {path}, sqlite3_errmsg(db.get())), kSource);
   }
   return std::make_unique<SqliteConnection>(std::move(db));
