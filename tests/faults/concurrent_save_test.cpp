@@ -16,6 +16,8 @@
 #include "child_process.h"
 #include "contracts/dialect.h"
 #include "contracts/save_scope.h"
+#include "host/lang_info.h"
+#include "localisation/mdl_language.h"
 #include "dialog_fixture.h"
 #include "snapshot.h"
 
@@ -288,6 +290,24 @@ TEST_P(ConcurrentSaveTest, TheDialogsOwnEarlierSaveIsNoConflict) {
   ASSERT_TRUE(ClickOK());
   EXPECT_FALSE(form->IsLoaded()) << MessageTexts().back();
   EXPECT_EQ(Stored("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = ?", "StartPeriod"), "2");
+}
+
+// A wait that runs out outside a save (opening the account set while the year
+// tree is rebuilt) gives the same busy message, in the person's language,
+// never the engine's "database is locked".
+TEST_P(ConcurrentSaveTest, AWaitOnAStartYearStepTellsTheBusyMessageInThePersonsLanguage) {
+  if (GetParam() != Engine::SQLite) GTEST_SKIP() << "PostgreSQL readers never wait on a writer";
+  host::SetHostLanguage("en");
+  localisation::ResetForTests();
+  ASSERT_TRUE(Open());
+  auto holder = set->Open();
+  holder->Execute("BEGIN EXCLUSIVE");  // readers wait too
+  AnswerOk();
+  SpinYear(1);
+  holder->Rollback();
+
+  ASSERT_FALSE(MessageTexts().empty());
+  EXPECT_EQ(MessageTexts().back(), "This account set is being saved by another user. Please try again later.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentSaveTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
