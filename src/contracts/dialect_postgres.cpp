@@ -1,4 +1,3 @@
-#include <cctype>
 #include <string>
 
 #include "contracts/dialects.h"
@@ -7,9 +6,8 @@ namespace ostrel::contracts {
 
 namespace {
 
-// The formula of ICBal's generated FCheck as stored, reduced to lower-case
-// letters, digits and operators ("fyear*12+fperiod"); empty when there is no
-// such column.
+// The generation expression of ICBal's FCheck as PostgreSQL prints it
+// ("((fyear * 12) + fperiod)"), reduced; empty when there is no such column.
 std::string StoredCheckFormula(Connection& connection) {
   auto rs = connection.Query(
       "SELECT pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attribute a "
@@ -18,13 +16,7 @@ std::string StoredCheckFormula(Connection& connection) {
       "AND a.attgenerated = 's'",
       {}, 1);
   if (rs->Eof() || rs->Field(0).IsNull()) return {};
-  std::string formula;
-  for (char c : rs->Field(0).ToText()) {
-    if (std::isalnum(static_cast<unsigned char>(c)) || c == '*' || c == '+') {
-      formula += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-  }
-  return formula;
+  return ReduceFormula(rs->Field(0).ToText());
 }
 
 class PostgresDialectImpl final : public Dialect {
@@ -59,6 +51,8 @@ class PostgresDialectImpl final : public Dialect {
         {"CREATE INDEX idx_icbal_FCheck ON ICBal (FCheck)", {}},
     };
   }
+
+  std::string BalanceCheckFormula(Connection& connection) const override { return StoredCheckFormula(connection); }
 
   std::string DateColumnType() const override { return "timestamp"; }
 
