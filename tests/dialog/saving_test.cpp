@@ -162,6 +162,7 @@ TEST_P(SavingTest, YearDifferenceMeasuresFromTheLastSavedStartYear) {
   const std::vector<Case> cases = {{"2009", "2009", 0}, {"2010", "2009", 1}, {"2009", "", 2009}, {"2007", "2009x", -2}};
   RecordingHost host;
   ASSERT_TRUE(Open());
+  SkipInvariantsAtEnd();  // start years without periods, set behind the dialog's back
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " against tag \"" + c.tag + "\"");
     host.journal->profileCalls.clear();
