@@ -20,6 +20,7 @@
 #include "contracts/period_grid.h"
 #include "platform/controls.h"
 #include "platform/date.h"
+#include "platform/error.h"
 #include "platform/form.h"
 #include "platform/variant.h"
 
@@ -113,7 +114,17 @@ class frmFiscal : public platform::Form {
   int16_t ShownYear();                        // the selected node's year
   bool ShownYearIsStartYear();                // the selected node's text equals txtCurYear's
 
+  // The refresh in its two halves: providing the start year's periods, and
+  // listing (and loading) the years. udCurYear_Change asks about pending
+  // edits between them.
+  int32_t ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear);
+  void ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled);
+  void ShowRefreshFailure(const platform::Error& error);
+
   bool m_bActivated = false;  // the profile is read on the first activation only
+  // The start year that txtCurYear showed before the person's latest step,
+  // to go back to when the step is refused.
+  std::string m_strShownStartYear;
 };
 
 }  // namespace ostrel::dialog
