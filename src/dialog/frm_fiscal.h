@@ -121,6 +121,15 @@ class frmFiscal : public platform::Form {
   void ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled);
   void ShowRefreshFailure(const platform::Error& error);
 
+  // A year's stored period as the load reads it, before the grid is written.
+  struct StoredPeriod {
+    platform::Variant number;
+    platform::Date start;
+    platform::Date end;
+  };
+  void ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& periods);
+  void ShowNoYear();
+
   bool m_bActivated = false;  // the profile is read on the first activation only
   // The start year that txtCurYear showed before the person's latest step,
   // to go back to when the step is refused.

@@ -133,7 +133,13 @@ void frmFiscal::ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled) {
     tvwPeriod.Nodes().Item(key).EnsureVisible();
     tvwPeriod.Nodes().Item(key).SetSelected(true);
     m_strSavedDates = GetPeriodDates(false);
-    tvwPeriod_NodeClick(tvwPeriod.Nodes().Item(key));
+    try {
+      tvwPeriod_NodeClick(tvwPeriod.Nodes().Item(key));
+    } catch (const platform::Error&) {
+      // The years listed now may not hold the year shown before.
+      ShowNoYear();
+      throw;
+    }
   }
 }
 
