@@ -133,6 +133,9 @@ void frmFiscal::ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled) {
     tvwPeriod.Nodes().Item(key).EnsureVisible();
     tvwPeriod.Nodes().Item(key).SetSelected(true);
     m_strSavedDates = GetPeriodDates(false);
+    // Landing on the year shown loads it again: the question came before the
+    // refresh, and what was not saved then is discarded, not taken as saved.
+    if (tvwPeriod.Tag() == key) tvwPeriod.SetTag("");
     try {
       tvwPeriod_NodeClick(tvwPeriod.Nodes().Item(key));
     } catch (const platform::Error&) {

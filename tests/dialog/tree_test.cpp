@@ -235,21 +235,36 @@ TEST_F(DialogTest, SteppingTheYearWithUnsavedEditsAsksFirst) {
   EXPECT_EQ(SelectedKey(), "2009a");
 }
 
-// Stepping back onto the year shown takes the grid's current dates as the
-// snapshot without reloading them: they count as saved from then on.
-TEST_F(DialogTest, SteppingOntoTheShownYearKeepsTheGrid) {
-  for (int year = 2009; year <= 2010; ++year) set->AddCalendarYear(year, 13);
-  set->SetProfile("GL", "StartYear", "2009");
-  ASSERT_TRUE(Open());
-  ASSERT_TRUE(ClickNode("2010a"));
-  ASSERT_TRUE(EditCell(3, "2010-02-15"));
-  AnswerNo();
-  SpinYear(1);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"是否保存修改？"});
-  EXPECT_EQ(SelectedKey(), "2010a");
-  EXPECT_EQ(GridDates()[1], "2010-02-15");
-  EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
-  EXPECT_EQ(StoredStarts(2010)[1], "2010-02-01");
+// Stepping the start year onto the year shown reloads it: No discards the
+// edits, so that what OK writes afterwards is what the database holds.
+TEST_P(DialogEngineTest, SteppingOntoTheShownYearReloadsIt) {
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "Yes" : "No");
+    Start(GetParam());
+    for (int year = 2009; year <= 2010; ++year) set->AddCalendarYear(year, 13);
+    set->SetProfile("GL", "StartYear", "2009");
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(ClickNode("2010a"));
+    ASSERT_TRUE(EditCell(3, "2010-02-15"));
+    Answer(save ? platform::MsgAnswer::Yes : platform::MsgAnswer::No);
+    if (save) AnswerOk();  // the success notice
+    SpinYear(1);
+    EXPECT_EQ(MessageTexts().front(), "是否保存修改？");
+    EXPECT_EQ(SelectedKey(), "2010a");
+    const std::string stored = save ? "2010-02-15" : "2010-02-01";
+    EXPECT_EQ(StoredStarts(2010)[1], stored);
+    EXPECT_EQ(GridDates()[1], stored);
+    EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+
+    // OK writes the settings of the dates stored.
+    ASSERT_TRUE(ClickOK());
+    EXPECT_FALSE(form->IsLoaded());
+    auto profile = set->Open()->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory='GL' AND FKey='PeriodDates'");
+    ASSERT_FALSE(profile->Eof());
+    EXPECT_EQ(profile->Field(0).ToText().substr(0, 8), save ? "01010215" : "01010201");
+    EXPECT_EQ(StoredStarts(2010)[1], stored);
+    ui.ClearEvents();
+  }
 }
 
 TEST_F(DialogTest, FailuresBeforeTheFillKeepTheDialogShut) {
