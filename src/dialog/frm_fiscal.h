@@ -83,6 +83,9 @@ class frmFiscal : public platform::Form {
   std::string GetPeriodDates(bool bMonthDay);
   static std::string PadTwo(const platform::Variant& value);
   void CascadePeriodDates(int32_t row, int32_t col, const platform::Date& newDate);
+  // The edit record describes the earliest edit of the year shown since it
+  // was loaded or last committed; cleared at both.
+  void ClearEditRecord();
   std::string ValidateAndCommit();
   bool RebuildBalanceCheck(int32_t& flag);
 

@@ -104,6 +104,8 @@ bool frmFiscal::SavePro() {
       profile.reset();
     }
     if (scope) scope->Commit();
+    // The edits are stored: the next commit reports only edits made after it.
+    if (datesChanged) ClearEditRecord();
 
     if (!m_bClosed) {
       txtCurYear.SetTag(txtCurYear.Text());

@@ -71,6 +71,7 @@ void frmFiscal::ShowNoYear() {
   tvwPeriod.SetTag("");
   if (platform::TreeNode* selected = tvwPeriod.SelectedOrNull()) selected->SetSelected(false);
   m_strSavedDates = GetPeriodDates(false);
+  ClearEditRecord();
 }
 
 // Pass on, like the handler that calls it. Every record is read before the
@@ -98,6 +99,7 @@ void frmFiscal::LoadYearPeriods(int32_t lYear) {
 }
 
 void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& periods) {
+  ClearEditRecord();  // edits of the year shown before are saved or dropped by now
   const double twipsPerPixel = platform::Ui().TwipsPerPixelX();
   qr.SetColWidth(1, static_cast<float>(kPeriodColumnPixels * twipsPerPixel));
   qr.SetColWidth(2, static_cast<float>(kStartColumnPixels * twipsPerPixel));
