@@ -100,6 +100,14 @@ void frmFiscal::qr_CellEvent(int32_t code, int32_t row, int32_t col, int32_t sou
   CascadePeriodDates(row, col, newDate);
 }
 
+void frmFiscal::ClearEditRecord() {
+  m_lChangedRow = 0;
+  m_dtOldBegin = Date();
+  m_dtOldEnd = Date();
+  m_dtNewBegin = Date();
+  m_dtNewEnd = Date();
+}
+
 void frmFiscal::CascadePeriodDates(int32_t row, int32_t col, const platform::Date& newDate) {
   const Date prevEnd = newDate.AddDays(-1);
   // No later period may start on or after the first period's anniversary.

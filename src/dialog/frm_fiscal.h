@@ -20,6 +20,7 @@
 #include "contracts/period_grid.h"
 #include "platform/controls.h"
 #include "platform/date.h"
+#include "platform/error.h"
 #include "platform/form.h"
 #include "platform/variant.h"
 
@@ -82,6 +83,9 @@ class frmFiscal : public platform::Form {
   std::string GetPeriodDates(bool bMonthDay);
   static std::string PadTwo(const platform::Variant& value);
   void CascadePeriodDates(int32_t row, int32_t col, const platform::Date& newDate);
+  // The edit record describes the earliest edit of the year shown since it
+  // was loaded or last committed; cleared at both.
+  void ClearEditRecord();
   std::string ValidateAndCommit();
   bool RebuildBalanceCheck(int32_t& flag);
 
@@ -113,7 +117,26 @@ class frmFiscal : public platform::Form {
   int16_t ShownYear();                        // the selected node's year
   bool ShownYearIsStartYear();                // the selected node's text equals txtCurYear's
 
+  // The refresh in its two halves: providing the start year's periods, and
+  // listing (and loading) the years. udCurYear_Change asks about pending
+  // edits between them.
+  int32_t ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear);
+  void ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled);
+  void ShowRefreshFailure(const platform::Error& error);
+
+  // A year's stored period as the load reads it, before the grid is written.
+  struct StoredPeriod {
+    platform::Variant number;
+    platform::Date start;
+    platform::Date end;
+  };
+  void ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& periods);
+  void ShowNoYear();
+
   bool m_bActivated = false;  // the profile is read on the first activation only
+  // The start year that txtCurYear showed before the person's latest step,
+  // to go back to when the step is refused.
+  std::string m_strShownStartYear;
 };
 
 }  // namespace ostrel::dialog

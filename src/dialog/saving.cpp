@@ -51,7 +51,11 @@ bool frmFiscal::SavePro() {
 
     bool datesChanged = false;
     std::string message;
-    if (GetPeriodDates(false) != m_strSavedDates) {
+    if (qr.RowCount() <= 1) {
+      // An empty grid shows no year (none is stored for the start year, or its
+      // load failed): the ledger's entries would describe no periods at all.
+      message = localisation::FormatResString("启用会计年度%1没有会计期间，不能保存。", {Variant(txtCurYear.Text())});
+    } else if (GetPeriodDates(false) != m_strSavedDates) {
       datesChanged = true;
       message = ValidateAndCommit();
     }
@@ -100,12 +104,15 @@ bool frmFiscal::SavePro() {
       profile.reset();
     }
     if (scope) scope->Commit();
+    // The edits are stored: the next commit reports only edits made after it.
+    if (datesChanged) ClearEditRecord();
 
     if (!m_bClosed) {
       txtCurYear.SetTag(txtCurYear.Text());
       txtCurPeriod.SetTag(txtCurPeriod.Text());
     }
-    m_bSaveSet = true;
+    // A closed ledger with unchanged dates wrote nothing: no save to report.
+    if (datesChanged || !m_bClosed) m_bSaveSet = true;
     if (datesChanged) {
       platform::Ui().MessageBox(GetResString("会计期间修改成功！"), GetResString("Quorin提示"),
                                 platform::MsgButtons::Ok, platform::MsgIcon::Information);

@@ -1,6 +1,7 @@
 // Loading a year's periods into the grid when its node is clicked, and setting
 // the layout controls to match what is stored.
 #include <string>
+#include <vector>
 
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
@@ -24,35 +25,86 @@ platform::Date FieldDate(const contracts::Recordset& records, const char* name) 
 }  // namespace
 
 // Pass on: a failed statement, a missing field, a text that is no date and a
-// failure of SavePro end the handling and reach the caller.
+// failure of SavePro end the handling and reach the caller. A failed load
+// never leaves one year's dates under another year's name: while the grid
+// still holds the year shown before, that year stays shown and selected;
+// when the load got as far as the grid, no year is shown.
 void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
   const std::string key = Node.Key();
   if (key == tvwPeriod.Tag()) return;  // the year is shown already
   if (!m_strSavedDates.empty() && m_strSavedDates != GetPeriodDates(false) && AskToSave()) SavePro();
+  const std::string shownKey = tvwPeriod.Tag();
+  const bool gridEnabled = qr.Enabled();
   tvwPeriod.SetTag(key);
-  if (platform::ToUpperAscii(key) == "ALL") {
-    // The root stands for the first year; its key is the tag now, so a
-    // pending change is asked about again for that year.
-    platform::TreeNode& first = tvwPeriod.Nodes().Item(2);
-    first.SetSelected(true);
-    tvwPeriod_NodeClick(first);
-    return;
+  try {
+    if (platform::ToUpperAscii(key) == "ALL") {
+      // The root stands for the first year; its key is the tag now, so a
+      // pending change is asked about again for that year.
+      platform::TreeNode& first = tvwPeriod.Nodes().Item(2);
+      first.SetSelected(true);
+      tvwPeriod_NodeClick(first);
+      return;
+    }
+    qr.SetEnabled(true);
+    LoadYearPeriods(platform::ToInt32(key.substr(0, 4)));
+  } catch (const platform::Error&) {
+    if (qr.RowCount() > 1) {
+      qr.SetEnabled(gridEnabled);
+      tvwPeriod.SetTag(shownKey);
+      platform::TreeNode* shown = tvwPeriod.Nodes().Find(shownKey);
+      if (shown != nullptr) {
+        shown->SetSelected(true);
+      } else if (platform::TreeNode* selected = tvwPeriod.SelectedOrNull()) {
+        selected->SetSelected(false);
+      }
+    } else {
+      ShowNoYear();
+    }
+    throw;
   }
-  qr.SetEnabled(true);
-  LoadYearPeriods(platform::ToInt32(key.substr(0, 4)));
 }
 
-// Pass on, like the handler that calls it.
+// An empty grid under no year: nothing shown, nothing selected, nothing
+// pending.
+void frmFiscal::ShowNoYear() {
+  qr.SetRowCount(1);
+  tvwPeriod.SetTag("");
+  if (platform::TreeNode* selected = tvwPeriod.SelectedOrNull()) selected->SetSelected(false);
+  m_strSavedDates = GetPeriodDates(false);
+  ClearEditRecord();
+}
+
+// Pass on, like the handler that calls it. Every record is read before the
+// grid is written, so that a failure while reading leaves the grid as it was;
+// a failure once the grid is being written empties it.
 void frmFiscal::LoadYearPeriods(int32_t lYear) {
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
   m_rsRecords =
       m_cnConnection->Query("SELECT * FROM t_perioddate where fyear=? order by FPeriod", {platform::Variant(lYear)});
 
+  const int32_t count = m_rsRecords->RecordCount();
+  std::vector<StoredPeriod> periods;
+  periods.reserve(static_cast<std::size_t>(count));
+  for (; !m_rsRecords->Eof(); m_rsRecords->MoveNext()) {
+    periods.push_back({m_rsRecords->Field("FPeriod"), FieldDate(*m_rsRecords, "FStartdate"),
+                       FieldDate(*m_rsRecords, "FEnddate")});
+  }
+  m_rsRecords.reset();
+  try {
+    ShowYearPeriods(lYear, periods);
+  } catch (const platform::Error&) {
+    qr.SetRowCount(1);
+    throw;
+  }
+}
+
+void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& periods) {
+  ClearEditRecord();  // edits of the year shown before are saved or dropped by now
   const double twipsPerPixel = platform::Ui().TwipsPerPixelX();
   qr.SetColWidth(1, static_cast<float>(kPeriodColumnPixels * twipsPerPixel));
   qr.SetColWidth(2, static_cast<float>(kStartColumnPixels * twipsPerPixel));
 
-  const int32_t count = m_rsRecords->RecordCount();
+  const auto count = static_cast<int32_t>(periods.size());
   qr.SetRowCount(count + 1);
   qr.Cell(1, 1).SetCellText(GetResString("会计期间"));
   qr.Cell(1, 2).SetCellText(GetResString("开始时间"));
@@ -60,17 +112,16 @@ void frmFiscal::LoadYearPeriods(int32_t lYear) {
   // Twelve periods on the first of January to December of the year, time of
   // day included, make a calendar-month year.
   bool calendarMonths = true;
-  for (int32_t r = 2; !m_rsRecords->Eof(); ++r) {
-    const platform::Date start = FieldDate(*m_rsRecords, "FStartdate");
-    qr.Cell(r, 1).SetCellText(m_rsRecords->Field("FPeriod"));
-    qr.Cell(r, 2).SetCellText(start);
-    qr.Cell(r, 2).SetCellData(platform::Variant(FieldDate(*m_rsRecords, "FEnddate")));
+  for (int32_t r = 2; r <= count + 1; ++r) {
+    const StoredPeriod& period = periods[static_cast<std::size_t>(r - 2)];
+    qr.Cell(r, 1).SetCellText(period.number);
+    qr.Cell(r, 2).SetCellText(period.start);
+    qr.Cell(r, 2).SetCellData(platform::Variant(period.end));
     if (count == 12) {
       const std::string firstOfMonth = std::to_string(lYear) + "-" + PadTwo(platform::Variant(r - 1)) + "-01";
-      if (start != platform::TextToDate(firstOfMonth)) calendarMonths = false;
+      if (period.start != platform::TextToDate(firstOfMonth)) calendarMonths = false;
     }
     qr.Cell(r, 2).SetCellMarked(true);
-    m_rsRecords->MoveNext();
   }
 
   if (qr.Enabled()) qr.SetFocus();
@@ -89,7 +140,6 @@ void frmFiscal::LoadYearPeriods(int32_t lYear) {
     chkMonth.SetValue(0);
     opt13.SetValue(true);
   }
-  m_rsRecords.reset();
 
   if (platform::LeadingNumber(txtCurYear.Text()) == lYear && chkMonth.Value() == 0 && !m_bClosed) {
     opt12.SetEnabled(true);

@@ -228,6 +228,19 @@ TEST_P(SavingTest, ClosedLedgerCommitsButLeavesProfileAndBalanceAlone) {
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"会计期间修改成功！"});
 }
 
+// WinShow answers True only when something was written: OK on a closed
+// ledger with the dates unchanged closes the dialog and counts as no save.
+TEST_P(SavingTest, ClosedLedgerWithNothingChangedIsNoSave) {
+  set->SetProfile("GL", "Closed", "1");
+  RecordingHost host;
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickOK());
+  EXPECT_FALSE(form->IsLoaded());
+  EXPECT_FALSE(form->m_bSaveSet);
+  EXPECT_TRUE(host.journal->order.empty());
+  EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
 TEST_P(SavingTest, AccountSetWithoutBalanceTableSaves) {
   set->DropTable("ICBal");
   RecordingHost host;
@@ -399,6 +412,48 @@ TEST_P(SavingTest, RefusalKeepsTheDialogOpenAndTheNextOkAsksAgain) {
   EXPECT_FALSE(form->IsLoaded());
   EXPECT_TRUE(form->m_bSaveSet);
   EXPECT_EQ(StoredStarts(2010)[3], "2010-04-10");
+}
+
+// An empty grid shows no year: OK writes nothing, says why naming the start
+// year, and keeps the dialog open.
+TEST_P(SavingTest, OkOnAnEmptyGridSavesNothing) {
+  struct Case {
+    const char* name;
+    std::string startYear;
+    bool breakStartYear;  // the start year's load fails at activation
+  };
+  const std::vector<Case> cases = {
+      {"start year without periods", "2030", false}, {"negative start year", "-1", false},
+      {"start year with an exponent", "1e3", false}, {"start year with a fraction", "2025.5", false},
+      {"load of the start year fails", "2009", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    set->SetProfile("GL", "StartYear", c.startYear);
+    if (c.breakStartYear) {
+      set->Open()->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2009 AND FPeriod = 2");
+    }
+    SpoilBalanceCheck();
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(form->qr.RowCount(), 1);
+
+    ASSERT_TRUE(ClickOK());
+    EXPECT_TRUE(form->IsLoaded());
+    EXPECT_FALSE(form->m_bSaveSet);
+    ASSERT_EQ(ui.Notations().size(), 1u);
+    EXPECT_EQ(ui.Notations()[0].text, "启用会计年度" + c.startYear + "没有会计期间，不能保存。");
+    EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "<none>");
+    EXPECT_EQ(StoredProfile("GL", "StartYear"), c.startYear);
+    EXPECT_TRUE(BalanceCheckIs(1000));
+    EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
+
+    // Nothing is pending: Close asks nothing.
+    ASSERT_TRUE(ClickClose());
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_FALSE(form->m_bSaveSet);
+    ui.ClearEvents();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SavingTest, ::testing::ValuesIn(AllEngines()), EngineParamName);

@@ -138,10 +138,76 @@ TEST_P(DialogEngineTest, StartYearPastTheLastStoredYearIsRefused) {
   EXPECT_EQ(box.icon, platform::MsgIcon::Warning);
   EXPECT_EQ(box.buttons, platform::MsgButtons::Ok);
   EXPECT_TRUE(calls.empty());  // refused before the updater is created
-  EXPECT_EQ(form->txtCurYear.Text(), "2011");
+  EXPECT_EQ(form->txtCurYear.Text(), "2010");  // back on the year shown
   EXPECT_EQ(TreeYears(), YearsFrom(2010, 1));
   EXPECT_EQ(SelectedKey(), "2010a");
   EXPECT_EQ(StoredYears(), (std::vector<int>{2009, 2010}));
+}
+
+// A step that cannot be carried out (the limit, an updater that fails) is
+// settled before anything is asked: the box returns to the year shown, and
+// nothing is saved, added or deleted, also with unsaved edits in the grid.
+TEST_P(DialogEngineTest, RefusedStartYearStepAsksAndSavesNothing) {
+  struct FailingUpdater : contracts::IPeriodUpdater {
+    void ModifyPeriodDate(std::string&, double, std::string&) override {}
+    void AddDate(std::string&, int32_t&) override {
+      throw platform::Error(platform::kErrDatabase, "期间更新失败", "Calvex.clsUpdate");
+    }
+  };
+  struct Case {
+    const char* name;
+    bool failingUpdater;
+    int steps;
+    bool edit;
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {"past the last stored year", false, 1, false, "启用会计年度不能大于2010"},
+      {"past the last stored year, with unsaved edits", false, 1, true, "启用会计年度不能大于2010"},
+      {"updater fails, with unsaved edits", true, -1, true, "期间更新失败"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(GetParam());
+    set->AddCalendarYear(2009, 13);
+    set->AddCalendarYear(2010, 13);
+    set->SetProfile("GL", "StartYear", "2010");
+    ASSERT_TRUE(Open());
+    if (c.edit) {
+      ASSERT_TRUE(EditCell(3, "2010-02-15"));
+    }
+    const std::vector<std::string> grid = GridDates();
+    ui.ClearEvents();
+    {
+      platform::ScopedRegistryOverride registry;
+      if (c.failingUpdater) {
+        registry.Register(contracts::kProgIdPeriodUpdater, [] { return std::make_shared<FailingUpdater>(); });
+      }
+      AnswerOk();
+      SpinYear(c.steps);
+    }
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.warning});
+    EXPECT_EQ(form->txtCurYear.Text(), "2010");
+    EXPECT_EQ(form->txtCurYear.Tag(), "2010");
+    EXPECT_EQ(SelectedKey(), "2010a");
+    EXPECT_EQ(GridDates(), grid);
+    EXPECT_EQ(StoredYears(), (std::vector<int>{2009, 2010}));
+    EXPECT_EQ(StoredStarts(2010)[1], "2010-02-01");
+    EXPECT_EQ(form->GetProfile("GL", "StartYear"), "2010");
+
+    // OK stores the year the box shows again, with the edits if there were any.
+    if (c.edit) AnswerOk();  // the success notice
+    ASSERT_TRUE(ClickOK());
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_EQ(set->Open()
+                  ->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory='GL' AND FKey='StartYear'")
+                  ->Field(0)
+                  .ToText(),
+              "2010");
+    // A commit removes the years before the start year.
+    EXPECT_EQ(StoredYears(), c.edit ? (std::vector<int>{2010}) : (std::vector<int>{2009, 2010}));
+    EXPECT_EQ(StoredStarts(2010)[1], c.edit ? "2010-02-15" : "2010-02-01");
+  }
 }
 
 TEST_F(DialogTest, SteppingTheYearWithUnsavedEditsAsksFirst) {
@@ -172,21 +238,36 @@ TEST_F(DialogTest, SteppingTheYearWithUnsavedEditsAsksFirst) {
   EXPECT_EQ(SelectedKey(), "2009a");
 }
 
-// Stepping back onto the year shown takes the grid's current dates as the
-// snapshot without reloading them: they count as saved from then on.
-TEST_F(DialogTest, SteppingOntoTheShownYearKeepsTheGrid) {
-  for (int year = 2009; year <= 2010; ++year) set->AddCalendarYear(year, 13);
-  set->SetProfile("GL", "StartYear", "2009");
-  ASSERT_TRUE(Open());
-  ASSERT_TRUE(ClickNode("2010a"));
-  ASSERT_TRUE(EditCell(3, "2010-02-15"));
-  AnswerNo();
-  SpinYear(1);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"是否保存修改？"});
-  EXPECT_EQ(SelectedKey(), "2010a");
-  EXPECT_EQ(GridDates()[1], "2010-02-15");
-  EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
-  EXPECT_EQ(StoredStarts(2010)[1], "2010-02-01");
+// Stepping the start year onto the year shown reloads it: No discards the
+// edits, so that what OK writes afterwards is what the database holds.
+TEST_P(DialogEngineTest, SteppingOntoTheShownYearReloadsIt) {
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "Yes" : "No");
+    Start(GetParam());
+    for (int year = 2009; year <= 2010; ++year) set->AddCalendarYear(year, 13);
+    set->SetProfile("GL", "StartYear", "2009");
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(ClickNode("2010a"));
+    ASSERT_TRUE(EditCell(3, "2010-02-15"));
+    Answer(save ? platform::MsgAnswer::Yes : platform::MsgAnswer::No);
+    if (save) AnswerOk();  // the success notice
+    SpinYear(1);
+    EXPECT_EQ(MessageTexts().front(), "是否保存修改？");
+    EXPECT_EQ(SelectedKey(), "2010a");
+    const std::string stored = save ? "2010-02-15" : "2010-02-01";
+    EXPECT_EQ(StoredStarts(2010)[1], stored);
+    EXPECT_EQ(GridDates()[1], stored);
+    EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+
+    // OK writes the settings of the dates stored.
+    ASSERT_TRUE(ClickOK());
+    EXPECT_FALSE(form->IsLoaded());
+    auto profile = set->Open()->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory='GL' AND FKey='PeriodDates'");
+    ASSERT_FALSE(profile->Eof());
+    EXPECT_EQ(profile->Field(0).ToText().substr(0, 8), save ? "01010215" : "01010201");
+    EXPECT_EQ(StoredStarts(2010)[1], stored);
+    ui.ClearEvents();
+  }
 }
 
 TEST_F(DialogTest, FailuresBeforeTheFillKeepTheDialogShut) {
