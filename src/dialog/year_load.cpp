@@ -13,6 +13,7 @@ namespace ostrel::dialog {
 
 namespace {
 
+using localisation::FormatResString;
 using localisation::GetResString;
 
 constexpr float kPeriodColumnPixels = 130.0f;
@@ -21,6 +22,22 @@ constexpr float kStartColumnPixels = 170.0f;
 platform::Date FieldDate(const contracts::Recordset& records, const char* name) {
   return platform::TextToDate(records.Field(name).ToText());
 }
+
+// A Null period number ends the load like every other Null field.
+platform::Variant FieldNumber(const contracts::Recordset& records, const char* name) {
+  const platform::Variant& value = records.Field(name);
+  static_cast<void>(value.ToText());  // Null: invalid use of Null
+  return value;
+}
+
+// A year node's key is the year's digits followed by "a": the whole number
+// before the "a" is the year (20091a is 20091, not 2009).
+int32_t YearOfKey(const std::string& key) {
+  return platform::ToInt32(key.substr(0, key.find('a')));
+}
+
+constexpr int32_t kFirstDateYear = 100;  // the years a date can hold
+constexpr int32_t kLastDateYear = 9999;
 
 }  // namespace
 
@@ -46,7 +63,7 @@ void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
       return;
     }
     qr.SetEnabled(true);
-    LoadYearPeriods(platform::ToInt32(key.substr(0, 4)));
+    LoadYearPeriods(YearOfKey(key));
   } catch (const platform::Error&) {
     if (qr.RowCount() > 1) {
       qr.SetEnabled(gridEnabled);
@@ -79,6 +96,12 @@ void frmFiscal::ShowNoYear() {
 // a failure once the grid is being written empties it.
 void frmFiscal::LoadYearPeriods(int32_t lYear) {
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
+  if (lYear < kFirstDateYear || lYear > kLastDateYear) {
+    throw platform::Error(platform::kErrInvalidCall,
+                          FormatResString("会计年度%1不在100至9999之间，无法显示其会计期间！",
+                                                        {platform::Variant(lYear)}),
+                          "frmFiscal");
+  }
   m_rsRecords =
       m_cnConnection->Query("SELECT * FROM t_perioddate where fyear=? order by FPeriod", {platform::Variant(lYear)});
 
@@ -86,7 +109,7 @@ void frmFiscal::LoadYearPeriods(int32_t lYear) {
   std::vector<StoredPeriod> periods;
   periods.reserve(static_cast<std::size_t>(count));
   for (; !m_rsRecords->Eof(); m_rsRecords->MoveNext()) {
-    periods.push_back({m_rsRecords->Field("FPeriod"), FieldDate(*m_rsRecords, "FStartdate"),
+    periods.push_back({FieldNumber(*m_rsRecords, "FPeriod"), FieldDate(*m_rsRecords, "FStartdate"),
                        FieldDate(*m_rsRecords, "FEnddate")});
   }
   m_rsRecords.reset();
@@ -110,7 +133,8 @@ void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& 
   qr.Cell(1, 2).SetCellText(GetResString("开始时间"));
 
   // Twelve periods on the first of January to December of the year, time of
-  // day included, make a calendar-month year.
+  // day included, make a calendar-month year. The firsts are built from their
+  // numbers, so that a year of three digits is compared as well.
   bool calendarMonths = true;
   for (int32_t r = 2; r <= count + 1; ++r) {
     const StoredPeriod& period = periods[static_cast<std::size_t>(r - 2)];
@@ -118,8 +142,7 @@ void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& 
     qr.Cell(r, 2).SetCellText(period.start);
     qr.Cell(r, 2).SetCellData(platform::Variant(period.end));
     if (count == 12) {
-      const std::string firstOfMonth = std::to_string(lYear) + "-" + PadTwo(platform::Variant(r - 1)) + "-01";
-      if (period.start != platform::TextToDate(firstOfMonth)) calendarMonths = false;
+      if (period.start != platform::Date::FromYmd(lYear, r - 1, 1)) calendarMonths = false;
     }
     qr.Cell(r, 2).SetCellMarked(true);
   }

@@ -13,6 +13,10 @@ namespace ostrel::platform {
 // as the signed 32-bit values callers compare with.
 inline constexpr int32_t kErrTableMissing = static_cast<int32_t>(0x80040E37u);    // table or view does not exist
 inline constexpr int32_t kErrUpdaterRefusal = static_cast<int32_t>(0x800403E9u);  // period updater refuses the first start
+// The period updater refuses a year whose periods would overlap those of the
+// stored year before it, or after it.
+inline constexpr int32_t kErrUpdaterOverlapsPrevious = static_cast<int32_t>(0x800403EAu);
+inline constexpr int32_t kErrUpdaterOverlapsNext = static_cast<int32_t>(0x800403EBu);
 inline constexpr int32_t kErrInvalidCall = 5;         // invalid procedure call or argument
 inline constexpr int32_t kErrOverflow = 6;            // number out of range
 inline constexpr int32_t kErrSubscript = 9;           // row, column or index out of range
