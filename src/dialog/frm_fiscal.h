@@ -9,6 +9,7 @@
 //   editing.cpp             qr_CellEvent, CascadePeriodDates
 //   validate_commit.cpp     ValidateAndCommit
 //   saving.cpp              SavePro, RebuildBalanceCheck
+//   start_year_settings.cpp ReadStartYearPeriods, StartYearRefusal
 #pragma once
 
 #include <cstdint>
@@ -88,6 +89,17 @@ class frmFiscal : public platform::Form {
   void ClearEditRecord();
   std::string ValidateAndCommit();
   bool RebuildBalanceCheck(int32_t& flag);
+
+  // The start year's periods as the ledger's entries describe them after a
+  // save: the count (also the check column's multiplier), the MonthDayList
+  // and the calendar-month flag.
+  struct StartYearPeriods {
+    int32_t count = 0;
+    std::string monthDays;
+    int16_t byMonth = 0;
+  };
+  StartYearPeriods ReadStartYearPeriods();
+  std::string StartYearRefusal(const StartYearPeriods& periods);
 
   // --- private fields ---
   std::unique_ptr<contracts::Connection> m_cnConnection;
