@@ -2,11 +2,11 @@
 // and control models below, under the names the rest of the suite knows. The
 // code is split by concern over several sources:
 //   frm_fiscal.cpp          construction, controls, Load/Activate/Unload, OK, Close, GetProfile
-//   year_tree.cpp           RefreshPeriodDate, udCurYear_Change
-//   year_load.cpp           tvwPeriod_NodeClick, LoadYearPeriods
+//   year_tree.cpp           RefreshPeriodDate (ProvideYearPeriods, ListYearsFrom), udCurYear_Change
+//   year_load.cpp           tvwPeriod_NodeClick, LoadYearPeriods, ShowYearPeriods, ShowNoYear
 //   layouts.cpp             opt12/opt13/chkMonth handlers, BuildPeriodDates, FillGridDates, LockPeriodCells
 //   period_strings.cpp      GetPeriodDates, PadTwo
-//   editing.cpp             qr_CellEvent, CascadePeriodDates
+//   editing.cpp             qr_CellEvent, CascadePeriodDates, ClearEditRecord
 //   validate_commit.cpp     ValidateAndCommit
 //   saving.cpp              SavePro, RebuildBalanceCheck
 //   start_year_settings.cpp ReadStartYearPeriods, StartYearRefusal
