@@ -2,13 +2,14 @@
 // and control models below, under the names the rest of the suite knows. The
 // code is split by concern over several sources:
 //   frm_fiscal.cpp          construction, controls, Load/Activate/Unload, OK, Close, GetProfile
-//   year_tree.cpp           RefreshPeriodDate, udCurYear_Change
-//   year_load.cpp           tvwPeriod_NodeClick, LoadYearPeriods
+//   year_tree.cpp           RefreshPeriodDate (ProvideYearPeriods, ListYearsFrom), udCurYear_Change
+//   year_load.cpp           tvwPeriod_NodeClick, LoadYearPeriods, ShowYearPeriods, ShowNoYear
 //   layouts.cpp             opt12/opt13/chkMonth handlers, BuildPeriodDates, FillGridDates, LockPeriodCells
 //   period_strings.cpp      GetPeriodDates, PadTwo
-//   editing.cpp             qr_CellEvent, CascadePeriodDates
+//   editing.cpp             qr_CellEvent, CascadePeriodDates, ClearEditRecord
 //   validate_commit.cpp     ValidateAndCommit
 //   saving.cpp              SavePro, RebuildBalanceCheck
+//   start_year_settings.cpp ReadStartYearPeriods, StartYearRefusal
 #pragma once
 
 #include <cstdint>
@@ -88,6 +89,17 @@ class frmFiscal : public platform::Form {
   void ClearEditRecord();
   std::string ValidateAndCommit();
   bool RebuildBalanceCheck(int32_t& flag);
+
+  // The start year's periods as the ledger's entries describe them after a
+  // save: the count (also the check column's multiplier), the MonthDayList
+  // and the calendar-month flag.
+  struct StartYearPeriods {
+    int32_t count = 0;
+    std::string monthDays;
+    int16_t byMonth = 0;
+  };
+  StartYearPeriods ReadStartYearPeriods();
+  std::string StartYearRefusal(const StartYearPeriods& periods);
 
   // --- private fields ---
   std::unique_ptr<contracts::Connection> m_cnConnection;

@@ -255,8 +255,14 @@ TEST_P(DialogEngineTest, FailedLoadKeepsNoYearUnderAnotherName) {
     EXPECT_EQ(form->tvwPeriod.Tag(), "");
     EXPECT_EQ(SelectedKey(), "");
     EXPECT_EQ(form->m_strSavedDates, "");
+    // OK has no year to save.
+    ASSERT_TRUE(ClickOK());
+    EXPECT_TRUE(form->IsLoaded());
+    ASSERT_EQ(ui.Notations().size(), 1u);
+    EXPECT_EQ(ui.Notations()[0].text, "启用会计年度2010没有会计期间，不能保存。");
     EXPECT_EQ(StoredStarts(2009)[1], "2009-02-01");
     EXPECT_EQ(nullStarts2010(), 1);
+    EXPECT_EQ(form->GetProfile("GL", "StartYear"), "2009");
   }
 }
 
