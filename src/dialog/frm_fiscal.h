@@ -3,7 +3,8 @@
 // code is split by concern over several sources:
 //   frm_fiscal.cpp          construction, controls, Load/Activate/Unload, OK, Close, GetProfile
 //   year_tree.cpp           RefreshPeriodDate (ProvideYearPeriods, ListYearsFrom), udCurYear_Change
-//   year_load.cpp           tvwPeriod_NodeClick, LoadYearPeriods, ShowYearPeriods, ShowNoYear
+//   year_load.cpp           tvwPeriod_NodeClick (ShowNode, SaveYearShown), LoadYearPeriods,
+//                           ShowYearPeriods, ShowNoYear
 //   layouts.cpp             opt12/opt13/chkMonth handlers, BuildPeriodDates, FillGridDates, LockPeriodCells
 //   period_strings.cpp      GetPeriodDates, PadTwo
 //   editing.cpp             qr_CellEvent, CascadePeriodDates, ClearEditRecord
@@ -144,6 +145,10 @@ class frmFiscal : public platform::Form {
   };
   void ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& periods);
   void ShowNoYear();
+  // The node-click handling with the key of the year the grid shows, which
+  // the root's re-entry hands on, and the save of that year.
+  void ShowNode(platform::TreeNode& Node, std::string shownKey);
+  void SaveYearShown(const std::string& shownKey);
 
   bool m_bActivated = false;  // the profile is read on the first activation only
   // The start year that txtCurYear showed before the person's latest step,

@@ -47,10 +47,15 @@ constexpr int32_t kLastDateYear = 9999;
 // still holds the year shown before, that year stays shown and selected;
 // when the load got as far as the grid, no year is shown.
 void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
+  ShowNode(Node, tvwPeriod.Tag());
+}
+
+// shownKey names the year the grid shows: the tag, except while the root is
+// handled, when the tag is the root's key. A copy, since the tag changes.
+void frmFiscal::ShowNode(platform::TreeNode& Node, const std::string shownKey) {
   const std::string key = Node.Key();
   if (key == tvwPeriod.Tag()) return;  // the year is shown already
-  if (!m_strSavedDates.empty() && m_strSavedDates != GetPeriodDates(false) && AskToSave()) SavePro();
-  const std::string shownKey = tvwPeriod.Tag();
+  if (!m_strSavedDates.empty() && m_strSavedDates != GetPeriodDates(false) && AskToSave()) SaveYearShown(shownKey);
   const bool gridEnabled = qr.Enabled();
   tvwPeriod.SetTag(key);
   try {
@@ -59,7 +64,7 @@ void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
       // pending change is asked about again for that year.
       platform::TreeNode& first = tvwPeriod.Nodes().Item(2);
       first.SetSelected(true);
-      tvwPeriod_NodeClick(first);
+      ShowNode(first, shownKey);
       return;
     }
     qr.SetEnabled(true);
@@ -79,6 +84,19 @@ void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
     }
     throw;
   }
+}
+
+// The save commits the year its tag names. Under the root's key, which names
+// no year (the year 0), it is given the key of the year shown for as long as
+// it runs.
+void frmFiscal::SaveYearShown(const std::string& shownKey) {
+  struct TagBack {
+    platform::TreeView& tree;
+    std::string tag;
+    ~TagBack() { tree.SetTag(tag); }
+  } back{tvwPeriod, tvwPeriod.Tag()};
+  tvwPeriod.SetTag(shownKey);
+  SavePro();
 }
 
 // An empty grid under no year: nothing shown, nothing selected, nothing

@@ -191,6 +191,39 @@ TEST_F(DialogTest, LeavingAnEditedYearAsks) {
   EXPECT_EQ(runs, (std::vector<std::string>{"NodeClick:2009a", "NodeClick:2010a", "NodeClick:2009a", "NodeClick:All"}));
 }
 
+// The second question of a root click is asked under the root's key, which
+// names no year: Yes there saves the edits as the year the grid shows, before
+// the first year is loaded.
+TEST_P(DialogEngineTest, YesToTheRootsSecondQuestionSavesTheYearShown) {
+  for (const char* shown : {"2010a", "2009a"}) {
+    SCOPED_TRACE(shown);
+    Start(GetParam());
+    set->AddCalendarYear(2009, 13);
+    set->AddCalendarYear(2010, 13);
+    set->SetProfile("GL", "StartYear", "2009");
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(ClickNode(shown));
+    const std::string year = std::string(shown).substr(0, 4);
+    ASSERT_TRUE(EditCell(3, year + "-02-20"));
+    ui.ClearEvents();
+
+    AnswerNo();
+    AnswerYes();
+    AnswerOk();  // the success notice
+    ASSERT_TRUE(ClickNode("All"));
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"是否保存修改？", "是否保存修改？", "会计期间修改成功！"}));
+    EXPECT_TRUE(ui.Notations().empty()) << ui.Notations().front().text;
+    EXPECT_EQ(StoredStarts(std::stoi(year))[1], year + "-02-20");
+    EXPECT_EQ(StoredYears(), (std::vector<int>{2009, 2010}));
+    EXPECT_EQ(SelectedKey(), "2009a");
+    EXPECT_EQ(form->tvwPeriod.Tag(), "2009a");
+    EXPECT_EQ(GridDates()[1], std::string(shown) == "2009a" ? "2009-02-20" : "2009-02-01");
+    EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+    ExpectInvariantsHold();
+    ui.ClearEvents();
+  }
+}
+
 TEST_F(DialogTest, RootClickWithoutYearsIsToldNotThrown) {
   set->AddCalendarYear(2009, 13);
   set->SetProfile("GL", "StartYear", "2009");

@@ -226,9 +226,6 @@ TEST_F(DialogTest, SteppingTheYearWithUnsavedEditsAsksFirst) {
   EXPECT_EQ(SelectedKey(), "2010a");
 
   // Yes: SavePro stores the edits and the start year now shown.
-  // The ledger entries are still taken from the year on screen, not from the
-  // start year; until that is mended the end of this test is not checked.
-  SkipInvariantsAtEnd();
   ASSERT_TRUE(EditCell(3, "2010-02-15"));
   AnswerYes();
   AnswerOk();  // the success notice
