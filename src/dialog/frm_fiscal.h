@@ -8,7 +8,7 @@
 //   layouts.cpp             opt12/opt13/chkMonth handlers, BuildPeriodDates, FillGridDates, LockPeriodCells
 //   period_strings.cpp      GetPeriodDates, PadTwo
 //   editing.cpp             qr_CellEvent, CascadePeriodDates, ClearEditRecord
-//   validate_commit.cpp     ValidateAndCommit
+//   validate_commit.cpp     ValidateAndCommit, OverlapMessage
 //   saving.cpp              SavePro, RebuildBalanceCheck
 //   start_year_settings.cpp ReadStartYearPeriods, StartYearRefusal
 #pragma once
@@ -136,6 +136,10 @@ class frmFiscal : public platform::Form {
   int32_t ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear);
   void ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled);
   void ShowRefreshFailure(const platform::Error& error);
+  // The period updater's refusal of a year that would overlap a stored
+  // neighbour, and its message naming both years and the dates.
+  static bool IsOverlapRefusal(const platform::Error& e);
+  static std::string OverlapMessage(const platform::Error& e, double year);
 
   // A year's stored period as the load reads it, before the grid is written.
   struct StoredPeriod {

@@ -70,23 +70,6 @@ std::shared_ptr<contracts::ICheckResult> Answered(std::shared_ptr<contracts::ICh
   return result;
 }
 
-// The updater's overlap refusals describe the year's own boundary date, the
-// other year and its boundary date; a description of another form is shown
-// as it is.
-std::string OverlapMessage(const platform::Error& e, double selectedYear) {
-  const std::string& description = e.Description();
-  const std::size_t first = description.find(' ');
-  const std::size_t second = first == std::string::npos ? first : description.find(' ', first + 1);
-  if (second == std::string::npos || description.find(' ', second + 1) != std::string::npos) return description;
-  const std::vector<Variant> values{Variant(selectedYear), Variant(description.substr(0, first)),
-                                    Variant(description.substr(first + 1, second - first - 1)),
-                                    Variant(description.substr(second + 1))};
-  if (e.Number() == platform::kErrUpdaterOverlapsPrevious) {
-    return FormatResString("%1年第一期开始时间(%2)必须晚于%3年最后一期结束时间(%4)！", values);
-  }
-  return FormatResString("%1年最后一期结束时间(%2)必须早于%3年第一期开始时间(%4)！", values);
-}
-
 // Asks the modules of a closed ledger in turn, stopping at the first refusal.
 // Answers the refusal text, empty when all three allow the change. Handler B:
 // a check that cannot be created or asked refuses with its description
@@ -135,6 +118,27 @@ void DropWorkTable(contracts::Connection& connection) noexcept {
 
 }  // namespace
 
+// The updater's overlap refusals describe the year's own boundary date, the
+// other year and its boundary date; a description of another form is shown
+// as it is.
+std::string frmFiscal::OverlapMessage(const platform::Error& e, double year) {
+  const std::string& description = e.Description();
+  const std::size_t first = description.find(' ');
+  const std::size_t second = first == std::string::npos ? first : description.find(' ', first + 1);
+  if (second == std::string::npos || description.find(' ', second + 1) != std::string::npos) return description;
+  const std::vector<Variant> values{Variant(year), Variant(description.substr(0, first)),
+                                    Variant(description.substr(first + 1, second - first - 1)),
+                                    Variant(description.substr(second + 1))};
+  if (e.Number() == platform::kErrUpdaterOverlapsPrevious) {
+    return FormatResString("%1年第一期开始时间(%2)必须晚于%3年最后一期结束时间(%4)！", values);
+  }
+  return FormatResString("%1年最后一期结束时间(%2)必须早于%3年第一期开始时间(%4)！", values);
+}
+
+bool frmFiscal::IsOverlapRefusal(const platform::Error& e) {
+  return e.Number() == platform::kErrUpdaterOverlapsPrevious || e.Number() == platform::kErrUpdaterOverlapsNext;
+}
+
 std::string frmFiscal::ValidateAndCommit() {
   // Handler A: every failure outside the module checks becomes the message.
   double selectedYear = 0;
@@ -174,9 +178,7 @@ std::string frmFiscal::ValidateAndCommit() {
       return FormatResString("%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！",
                              {Variant(selectedYear), Variant(qr.Cell(2, 2).CellText()), Variant(e.Description())});
     }
-    if (e.Number() == platform::kErrUpdaterOverlapsPrevious || e.Number() == platform::kErrUpdaterOverlapsNext) {
-      return OverlapMessage(e, selectedYear);
-    }
+    if (IsOverlapRefusal(e)) return OverlapMessage(e, selectedYear);
     if (e.Number() == contracts::kErrLockTimeout) return GetResString("该账套正由其他用户保存，请稍后再试。");
     return e.Description();
   }

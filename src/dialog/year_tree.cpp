@@ -148,7 +148,7 @@ void frmFiscal::ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled) {
 
 // The step is settled before anything is asked: a year that the limit
 // refuses, or that the updater cannot provide (a failure, a lock held
-// elsewhere), puts the box back on the start year it showed, and nothing is
+// elsewhere, a year that would overlap its neighbours), puts the box back on the start year it showed, and nothing is
 // asked, saved, added or deleted. Once the year is provided, pending edits are
 // asked about over the usable dialog; a failing save is shown and then treated
 // like a refused one: the new start year is listed and loaded all the same.
@@ -160,8 +160,14 @@ void frmFiscal::udCurYear_Change() {
     listFrom = ProvideYearPeriods(platform::ToInt32(txtCurYear.Text()), 0);
   } catch (const platform::Error& error) {
     cursor.reset();
+    const std::string refused = txtCurYear.Text();
     txtCurYear.SetText(m_strShownStartYear);
-    ShowRefreshFailure(error);
+    // A year that cannot be laid out between its stored neighbours.
+    if (IsOverlapRefusal(error)) {
+      ShowWarning(OverlapMessage(error, platform::LeadingNumber(refused)));
+    } else {
+      ShowRefreshFailure(error);
+    }
     return;
   }
   m_strShownStartYear = txtCurYear.Text();

@@ -110,14 +110,19 @@ void PeriodUpdater::AddDate(std::string& connectString, int32_t& year) {
   const auto years = StoredYears(*connection);
   if (std::find(years.begin(), years.end(), fiscalYear) != years.end()) return;
 
-  std::vector<platform::Date> starts;
   if (years.empty()) {
-    starts = CalendarMonthStarts(fiscalYear);
-  } else {
-    const int32_t nearest = NearestYear(years, fiscalYear);
-    starts = ShiftByYears(StartsOf(ReadYear(*connection, nearest)), fiscalYear - nearest);
+    InsertRows(*connection, kPeriodTable, LayOutYear(fiscalYear, CalendarMonthStarts(fiscalYear)));
+    transaction.Commit();
+    return;
   }
-  InsertRows(*connection, kPeriodTable, LayOutYear(fiscalYear, starts));
+  // A layout that would overlap a stored neighbour (the gap between two
+  // stored years is shorter than a year) is refused as an edit is, and
+  // nothing is added.
+  const int32_t nearest = NearestYear(years, fiscalYear);
+  const auto rows =
+      LayOutYear(fiscalYear, ShiftByYears(StartsOf(ReadYear(*connection, nearest)), fiscalYear - nearest));
+  RefuseOverlaps(*connection, fiscalYear, rows);
+  InsertRows(*connection, kPeriodTable, rows);
   transaction.Commit();
 }
 

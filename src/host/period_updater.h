@@ -29,8 +29,9 @@ class PeriodUpdater : public contracts::IPeriodUpdater {
 
   // A year without periods gets the layout of the nearest stored year (the
   // earlier one on a tie) moved by whole years, or the calendar months when no
-  // year is stored. A year that has periods is left alone. `year` is not
-  // changed.
+  // year is stored. A layout that would overlap a stored neighbour is refused
+  // as ModifyPeriodDate refuses it, and nothing is added. A year that has
+  // periods is left alone. `year` is not changed.
   void AddDate(std::string& connectString, int32_t& year) override;
 };
 

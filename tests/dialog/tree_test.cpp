@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialog_fixture.h"
+#include "platform/date.h"
 #include "platform/error.h"
 
 namespace ostrel::testing {
@@ -208,6 +209,34 @@ TEST_P(DialogEngineTest, RefusedStartYearStepAsksAndSavesNothing) {
     EXPECT_EQ(StoredYears(), c.edit ? (std::vector<int>{2010}) : (std::vector<int>{2009, 2010}));
     EXPECT_EQ(StoredStarts(2010)[1], c.edit ? "2010-02-15" : "2010-02-01");
   }
+}
+
+// A start year between two stored years that are too close for it cannot be
+// laid out without overlapping one of them: the step is refused like the
+// others, naming both years and the dates, and nothing is added or asked.
+TEST_P(DialogEngineTest, StartYearThatWouldOverlapANeighbourIsNotAdded) {
+  for (int p = 1; p <= 12; ++p) {
+    const platform::Date start = platform::Date::FromYmd(2011, p, 13);
+    const platform::Date end = p < 12 ? platform::Date::FromYmd(2011, p + 1, 12) : platform::Date::FromYmd(2012, 1, 12);
+    set->AddPeriod(2011, p, platform::DateToDbText(start), platform::DateToDbText(end));
+  }
+  set->AddCalendarYear(2013);
+  set->SetProfile("GL", "StartYear", "2013");
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickCheck());
+  ASSERT_TRUE(EditCell(3, "2013-02-15"));
+  const std::vector<std::string> grid = GridDates();
+  ui.ClearEvents();
+
+  AnswerOk();
+  SpinYear(-1);
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"2012年最后一期结束时间(2013-01-12)必须早于2013年第一期开始时间(2013-01-01)！"});
+  EXPECT_EQ(form->txtCurYear.Text(), "2013");
+  EXPECT_EQ(SelectedKey(), "2013a");
+  EXPECT_EQ(GridDates(), grid);
+  EXPECT_EQ(StoredYears(), (std::vector<int>{2011, 2013}));
+  EXPECT_EQ(StoredStarts(2013)[1], "2013-02-01");
 }
 
 TEST_F(DialogTest, SteppingTheYearWithUnsavedEditsAsksFirst) {

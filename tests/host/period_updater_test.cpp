@@ -163,6 +163,8 @@ TEST_P(PeriodUpdaterTest, AddDateLaysOutAMissingYear) {
   const std::vector<std::string> leapStart = {"2008-02-29", "2008-03-29", "2008-04-29", "2008-05-29",
                                               "2008-06-29", "2008-07-29", "2008-08-29", "2008-09-29",
                                               "2008-10-29", "2008-11-29", "2008-12-29", "2009-01-29"};
+  std::vector<std::string> thirteenFrom15th = MonthStarts(2011, 15);
+  thirteenFrom15th.push_back("2011-12-31");
   struct Case {
     const char* name;
     std::function<void(PeriodUpdaterTest&)> store;
@@ -189,18 +191,18 @@ TEST_P(PeriodUpdaterTest, AddDateLaysOutAMissingYear) {
        },
        2010, YearRows(2010, MonthStarts(2010, 15), "2011-01-14")},
       {"equally near years: the earlier",
-       [](PeriodUpdaterTest& t) {
+       [&](PeriodUpdaterTest& t) {
          t.StoreYear(2009, MonthStarts(2009, 15), "2010-01-14");
-         t.m_set->AddCalendarYear(2011);
+         t.StoreYear(2011, thirteenFrom15th, "2012-01-14");
        },
        2010, YearRows(2010, MonthStarts(2010, 15), "2011-01-14")},
       {"leap-day start shifted",
        [&](PeriodUpdaterTest& t) { t.StoreYear(2008, leapStart, "2009-02-28"); },
        2009,
        YearRows(2009,
-                {"2009-02-28", "2009-03-29", "2009-04-29", "2009-05-29", "2009-06-29", "2009-07-29", "2009-08-29",
+                {"2009-03-01", "2009-03-29", "2009-04-29", "2009-05-29", "2009-06-29", "2009-07-29", "2009-08-29",
                  "2009-09-29", "2009-10-29", "2009-11-29", "2009-12-29", "2010-01-29"},
-                "2010-02-27")},
+                "2010-02-28")},
       {"thirteen periods kept",
        [](PeriodUpdaterTest& t) { t.m_set->AddCalendarYear(2009, 13); },
        2010,
@@ -224,6 +226,24 @@ TEST_P(PeriodUpdaterTest, AddDateLaysOutAMissingYear) {
     EXPECT_EQ(others, before) << "other years must stay as they were";
     EXPECT_EQ(ofYear, c.expected);
   }
+}
+
+// A year between two stored ones that are less than two years apart cannot
+// take the nearest one's layout without overlapping the other: nothing is
+// added, and the refusal names the boundary dates as an edit's does.
+TEST_P(PeriodUpdaterTest, AddDateRefusesAYearThatWouldOverlapANeighbour) {
+  StoreYear(2011, MonthStarts(2011, 13), "2012-01-12");
+  m_set->AddCalendarYear(2013);
+  const Rows before = Read("t_PeriodDate");
+  int32_t year = 2012;
+  try {
+    PeriodUpdater().AddDate(m_connectString, year);
+    ADD_FAILURE() << "2012 was added over 2013";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.Number(), platform::kErrUpdaterOverlapsNext);
+    EXPECT_EQ(e.Description(), "2013-01-12 2013 2013-01-01");
+  }
+  EXPECT_EQ(Read("t_PeriodDate"), before);
 }
 
 TEST_P(PeriodUpdaterTest, AddDateLeavesAStoredYearAlone) {
