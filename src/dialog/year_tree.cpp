@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "contracts/host_components.h"
+#include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
@@ -62,9 +63,14 @@ bool frmFiscal::RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear) {
 }
 
 void frmFiscal::ShowRefreshFailure(const platform::Error& error) {
-  ShowWarning(error.Number() == platform::kErrTableMissing
-                  ? GetResString("该账套不是最新版本的账套，请升级后再设置会计期间!")
-                  : error.Description());
+  if (error.Number() == platform::kErrTableMissing) {
+    ShowWarning(GetResString("该账套不是最新版本的账套，请升级后再设置会计期间!"));
+  } else if (error.Number() == contracts::kErrLockTimeout) {
+    // The updater waited for a save of the account set elsewhere.
+    ShowWarning(GetResString("该账套正由其他用户保存，请稍后再试。"));
+  } else {
+    ShowWarning(error.Description());
+  }
 }
 
 // Pass on. A new connection, the start-year limit and the period updater:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/save_scope.h"
 #include "dialog_fixture.h"
 #include "platform/date.h"
 #include "platform/error.h"
@@ -150,22 +151,25 @@ TEST_P(DialogEngineTest, StartYearPastTheLastStoredYearIsRefused) {
 // nothing is saved, added or deleted, also with unsaved edits in the grid.
 TEST_P(DialogEngineTest, RefusedStartYearStepAsksAndSavesNothing) {
   struct FailingUpdater : contracts::IPeriodUpdater {
+    explicit FailingUpdater(int32_t number) : number(number) {}
     void ModifyPeriodDate(std::string&, double, std::string&) override {}
     void AddDate(std::string&, int32_t&) override {
-      throw platform::Error(platform::kErrDatabase, "期间更新失败", "Calvex.clsUpdate");
+      throw platform::Error(number, "期间更新失败", "Calvex.clsUpdate");
     }
+    int32_t number;
   };
   struct Case {
     const char* name;
-    bool failingUpdater;
+    int32_t updaterFailure;  // 0: the real updater
     int steps;
     bool edit;
     std::string warning;
   };
   const std::vector<Case> cases = {
-      {"past the last stored year", false, 1, false, "启用会计年度不能大于2010"},
-      {"past the last stored year, with unsaved edits", false, 1, true, "启用会计年度不能大于2010"},
-      {"updater fails, with unsaved edits", true, -1, true, "期间更新失败"},
+      {"past the last stored year", 0, 1, false, "启用会计年度不能大于2010"},
+      {"past the last stored year, with unsaved edits", 0, 1, true, "启用会计年度不能大于2010"},
+      {"updater fails, with unsaved edits", platform::kErrDatabase, -1, true, "期间更新失败"},
+      {"updater meets a save elsewhere", contracts::kErrLockTimeout, -1, true, "该账套正由其他用户保存，请稍后再试。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,8 +185,9 @@ TEST_P(DialogEngineTest, RefusedStartYearStepAsksAndSavesNothing) {
     ui.ClearEvents();
     {
       platform::ScopedRegistryOverride registry;
-      if (c.failingUpdater) {
-        registry.Register(contracts::kProgIdPeriodUpdater, [] { return std::make_shared<FailingUpdater>(); });
+      if (c.updaterFailure != 0) {
+        registry.Register(contracts::kProgIdPeriodUpdater,
+                          [number = c.updaterFailure] { return std::make_shared<FailingUpdater>(number); });
       }
       AnswerOk();
       SpinYear(c.steps);
