@@ -171,9 +171,9 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
 
   // 1 to 4 years from 2008 to 2011 on, each in 12 calendar months, 13 periods
   // or 12 periods that start on another day than the 1st; sometimes a gap
-  // year, sometimes a closed ledger, sometimes a row whose start is Null. The
-  // ledger entries describe the start year, so the set is consistent but for
-  // the bad row.
+  // year, sometimes a closed ledger, sometimes a row whose start is Null or no
+  // date. The ledger entries describe the start year, so the set is
+  // consistent but for the bad row.
   std::string MakeAccountSet(Random& random) {
     std::string description;
     const int count = 1 + random.Below(4);
@@ -230,9 +230,13 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
     if (random.Chance(15)) {
       const int badYear = years[static_cast<std::size_t>(random.Below(count))];
       const int badPeriod = 1 + random.Below(12);
-      set->Open()->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = ? AND FPeriod = ?",
+      // SQLite holds a text that is no date where PostgreSQL holds none.
+      const bool text = GetParam().engine == contracts::Engine::SQLite && random.Chance(50);
+      set->Open()->Execute(std::string("UPDATE t_PeriodDate SET FStartDate = ") + (text ? "'no date'" : "NULL") +
+                               " WHERE FYear = ? AND FPeriod = ?",
                            {badYear, badPeriod});
-      description += ", Null start " + std::to_string(badYear) + "/" + std::to_string(badPeriod);
+      description += std::string(text ? ", start that is no date " : ", Null start ") + std::to_string(badYear) +
+                     "/" + std::to_string(badPeriod);
     }
     return description;
   }
