@@ -432,10 +432,10 @@ TEST_P(ModelTest, EverySequenceKeepsTheAccountSetConsistent) {
 }
 
 // A few hundred sequences on SQLite, a few dozen on PostgreSQL, in shards of
-// a second or two each.
+// a few seconds each.
 std::vector<ModelShard> Shards() {
   std::vector<ModelShard> shards;
-  for (int i = 1; i <= 6; ++i) shards.push_back({contracts::Engine::SQLite, i, 6, 300});
+  for (int i = 1; i <= 10; ++i) shards.push_back({contracts::Engine::SQLite, i, 10, 300});
   for (int i = 1; i <= 4; ++i) shards.push_back({contracts::Engine::PostgreSQL, i, 4, 40});
   return shards;
 }
