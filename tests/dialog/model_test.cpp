@@ -169,13 +169,20 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
     form->m_strConnectString = set->ConnectString();
   }
 
-  // 1 to 4 years from 2008 to 2011 on, each in 12 calendar months, 13 periods
-  // or 12 periods that start on another day than the 1st; sometimes a gap
-  // year, sometimes a closed ledger, sometimes a row whose start is Null or no
-  // date. The ledger entries describe the start year, so the set is
-  // consistent but for the bad row.
+  // 1 to 4 years from 2008 to 2011 on, each in 12 monthly periods, 13
+  // periods (the last one day long) or 12 periods whose first starts on
+  // another day than the others; sometimes a gap year, sometimes a closed
+  // ledger, sometimes a row whose start is Null or no date. Mostly every year
+  // starts on 1 January (12 monthly periods are then the calendar months);
+  // sometimes all of them start on another day of the year, so that a year
+  // runs into the next calendar year. The ledger entries describe the start
+  // year, so the set is consistent but for the bad row.
   std::string MakeAccountSet(Random& random) {
     std::string description;
+    const bool shifted = random.Chance(30);
+    const int firstMonth = shifted ? 1 + random.Below(12) : 1;
+    const int firstDay = shifted ? 1 + random.Below(28) : 1;
+    if (shifted) description += " from " + std::to_string(firstMonth) + "/" + std::to_string(firstDay) + ":";
     const int count = 1 + random.Below(4);
     int year = 2008 + random.Below(4);
     std::vector<int> years;
@@ -184,26 +191,20 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
       if (i > 0) year += random.Chance(15) ? 2 : 1;
       years.push_back(year);
       const int layout = random.Below(3);
+      const int day = layout == 2 ? 2 + random.Below(27) : firstDay;
       std::vector<Date>& s = starts[year];
-      if (layout == 0 || layout == 1) {
-        set->AddCalendarYear(year, layout == 0 ? 12 : 13);
-        for (int m = 1; m <= 12; ++m) s.push_back(Date::FromYmd(year, m, 1));
-        if (layout == 1) s.push_back(Date::FromYmd(year, 12, 31));
-        description += " " + std::to_string(year) + (layout == 0 ? ":12" : ":13");
-      } else {
-        // The first period from 1 January, the others from day `day`; the
-        // last ends on 31 December, so the year stays within its calendar year.
-        const int day = 2 + random.Below(27);
-        for (int m = 1; m <= 12; ++m) s.push_back(Date::FromYmd(year, m, m == 1 ? 1 : day));
-        std::vector<contracts::Statement> rows;
-        for (int p = 1; p <= 12; ++p) {
-          const Date end = p < 12 ? s[static_cast<std::size_t>(p)].AddDays(-1) : Date::FromYmd(year, 12, 31);
-          rows.push_back({"INSERT INTO t_PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
-                          {year, p, s[static_cast<std::size_t>(p - 1)], end}});
-        }
-        set->Open()->ExecuteBatch(rows);
-        description += " " + std::to_string(year) + ":day" + std::to_string(day);
+      const Date close = Date::FromYmd(year + 1, firstMonth, firstDay);  // the next year's first day
+      s.push_back(Date::FromYmd(year, firstMonth, firstDay));
+      for (int m = 1; m < 12; ++m) s.push_back(Date::FromYmd(year, firstMonth + m, day));
+      if (layout == 1) s.push_back(close.AddDays(-1));
+      std::vector<contracts::Statement> rows;
+      for (std::size_t p = 0; p < s.size(); ++p) {
+        const Date end = p + 1 < s.size() ? s[p + 1].AddDays(-1) : close.AddDays(-1);
+        rows.push_back({"INSERT INTO t_PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
+                        {year, static_cast<int>(p) + 1, s[p], end}});
       }
+      set->Open()->ExecuteBatch(rows);
+      description += " " + std::to_string(year) + (layout == 0 ? ":12" : layout == 1 ? ":13" : ":day" + std::to_string(day));
     }
     const int startYear = years[static_cast<std::size_t>(random.Chance(70) ? 0 : random.Below(count))];
     const std::vector<Date>& startDates = starts[startYear];
