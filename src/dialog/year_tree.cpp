@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "contracts/host_components.h"
-#include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
@@ -65,11 +64,8 @@ bool frmFiscal::RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear) {
 void frmFiscal::ShowRefreshFailure(const platform::Error& error) {
   if (error.Number() == platform::kErrTableMissing) {
     ShowWarning(GetResString("该账套不是最新版本的账套，请升级后再设置会计期间!"));
-  } else if (error.Number() == contracts::kErrLockTimeout) {
-    // The updater waited for a save of the account set elsewhere.
-    ShowWarning(GetResString("该账套正由其他用户保存，请稍后再试。"));
   } else {
-    ShowWarning(error.Description());
+    ShowFailure(error);  // a lock wait that ran out is told as the busy message
   }
 }
 
@@ -77,7 +73,8 @@ void frmFiscal::ShowRefreshFailure(const platform::Error& error) {
 // answers the year to list from. A start year past the limit fails with the
 // limit's message as its description.
 int32_t frmFiscal::ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear) {
-  m_cnConnection.reset();
+  // The connection in use goes only once its successor is open: a file or
+  // server that is busy right now must not leave the dialog without one.
   m_cnConnection = contracts::OpenConnection(m_strConnectString);
 
   // The start year may not lie after the last stored year, as the message
@@ -154,8 +151,8 @@ void frmFiscal::ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled) {
 
 // The step is settled before anything is asked: a year that the limit
 // refuses, or that the updater cannot provide (a failure, a lock held
-// elsewhere, a year that would overlap its neighbours), puts the box back on the start year it showed, and nothing is
-// asked, saved, added or deleted. Once the year is provided, pending edits are
+// elsewhere, a year that would overlap its neighbours), puts the box back on
+// the start year it showed, and nothing is asked, saved, added or deleted. Once the year is provided, pending edits are
 // asked about over the usable dialog; a failing save is shown and then treated
 // like a refused one: the new start year is listed and loaded all the same.
 // The tree and the pointer are put back however the rebuild ends.
@@ -183,7 +180,7 @@ void frmFiscal::udCurYear_Change() {
     try {
       if (AskToSave()) SavePro();
     } catch (const platform::Error& error) {
-      ShowWarning(error.Description());
+      ShowFailure(error);
     }
     cursor.emplace(*this);
   }
