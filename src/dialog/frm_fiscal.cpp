@@ -14,6 +14,7 @@ namespace ostrel::dialog {
 
 namespace {
 
+using localisation::DescribeError;
 using localisation::GetResString;
 using platform::FontSpec;
 using platform::Geometry;
@@ -126,6 +127,7 @@ frmFiscal::frmFiscal() : platform::Form("frmFiscal") {
   qr.CellEvent = [this](int32_t code, int32_t row, int32_t col, int32_t source) {
     qr_CellEvent(code, row, col, source);
   };
+  qr.CellToolTip = [this](int32_t row, int32_t) { return PeriodToolTip(row); };
   cmdOK.Click = [this] { cmdOK_Click(); };
   cmdCancel.Click = [this] { cmdCancel_Click(); };
   // A person's click on a node has no caller that could report a failed load;
@@ -146,10 +148,8 @@ void frmFiscal::ShowWarning(const std::string& text) {
   platform::Ui().MessageBox(text, GetResString("Quorin提示"), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
-void frmFiscal::ShowFailure(const platform::Error& error) {
-  ShowWarning(error.Number() == contracts::kErrLockTimeout ? GetResString("该账套正由其他用户保存，请稍后再试。")
-                                                           : error.Description());
-}
+// In the person's language; a lock wait that ran out is the one busy message.
+void frmFiscal::ShowFailure(const platform::Error& error) { ShowWarning(DescribeError(error)); }
 
 bool frmFiscal::AskToSave() {
   return platform::Ui().MessageBox(GetResString("是否保存修改？"), GetResString("Quorin提示"),
@@ -210,6 +210,7 @@ void frmFiscal::ActivateFromProfile() {
   udCurYear.SetEnabled(!m_bClosed);
   txtCurPeriod.SetEnabled(!m_bClosed);
   udCurPeriod.SetEnabled(!m_bClosed);
+  SetLockedBoxTips();
 
   txtCurYear.SetText(GetProfile("GL", "StartYear"));
   if (txtCurYear.Text().empty()) txtCurYear.SetText(std::to_string(platform::Date::Today().Year()));

@@ -15,6 +15,7 @@ namespace {
 
 using localisation::FormatResString;
 using localisation::GetResString;
+using localisation::GetResStringInContext;
 
 constexpr float kPeriodColumnPixels = 130.0f;
 constexpr float kStartColumnPixels = 170.0f;
@@ -147,7 +148,7 @@ void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& 
 
   const auto count = static_cast<int32_t>(periods.size());
   qr.SetRowCount(count + 1);
-  qr.Cell(1, 1).SetCellText(GetResString("会计期间"));
+  qr.Cell(1, 1).SetCellText(GetResStringInContext("period column", "会计期间"));
   qr.Cell(1, 2).SetCellText(GetResString("开始时间"));
 
   // Twelve periods on the first of January to December of the year, time of

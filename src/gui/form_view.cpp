@@ -1,6 +1,7 @@
 #include "gui/form_view.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -10,11 +11,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "gui/binding.h"
+#include "gui/busy_pointer.h"
 #include "gui/fonts.h"
 #include "gui/twips.h"
 #include "gui/window_icons.h"
+#include "localisation/mdl_language.h"
 #include "platform/error.h"
 
 namespace ostrel::gui {
@@ -34,7 +38,10 @@ bool InCellEditor(QWidget* widget) {
 
 FormView::FormView(platform::Form& form, double twipsPerPixelX, double twipsPerPixelY, std::string languageId,
                    QWidget* parent)
-    : QDialog(parent), m_form(&form), m_tppX(twipsPerPixelX), m_tppY(twipsPerPixelY),
+    : QDialog(parent),
+      m_form(&form),
+      m_tppX(twipsPerPixelX),
+      m_tppY(twipsPerPixelY),
       m_languageId(std::move(languageId)) {
   setModal(true);
   setObjectName(QString::fromStdString(form.Name()));
@@ -144,14 +151,16 @@ Binding* FormView::BindingOf(const std::string& name, int index) const {
   return nullptr;
 }
 
-void FormView::Dispatch(const std::function<void()>& action) {
+void FormView::Dispatch(const std::function<void()>& action, Work work) {
+  const std::optional<BusyPointer> busy =
+      work == Work::MaySave && m_dispatchDepth == 0 ? std::make_optional<BusyPointer>() : std::nullopt;
   ++m_dispatchDepth;
   try {
     action();
   } catch (const platform::Error& error) {
     // Left to the front end: a failure that leaves a handler is shown, the
     // dialog stays as the handler left it.
-    QMessageBox::warning(this, windowTitle(), QString::fromStdString(error.Description()));
+    QMessageBox::warning(this, windowTitle(), QString::fromStdString(localisation::DescribeError(error)));
   } catch (const std::exception& error) {
     QMessageBox::warning(this, windowTitle(), QString::fromUtf8(error.what()));
   }
@@ -167,12 +176,19 @@ void FormView::Dispatch(const std::function<void()>& action) {
 
 void FormView::PressButton(platform::CommandButton* button) {
   if (button == nullptr) return;
-  Dispatch([button] { button->UserClick(); });
+  Dispatch([button] { button->UserClick(); }, Work::MaySave);
 }
 
 void FormView::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   const bool escape = event->key() == Qt::Key_Escape;
+  // Ctrl+Tab moves on like Tab where no control uses it (the grid does not).
+  if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+      event->modifiers().testFlag(Qt::ControlModifier)) {
+    focusNextPrevChild(event->key() == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier));
+    event->accept();
+    return;
+  }
   if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
     QWidget::keyPressEvent(event);
     return;

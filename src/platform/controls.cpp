@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/text.h"
@@ -21,6 +22,12 @@ void Control::SetEnabled(bool enabled) {
 
 void Control::SetVisible(bool visible) {
   m_visible = visible;
+  Changed();
+}
+
+void Control::SetToolTipText(std::string text) {
+  if (text == m_toolTipText) return;  // nothing for a view to mirror
+  m_toolTipText = std::move(text);
   Changed();
 }
 
@@ -79,7 +86,7 @@ bool UpDown::Step(int32_t direction) {
 
 void CheckBox::SetValue(int value) {
   if (value < 0 || value > 2) {
-    throw Error(kErrInvalidCall, "无效的属性值：" + std::to_string(value), Name());
+    throw Error(kErrInvalidCall, ErrorText("无效的属性值：%1", {std::to_string(value)}), Name());
   }
   if (value == m_value) return;
   m_value = value;
