@@ -36,8 +36,9 @@ std::string March(int day) {
 }
 
 // What is wrong with the account set as a whole: the invariants of the fault
-// tests on the check column's formula for the stored layout, and a ledger
-// whose period count is not the start year's.
+// tests on the check column's formula for the stored layout, a ledger whose
+// period count is not the start year's, and every finding of the invariants
+// checker (a round saves at least once, so the ledger's entries are there).
 std::vector<std::string> AccountSetProblems(TestAccountSet& set) {
   auto connection = set.Open();
   auto count = connection->Query("SELECT COUNT(*) FROM t_PeriodDate WHERE FYear = 2008");
@@ -48,6 +49,7 @@ std::vector<std::string> AccountSetProblems(TestAccountSet& set) {
     problems.push_back("GL PeriodCount " + ledger->Field(0).ToText() + " with " + std::to_string(periods) +
                        " periods stored");
   }
+  for (const std::string& finding : AccountSetFindings(*connection)) problems.push_back(finding);
   return problems;
 }
 

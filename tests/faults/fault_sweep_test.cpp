@@ -6,10 +6,12 @@
 // the person was told, and the same OK pressed again reaches the twin's state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "contracts/dialect.h"
 #include "contracts/fault_injection.h"
@@ -112,6 +114,7 @@ class FaultSweepTest : public DialogEngineTest {
     const AccountSnapshot reference = CleanSave(round, edit);
     OpenAndEdit(round, edit);
     const AccountSnapshot before = TakeSnapshot(*set->Open());
+    const std::vector<std::string> findingsBefore = AccountSetFindings(*set->Open());
 
     const std::size_t toldBefore = Told();
     AnswerOk();
@@ -135,6 +138,13 @@ class FaultSweepTest : public DialogEngineTest {
     const int multiplier = StoredPeriods(*set);
     for (const auto& problem : CheckInvariants(*connection, multiplier)) {
       ADD_FAILURE() << "round " << round << ": " << problem;
+    }
+    // The state before the first save may lack ledger entries; a fault must
+    // add no finding to it, and a save that went through leaves none.
+    for (const std::string& finding : AccountSetFindings(*connection)) {
+      if (saved || std::find(findingsBefore.begin(), findingsBefore.end(), finding) == findingsBefore.end()) {
+        ADD_FAILURE() << "round " << round << ": " << finding;
+      }
     }
     connection.reset();
     if (!(fault == before) && !(fault == reference)) {
@@ -162,6 +172,9 @@ class FaultSweepTest : public DialogEngineTest {
     const AccountSnapshot after = TakeSnapshot(*connection);
     for (const auto& problem : CheckInvariants(*connection, StoredPeriods(*set))) {
       ADD_FAILURE() << "after round " << round << ": " << problem;
+    }
+    for (const std::string& finding : AccountSetFindings(*connection)) {
+      ADD_FAILURE() << "after round " << round << ": " << finding;
     }
     if (after == reference) {
       ++tally.retriesOk;

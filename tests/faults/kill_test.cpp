@@ -325,7 +325,11 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
 
     auto connection = set->Open();
     const AccountSnapshot killed = TakeSnapshot(*connection, BalanceDetail::Checksum);
-    for (const auto& problem : CheckInvariants(*connection, LayoutOf(*set).periods)) ADD_FAILURE() << problem;
+    // Both the old and the new state follow a whole save: the invariants
+    // checker finds nothing in either.
+    std::vector<std::string> problems = CheckInvariants(*connection, LayoutOf(*set).periods);
+    for (const std::string& finding : AccountSetFindings(*connection)) problems.push_back(finding);
+    for (const auto& problem : problems) ADD_FAILURE() << problem;
     connection.reset();
 
     {
@@ -336,14 +340,15 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     connection = set->Open();
     const AccountSnapshot after = TakeSnapshot(*connection, BalanceDetail::Checksum);
     tally.leftovers += Leftovers(*connection);
+    const bool mixed = !(killed == before) && !(killed == after);
     if (killed == before) {
       ++tally.keptOld;
     } else if (killed == after) {
       ++tally.tookNew;
     } else {
-      ++tally.inconsistent;
       ADD_FAILURE() << "mixed state:\n" << killed.Difference(before);
     }
+    if (mixed || !problems.empty()) ++tally.inconsistent;
     if (reportedSaved && !(killed == after)) {
       ++tally.lostAfterSuccess;
       ADD_FAILURE() << "the launcher reported the save as done, the restarted server lost it";

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "contracts/account_set_reader.h"
+#include "periods/invariants.h"
 #include "platform/error.h"
 
 namespace ostrel::testing {
@@ -157,6 +159,14 @@ std::vector<std::string> CheckInvariants(Connection& connection, int multiplier)
              : Scalar(connection, "SELECT COUNT(*) FROM pg_class WHERE oid = to_regclass('perioddate')");
   if (work != "0") problems.push_back("work table PeriodDate left over");
   return problems;
+}
+
+std::vector<std::string> AccountSetFindings(Connection& connection) {
+  std::vector<std::string> lines;
+  for (const periods::Finding& finding : periods::CheckAccountSet(contracts::ReadAccountSetState(connection))) {
+    lines.push_back(periods::Describe(finding));
+  }
+  return lines;
 }
 
 int64_t RowsLost(const AccountSnapshot& before, const AccountSnapshot& after, const AccountSnapshot& fault) {

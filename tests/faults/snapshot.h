@@ -43,6 +43,11 @@ AccountSnapshot TakeSnapshot(contracts::Connection& connection, BalanceDetail de
 // not on ICBal (FCheck) alone, a leftover work table. Empty when there are none.
 std::vector<std::string> CheckInvariants(contracts::Connection& connection, int multiplier);
 
+// The findings of the account set's invariants checker (periods/invariants.h:
+// each year's periods, periods across years, the ledger's entries against the
+// start year, the check column's formula), one line each.
+std::vector<std::string> AccountSetFindings(contracts::Connection& connection);
+
 // Rows of `table` the fault state lacks compared with both the old and the new
 // state (0 when it holds at least as many as one of them).
 int64_t RowsLost(const AccountSnapshot& before, const AccountSnapshot& after, const AccountSnapshot& fault);
