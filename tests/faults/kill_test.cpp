@@ -6,15 +6,15 @@
 // delay within that transaction's timed length; the others strike at a random
 // moment from the second half of the dialog's opening to the end of a timed
 // whole run, so that kills outside the transaction, and crashes after a save
-// reported done, happen too. The launcher
-// gets SIGKILL; on PostgreSQL every other round the server crashes instead
-// (the postmaster and its backends get SIGKILL) and is started again. After every kill the account set is as before the
-// save or as the save leaves it, its invariants hold, and the same save run
-// again succeeds and leaves nothing behind. A save the launcher reported as
-// done before the server crashed must still be there after the restart, and
-// one it reported as failed (without an unknown outcome) must not be. The
-// transcript's save events tell how many kills struck inside the save's
-// transaction.
+// reported done, happen too. The launcher gets SIGKILL; on PostgreSQL every
+// other round the server crashes instead (the postmaster and its backends get
+// SIGKILL) and is started again. After every kill the account set is as
+// before the save or as the save leaves it, its invariants hold, and the
+// same save run again succeeds and leaves nothing behind. A save the launcher
+// reported as done before the server crashed must still be there after the
+// restart, and one it reported as failed (without an unknown outcome) must
+// not be. The transcript's save events tell how many kills struck inside the
+// save's transaction.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -66,11 +66,12 @@ uint32_t Seed() {
 constexpr const char* kBegunLine = "{\"event\":\"save\",\"stage\":\"begun\"}";
 constexpr const char* kCommittedLine = "{\"event\":\"save\",\"stage\":\"committed\"}";
 
-// Every other four rounds strike inside the save's transaction, the rest
-// anywhere in the run. Victims alternate and the kind of change goes in
-// pairs, so each four rounds hold every victim with both kinds of change,
-// and each such pair meets both kinds of strike.
-bool Aimed(int round) { return round / 4 % 2 == 1; }
+// Rounds 4k to 4k + 3 hold each victim with each kind of change once (the
+// victims alternate, the kind of change goes in pairs); every other such four
+// is aimed at the save's transaction, the rest strike anywhere in the run.
+bool Aimed(int round) {
+  return round / 4 % 2 == 1;
+}
 
 void FillDemo(TestAccountSet& set) {
   set.AddCalendarYear(2008);
@@ -172,12 +173,12 @@ struct Tally {
   int tookNew = 0;
   int inconsistent = 0;
   int leftovers = 0;
-  int lostAfterSuccess = 0;  // reported as saved, gone after the server's restart
+  int lostAfterSuccess = 0;      // reported as saved, gone after the server's restart
   int changedAfterNotSaved = 0;  // exit 1 without an unknown outcome, yet the save is there
-  std::map<int, int> exits;  // how the launcher ended when the server crashed under it
-  int unknownOutcomes = 0;   // the crash broke the connection during COMMIT
-  int aimed = 0;             // rounds that struck after the transcript showed the save begun
-  int aimedInside = 0;       // of those, the kills that struck inside the transaction
+  std::map<int, int> exits;      // how the launcher ended when the server crashed under it
+  int unknownOutcomes = 0;       // the crash broke the connection during COMMIT
+  int aimed = 0;                 // rounds that struck after the transcript showed the save begun
+  int aimedInside = 0;           // of those, the kills that struck inside the transaction
 
   std::string Report() const {
     return std::to_string(kills) + " kills, " + std::to_string(insideSave) + " inside the save's transaction, " +
@@ -439,8 +440,8 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     const std::string report = tally.Report();
     std::cout << "[ faults ] " << EngineName(GetParam()) << " (" << victim << ") " << report << " ("
               << tally.finishedFirst << " of " << tally.rounds << " saves ended before their kill; " << tally.keptOld
-              << " left the old state, " << tally.tookNew << " the new; " << tally.aimedInside << " of "
-              << tally.aimed << " aimed rounds struck inside)";
+              << " left the old state, " << tally.tookNew << " the new; " << tally.aimedInside << " of " << tally.aimed
+              << " aimed rounds struck inside)";
     if (!tally.exits.empty()) {
       std::cout << "; the launcher after the crash:";
       for (const auto& [code, count] : tally.exits) std::cout << " exit " << code << " x" << count;
