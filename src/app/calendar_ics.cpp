@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include <libical/ical.h>
-
+#include "app/ical_library.h"
 #include "platform/error.h"
 
 namespace ostrel::app {
@@ -13,16 +12,16 @@ namespace ostrel::app {
 namespace {
 
 struct ComponentFree {
-  void operator()(icalcomponent* component) const noexcept { icalcomponent_free(component); }
+  void operator()(icalcomponent* component) const noexcept { Ical().componentFree(component); }
 };
 using ComponentPtr = std::unique_ptr<icalcomponent, ComponentFree>;
 
 struct BufferFree {
-  void operator()(char* buffer) const noexcept { icalmemory_free_buffer(buffer); }
+  void operator()(char* buffer) const noexcept { Ical().freeBuffer(buffer); }
 };
 
 icaltimetype DateValue(const platform::Date& date) {
-  icaltimetype value = icaltime_null_date();
+  icaltimetype value = Ical().nullDate();
   value.year = date.Year();
   value.month = date.Month();
   value.day = date.Day();
@@ -43,7 +42,7 @@ std::string Digest(const std::string& text) {
 
 void Add(icalcomponent* component, icalproperty* property) {
   if (property == nullptr) throw platform::Error(platform::kErrInvalidCall, "iCalendar: a property cannot be made");
-  icalcomponent_add_property(component, property);
+  Ical().addProperty(component, property);
 }
 
 }  // namespace
@@ -55,32 +54,32 @@ std::string PeriodUid(int32_t year, int32_t period, const std::string& identity)
 }
 
 std::string CalendarToIcs(const Calendar& calendar, const std::string& identity, const LauncherTexts& texts) {
-  ComponentPtr root(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+  const IcalApi& ical = Ical();
+  ComponentPtr root(ical.componentNew(ICAL_VCALENDAR_COMPONENT));
   if (!root) throw platform::Error(platform::kErrInvalidCall, "iCalendar: the calendar cannot be made");
-  Add(root.get(), icalproperty_new_version("2.0"));
-  Add(root.get(), icalproperty_new_prodid("-//ostrel//accounting periods//EN"));
-  Add(root.get(), icalproperty_new_calscale("GREGORIAN"));
-  const icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+  Add(root.get(), ical.newVersion("2.0"));
+  Add(root.get(), ical.newProdid("-//ostrel//accounting periods//EN"));
+  Add(root.get(), ical.newCalscale("GREGORIAN"));
+  const icaltimetype now = ical.currentTime(ical.utcZone());
 
   for (const CalendarPeriod& period : calendar.periods) {
     if (!period.year || !period.period || !period.start || !period.end || *period.end < *period.start) continue;
-    icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+    icalcomponent* event = ical.componentNew(ICAL_VEVENT_COMPONENT);
     if (event == nullptr) throw platform::Error(platform::kErrInvalidCall, "iCalendar: an event cannot be made");
-    icalcomponent_add_component(root.get(), event);  // the calendar owns it from here
-    Add(event, icalproperty_new_uid(PeriodUid(*period.year, *period.period, identity).c_str()));
-    Add(event, icalproperty_new_dtstamp(now));
-    Add(event, icalproperty_new_dtstart(DateValue(*period.start)));
-    Add(event, icalproperty_new_dtend(DateValue(period.end->AddDays(1))));
-    Add(event, icalproperty_new_summary(
-                   texts.FormatResString("%1年 第%2期", {*period.year, *period.period}).c_str()));
-    Add(event, icalproperty_new_description(
+    ical.addComponent(root.get(), event);  // the calendar owns it from here
+    Add(event, ical.newUid(PeriodUid(*period.year, *period.period, identity).c_str()));
+    Add(event, ical.newDtstamp(now));
+    Add(event, ical.newDtstart(DateValue(*period.start)));
+    Add(event, ical.newDtend(DateValue(period.end->AddDays(1))));
+    Add(event, ical.newSummary(texts.FormatResString("%1年 第%2期", {*period.year, *period.period}).c_str()));
+    Add(event, ical.newDescription(
                    texts.FormatResString("会计期间 %1 至 %2，共 %3 天",
                                          {platform::DateToText(*period.start), platform::DateToText(*period.end),
                                           std::to_string(*period.days)})
                        .c_str()));
-    Add(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+    Add(event, ical.newTransp(ICAL_TRANSP_TRANSPARENT));
   }
-  std::unique_ptr<char, BufferFree> text(icalcomponent_as_ical_string_r(root.get()));
+  std::unique_ptr<char, BufferFree> text(ical.asIcalString(root.get()));
   if (!text) throw platform::Error(platform::kErrInvalidCall, "iCalendar: the calendar cannot be written");
   return text.get();
 }

@@ -162,7 +162,13 @@ int RunShow(const ShowOptions& options) {
       WriteJson(calendar, shownName, out);
       break;
     case ShowFormat::Ics:
-      out << CalendarToIcs(calendar, identity, texts);
+      // libical is opened here, on the first export: it may be missing.
+      try {
+        out << CalendarToIcs(calendar, identity, texts);
+      } catch (const platform::Error& error) {
+        std::cerr << "ostrel: " << texts.FormatResString("无法写出日历：%1", {error.Description()}) << "\n";
+        return kExitNotRead;
+      }
       break;
   }
   std::cout << out.str();
