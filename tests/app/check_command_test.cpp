@@ -190,35 +190,6 @@ TEST_P(CheckCommandTest, AnAccountSetThatCannotBeCheckedExitsTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, CheckCommandTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
 
-TEST(CheckCommand, ReadsASqliteFileWithoutWritingOrCreatingAnything) {
-  auto set = ConsistentAccountSet(Engine::SQLite);
-  set->Open()->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2010 AND FPeriod = 3");
-  const std::string path = contracts::ParseConnectionString(set->ConnectString()).dataSource;
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  auto listing = [&folder] {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().string());
-    return names;
-  };
-  const std::string before = ReadAll(path);
-  const auto namesBefore = listing();
-  // A file the person may only read is checked all the same.
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-  const LauncherRun run = RunLauncher({"check", path, "--lang", "chs"});
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_EQ(run.exitStatus, 1) << run.err;
-  EXPECT_THAT(run.out, HasSubstr("账套 " + path));
-  EXPECT_EQ(ReadAll(path), before);
-  EXPECT_EQ(listing(), namesBefore);
-
-  // A missing file is reported, not created.
-  const std::string missing = (folder / "missing.db").string();
-  const LauncherRun none = RunLauncher({"check", missing, "--lang", "en"});
-  EXPECT_EQ(none.exitStatus, 2);
-  EXPECT_THAT(none.err, HasSubstr("Cannot check the account set"));
-  EXPECT_FALSE(std::filesystem::exists(missing));
-}
-
 // Only PostgreSQL connection strings hold a password.
 TEST(CheckCommand, NoOutputShowsThePassword) {
   OSTREL_REQUIRE_ENGINE(Engine::PostgreSQL);

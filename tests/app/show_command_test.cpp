@@ -1,13 +1,12 @@
 // `ostrel show` through the real launcher on real account sets of both
 // engines, in every format: the text table in each language, CSV, JSON and
 // the iCalendar file read back with libical; --year; rows that are not whole
-// periods; and the account set left as it was.
+// periods. (read_only_commands_test: the file left as it was.)
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -16,7 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include "account_set_commands.h"
-#include "contracts/connection_string.h"
 
 namespace ostrel::testing {
 namespace {
@@ -240,35 +238,6 @@ TEST_P(ShowCommandTest, IcsHasOneAllDayEventPerPeriodThatLibicalReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ShowCommandTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
-
-TEST(ShowCommand, ReadsAReadOnlySqliteFileAndLeavesItAsItWas) {
-  auto set = ConsistentAccountSet(Engine::SQLite);
-  const std::string path = contracts::ParseConnectionString(set->ConnectString()).dataSource;
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  auto listing = [&folder] {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().string());
-    return names;
-  };
-  const std::string before = ReadAll(path);
-  const auto namesBefore = listing();
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-  for (const char* format : {"text", "csv", "json", "ics"}) {
-    SCOPED_TRACE(format);
-    const LauncherRun run = RunLauncher({"show", path, "--format", format});
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("2010"));
-  }
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_EQ(ReadAll(path), before);
-  EXPECT_EQ(listing(), namesBefore);
-
-  const std::string missing = (folder / "missing.db").string();
-  const LauncherRun none = RunLauncher({"show", missing, "--lang", "en"});
-  EXPECT_EQ(none.exitStatus, 2);
-  EXPECT_THAT(none.err, HasSubstr("Cannot read the account set"));
-  EXPECT_FALSE(std::filesystem::exists(missing));
-}
 
 TEST(ShowCommand, UsageErrorsAndHelp) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
