@@ -72,11 +72,12 @@ std::string CalendarToIcs(const Calendar& calendar, const std::string& identity,
     Add(event, ical.newDtstart(DateValue(*period.start)));
     Add(event, ical.newDtend(DateValue(period.end->AddDays(1))));
     Add(event, ical.newSummary(texts.FormatResString("%1年 第%2期", {*period.year, *period.period}).c_str()));
-    Add(event, ical.newDescription(
-                   texts.FormatResString("会计期间 %1 至 %2，共 %3 天",
-                                         {platform::DateToText(*period.start), platform::DateToText(*period.end),
-                                          std::to_string(*period.days)})
-                       .c_str()));
+    Add(event,
+        ical.newDescription(texts
+                                .FormatResString("会计期间 %1 至 %2，共 %3 天",
+                                                 {platform::DateToText(*period.start),
+                                                  platform::DateToText(*period.end), std::to_string(*period.days)})
+                                .c_str()));
     Add(event, ical.newTransp(ICAL_TRANSP_TRANSPARENT));
   }
   std::unique_ptr<char, BufferFree> text(ical.asIcalString(root.get()));

@@ -1,7 +1,6 @@
 #include "app/check_command.h"
 
 #include <iostream>
-
 #include <nlohmann/json.hpp>
 
 #include "app/finding_texts.h"
@@ -34,17 +33,17 @@ CheckResult Check(const std::string& connectString) {
   // dialog first opens on it; that is no breach of the rules, which judge
   // what a save leaves.
   const periods::LedgerEntries& ledger = state.ledger;
-  result.notSetUp = state.periods.empty() && !ledger.startYear && !ledger.startPeriod && !ledger.periodCount &&
-                    !ledger.periodDates;
+  result.notSetUp =
+      state.periods.empty() && !ledger.startYear && !ledger.startPeriod && !ledger.periodCount && !ledger.periodDates;
   if (!result.notSetUp) result.findings = periods::CheckAccountSet(state);
   result.gaps = periods::FindYearGaps(state.periods);
   return result;
 }
 
 std::string GapNotice(const periods::YearGap& gap, const LauncherTexts& texts) {
-  return texts.FormatResString("提示：%1年与%2年之间的 %3 天（%4 至 %5）不属于任何会计期间；年度之间允许有间隔。",
-                               {gap.yearBefore, gap.yearAfter, std::to_string(gap.days), DateText(gap.first, texts),
-                                DateText(gap.last, texts)});
+  return texts.FormatResString(
+      "提示：%1年与%2年之间的 %3 天（%4 至 %5）不属于任何会计期间；年度之间允许有间隔。",
+      {gap.yearBefore, gap.yearAfter, std::to_string(gap.days), DateText(gap.first, texts), DateText(gap.last, texts)});
 }
 
 std::string WorkTableNotice(const ReadOnlyAccountSet::WorkTable& table, const LauncherTexts& texts) {

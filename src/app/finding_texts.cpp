@@ -22,7 +22,7 @@ std::string DateOrMissing(const std::string& checkerText, const LauncherTexts& t
 std::string NamedPeriod(const std::smatch& match, std::size_t first, const LauncherTexts& texts) {
   return texts.FormatResString("%1年 第%2期", {match[first].str(), match[first + 1].str()}) +
          texts.FormatResString("（%1 至 %2）", {DateOrMissing(match[first + 2].str(), texts),
-                                              DateOrMissing(match[first + 3].str(), texts)});
+                                                DateOrMissing(match[first + 3].str(), texts)});
 }
 
 struct Wording {
@@ -33,7 +33,8 @@ struct Wording {
 const std::vector<Wording>& Wordings() {
   static const std::vector<Wording> wordings = {
       // Rule 1: the periods of one year.
-      {"the row has no year", [](const std::smatch&, const LauncherTexts& t) { return t.GetResString("该行没有年度"); }},
+      {"the row has no year",
+       [](const std::smatch&, const LauncherTexts& t) { return t.GetResString("该行没有年度"); }},
       {"the row has no period number",
        [](const std::smatch&, const LauncherTexts& t) { return t.GetResString("该行没有期间号"); }},
       {R"re(the periods are not numbered 1\.\.(\d+): period (\d+) was expected here)re",

@@ -29,8 +29,7 @@ IcalApi Load() {
   void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* why = ::dlerror();
-    throw platform::Error(platform::kErrInvalidCall,
-                          std::string("iCalendar: ") + (why != nullptr ? why : kLibrary));
+    throw platform::Error(platform::kErrInvalidCall, std::string("iCalendar: ") + (why != nullptr ? why : kLibrary));
   }
   IcalApi api;
   std::string missing;

@@ -14,7 +14,8 @@ std::string ReadOnlyAccountSet::ConnectStringOf(const AccountSetSource& source, 
   if (source.path) return SqliteConnectString(*source.path);
   if (source.connect) return ResolveSecret(*source.connect, "--connect");
   if (auto fromEnvironment = ConnectFromEnvironment()) return *fromEnvironment;
-  throw LaunchError(command + ": give PATH or --connect CONN (see ostrel " + command + " --help)");
+  throw LaunchError(command + ": give PATH or --connect CONN, or set OSTREL_CONNECT (see ostrel " + command +
+                    " --help)");
 }
 
 ReadOnlyAccountSet::ReadOnlyAccountSet(const std::string& connectString) {

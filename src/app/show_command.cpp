@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <iostream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/calendar.h"
 #include "app/calendar_ics.h"
@@ -18,8 +17,12 @@ namespace ostrel::app {
 
 namespace {
 
-std::string Number(const std::optional<int32_t>& value) { return value ? std::to_string(*value) : std::string(); }
-std::string Number(const std::optional<int64_t>& value) { return value ? std::to_string(*value) : std::string(); }
+std::string Number(const std::optional<int32_t>& value) {
+  return value ? std::to_string(*value) : std::string();
+}
+std::string Number(const std::optional<int64_t>& value) {
+  return value ? std::to_string(*value) : std::string();
+}
 
 // Columns as a terminal shows them: CJK characters take two cells.
 std::size_t Cells(const std::string& text) {
@@ -42,8 +45,7 @@ std::string YesNo(bool value, const LauncherTexts& texts) {
   return value ? texts.GetResString("是") : texts.GetResString("否");
 }
 
-void WriteText(const Calendar& calendar, const std::string& shownName, const LauncherTexts& texts,
-               std::ostream& out) {
+void WriteText(const Calendar& calendar, const std::string& shownName, const LauncherTexts& texts, std::ostream& out) {
   out << texts.FormatResString("账套 %1", {shownName}) << "\n";
   out << texts.FormatResString("启用会计年度：%1", {calendar.startYear.value_or("-")}) << "  "
       << texts.FormatResString("启用会计期间：%1", {calendar.startPeriod.value_or("-")}) << "  "
@@ -120,12 +122,12 @@ void WriteJson(const Calendar& calendar, const std::string& shownName, std::ostr
                        {"end", day(period.end)},
                        {"days", OrNull(period.days)}});
   }
-  const nlohmann::json document = {
-      {"accountSet", shownName},
-      {"ledger",
-       {{"startYear", Entry(calendar.startYear)}, {"startPeriod", Entry(calendar.startPeriod)},
-        {"closed", calendar.closed}}},
-      {"periods", periods}};
+  const nlohmann::json document = {{"accountSet", shownName},
+                                   {"ledger",
+                                    {{"startYear", Entry(calendar.startYear)},
+                                     {"startPeriod", Entry(calendar.startPeriod)},
+                                     {"closed", calendar.closed}}},
+                                   {"periods", periods}};
   out << document.dump(2) << "\n";
 }
 

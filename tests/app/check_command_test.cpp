@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "account_set_commands.h"
@@ -50,6 +49,10 @@ TEST_P(CheckCommandTest, ConsistentAccountSetExitsZeroInEveryForm) {
   EXPECT_EQ(en.exitStatus, 0);
   EXPECT_THAT(en.out, HasSubstr("The account set is consistent."));
 
+  const LauncherRun cht = RunOn(*set, "check", {"--lang", "cht"});
+  EXPECT_EQ(cht.exitStatus, 0);
+  EXPECT_THAT(cht.out, HasSubstr("帳套一致。"));
+
   const LauncherRun tool = RunOn(*set, "check", {"--json"});
   EXPECT_EQ(tool.exitStatus, 0);
   const json report = Report(tool);
@@ -88,7 +91,9 @@ TEST_P(CheckCommandTest, OneBrokenAccountSetPerRule) {
          s.Open()->Execute("UPDATE t_PeriodDate SET FEndDate = ? WHERE FYear = 2009 AND FPeriod = 12",
                            {"2010-01-14 00:00:00"});
        },
-       2, 2009, 12, "[规则 2] 2009年 第12期（2009-12-01 至 2010-01-14）\n   问题：该期间与2010年 第1期（2010-01-01 至 2010-01-31）重叠",
+       2, 2009, 12,
+       "[规则 2] 2009年 第12期（2009-12-01 至 2010-01-14）\n   问题：该期间与2010年 第1期（2010-01-01 至 "
+       "2010-01-31）重叠",
        "[rule 2] year 2009 period 12 (2009-12-01 to 2010-01-14)\n   Wrong: the period overlaps year 2010 period 1"},
       {"PeriodCount 0", [](TestAccountSet& s) { s.SetProfile("GL", "PeriodCount", "0"); }, 3, 2009, nullptr,
        "[规则 3] 2009年\n   问题：会计期间数 PeriodCount 为 0，但启用年度存有 12 个会计期间",
@@ -213,10 +218,39 @@ TEST(CheckCommand, NoOutputShowsThePassword) {
   }
 }
 
+TEST_P(CheckCommandTest, TheAccountSetFromEachSource) {
+  auto set = ConsistentAccountSet(GetParam());
+  const std::string connect = "OSTREL_CONNECT=" + set->ConnectString();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int exitStatus;
+  };
+  std::vector<Case> cases = {
+      {"--connect env", {"check", "--connect", "env"}, {connect}, 0},
+      {"neither PATH nor --connect: OSTREL_CONNECT", {"check"}, {connect}, 0},
+      {"nothing at all", {"check"}, {"OSTREL_CONNECT="}, 2},
+      {"--connect env without the variable", {"check", "--connect", "env"}, {"OSTREL_CONNECT="}, 2},
+  };
+  if (GetParam() == Engine::SQLite) {
+    cases.push_back({"PATH", {"check", contracts::ParseConnectionString(set->ConnectString()).dataSource}, {}, 0});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--lang", "chs"});
+    const LauncherRun run = RunLauncher(args, c.env);
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+    EXPECT_THAT(c.exitStatus == 0 ? run.out : run.err, HasSubstr(c.exitStatus == 0 ? "账套一致。" : "OSTREL_CONNECT"));
+  }
+}
+
 TEST(CheckCommand, UsageErrorsAndHelp) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"check", "a.db", "--connect", "x"}, {"check", "--lang", "fr", "a.db"}, {"check", "--frobnicate"},
-           {"check", "a.db", "b.db"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"check", "a.db", "--connect", "x"},
+                                                                                    {"check", "--lang", "fr", "a.db"},
+                                                                                    {"check", "--frobnicate"},
+                                                                                    {"check", "a.db", "b.db"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const LauncherRun run = RunLauncher(args);
     EXPECT_EQ(run.exitStatus, 2);

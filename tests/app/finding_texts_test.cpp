@@ -106,8 +106,9 @@ TEST(FindingTextsTest, EveryWordingOfTheCheckerIsTold) {
 TEST(FindingTextsTest, WhereNamesYearPeriodAndDatesAndMissingDates) {
   const LauncherTexts chs("chs");
   const LauncherTexts en("en");
-  periods::Finding finding{periods::Rule::AcrossYears, 2009, 12, Date::FromYmd(2009, 12, 1), std::nullopt,
-                           "the period overlaps year 2010 period 1 (no date to 2010-01-31)"};
+  periods::Finding finding{
+      periods::Rule::AcrossYears, 2009,         12,
+      Date::FromYmd(2009, 12, 1), std::nullopt, "the period overlaps year 2010 period 1 (no date to 2010-01-31)"};
   EXPECT_EQ(TellFinding(finding, chs).where, "2009年 第12期（2009-12-01 至 无日期）");
   EXPECT_EQ(TellFinding(finding, chs).what, "该期间与2010年 第1期（无日期 至 2010-01-31）重叠");
   EXPECT_EQ(TellFinding(finding, en).where, "year 2009 period 12 (2009-12-01 to no date)");

@@ -4,17 +4,17 @@
 // periods. (read_only_commands_test: the file left as it was.)
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <libical/ical.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
-#include <libical/ical.h>
-#include <nlohmann/json.hpp>
-
 #include "account_set_commands.h"
+#include "contracts/connection_string.h"
 
 namespace ostrel::testing {
 namespace {
@@ -59,12 +59,12 @@ std::vector<ParsedEvent> ParseIcs(const std::string& text) {
   EXPECT_EQ(icalcomponent_count_errors(root.get()), 0);
   EXPECT_NE(icalcomponent_get_first_property(root.get(), ICAL_PRODID_PROPERTY), nullptr);
   std::vector<ParsedEvent> events;
-  for (icalcomponent* event = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
-       event != nullptr; event = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
+  for (icalcomponent* event = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); event != nullptr;
+       event = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
     const char* uid = icalcomponent_get_uid(event);
     const char* summary = icalcomponent_get_summary(event);
-    events.push_back({uid ? uid : "", summary ? summary : "", icalcomponent_get_dtstart(event),
-                      icalcomponent_get_dtend(event)});
+    events.push_back(
+        {uid ? uid : "", summary ? summary : "", icalcomponent_get_dtstart(event), icalcomponent_get_dtend(event)});
   }
   return events;
 }
@@ -125,8 +125,8 @@ TEST_P(ShowCommandTest, RowsThatAreNoWholePeriodsAndAClosedLedger) {
 
   const json document = json::parse(RunOn(*set, "show", {"--format", "json", "--year", "2010"}).out);
   EXPECT_EQ(document["ledger"]["closed"], true);
-  EXPECT_EQ(document["periods"][2], (json{{"year", 2010}, {"period", 3}, {"start", nullptr},
-                                          {"end", "2010-03-31"}, {"days", nullptr}}));
+  EXPECT_EQ(document["periods"][2],
+            (json{{"year", 2010}, {"period", 3}, {"start", nullptr}, {"end", "2010-03-31"}, {"days", nullptr}}));
 
   // No event for a period without a start; the others as they are.
   const std::vector<ParsedEvent> events = ParseIcs(RunOn(*set, "show", {"--format", "ics", "--year", "2010"}).out);
@@ -230,6 +230,15 @@ TEST_P(ShowCommandTest, IcsHasOneAllDayEventPerPeriodThatLibicalReadsBack) {
       EXPECT_EQ(uids, uidsOfFirstRun);
     }
   }
+  // The file named by its path is the same account set.
+  if (GetParam() == Engine::SQLite) {
+    const std::string path = contracts::ParseConnectionString(set->ConnectString()).dataSource;
+    std::set<std::string> uids;
+    for (const ParsedEvent& event : ParseIcs(RunLauncher({"show", path, "--format", "ics"}).out)) {
+      uids.insert(event.uid);
+    }
+    EXPECT_EQ(uids, uidsOfFirstRun);
+  }
   // Another account set's events are other events.
   auto other = ConsistentAccountSet(GetParam());
   const std::vector<ParsedEvent> events = ParseIcs(RunOn(*other, "show", {"--format", "ics"}).out);
@@ -240,10 +249,13 @@ TEST_P(ShowCommandTest, IcsHasOneAllDayEventPerPeriodThatLibicalReadsBack) {
 INSTANTIATE_TEST_SUITE_P(Engines, ShowCommandTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
 
 TEST(ShowCommand, UsageErrorsAndHelp) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"show", "a.db", "--format", "xml"}, {"show", "a.db", "--year", "99"},
-           {"show", "a.db", "--year", "2009", "--year", "2010"}, {"show", "a.db", "--format"},
-           {"show", "a.db", "--connect", "x"}, {"show", "--json", "a.db"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"show", "a.db", "--format", "xml"},
+                                             {"show", "a.db", "--year", "99"},
+                                             {"show", "a.db", "--year", "2009", "--year", "2010"},
+                                             {"show", "a.db", "--format"},
+                                             {"show", "a.db", "--connect", "x"},
+                                             {"show", "--json", "a.db"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const LauncherRun run = RunLauncher(args);
     EXPECT_EQ(run.exitStatus, 2);

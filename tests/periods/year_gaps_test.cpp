@@ -13,7 +13,9 @@ namespace {
 using platform::Date;
 
 // One period spanning the given days.
-StoredPeriod Span(int32_t year, int32_t period, Date start, Date end) { return {year, period, start, end}; }
+StoredPeriod Span(int32_t year, int32_t period, Date start, Date end) {
+  return {year, period, start, end};
+}
 
 TEST(YearGapsTest, EachGapBetweenNeighbouringYears) {
   struct Case {
@@ -24,16 +26,21 @@ TEST(YearGapsTest, EachGapBetweenNeighbouringYears) {
   const Date jan09 = Date::FromYmd(2009, 1, 1);
   const Date dec09 = Date::FromYmd(2009, 12, 31);
   const std::vector<Case> cases = {
-      {"contiguous years", {Span(2009, 1, jan09, dec09), Span(2010, 1, Date::FromYmd(2010, 1, 1), Date::FromYmd(2010, 12, 31))}, {}},
+      {"contiguous years",
+       {Span(2009, 1, jan09, dec09), Span(2010, 1, Date::FromYmd(2010, 1, 1), Date::FromYmd(2010, 12, 31))},
+       {}},
       {"one day left out",
-       {Span(2009, 1, jan09, Date::FromYmd(2009, 12, 30)), Span(2010, 1, Date::FromYmd(2010, 1, 1), Date::FromYmd(2010, 12, 31))},
+       {Span(2009, 1, jan09, Date::FromYmd(2009, 12, 30)),
+        Span(2010, 1, Date::FromYmd(2010, 1, 1), Date::FromYmd(2010, 12, 31))},
        {{2009, 2010, dec09, dec09, 1}}},
       {"a missing year between two stored ones, rows out of order",
-       {Span(2012, 1, Date::FromYmd(2012, 1, 1), Date::FromYmd(2012, 12, 31)), Span(2010, 2, Date::FromYmd(2010, 7, 1), Date::FromYmd(2010, 12, 31)),
+       {Span(2012, 1, Date::FromYmd(2012, 1, 1), Date::FromYmd(2012, 12, 31)),
+        Span(2010, 2, Date::FromYmd(2010, 7, 1), Date::FromYmd(2010, 12, 31)),
         Span(2010, 1, Date::FromYmd(2010, 1, 1), Date::FromYmd(2010, 6, 30))},
        {{2010, 2012, Date::FromYmd(2011, 1, 1), Date::FromYmd(2011, 12, 31), 365}}},
       {"overlapping years give no gap",
-       {Span(2009, 1, jan09, Date::FromYmd(2010, 1, 14)), Span(2010, 1, Date::FromYmd(2010, 1, 1), Date::FromYmd(2010, 12, 31))},
+       {Span(2009, 1, jan09, Date::FromYmd(2010, 1, 14)),
+        Span(2010, 1, Date::FromYmd(2010, 1, 1), Date::FromYmd(2010, 12, 31))},
        {}},
       {"a year without dates is passed over",
        {Span(2009, 1, jan09, dec09), StoredPeriod{2010, 1, std::nullopt, std::nullopt},
