@@ -36,6 +36,8 @@ struct OwnSections {
   std::string versionIndependentProgId = ProgIdSection(OSTREL_VERSION_INDEPENDENT_PROGID);
   std::string classSection = ClassSection(clsid);
   std::string interfaceSection = "Interface\\" + GuidToText(OSTREL_IID__Application);
+  // Written by earlier builds, which named type information the library never
+  // carried; removed by every registration and unregistration.
   std::string typeLibSection = "TypeLib\\" + libid + "\\" + TypeLibVersion();
 };
 
@@ -145,14 +147,9 @@ void RegisterServer(const std::filesystem::path& file, const std::string& librar
                                            {"InprocServer32", libraryPath},
                                            {"ThreadingModel", OSTREL_THREADING_MODEL},
                                            {"ProgID", OSTREL_PROGID},
-                                           {"VersionIndependentProgID", OSTREL_VERSION_INDEPENDENT_PROGID},
-                                           {"TypeLib", own.libid},
-                                           {"Version", TypeLibVersion()}});
-    document.SetSection(own.interfaceSection,
-                        {{"Name", "_Application"}, {"TypeLib", own.libid}, {"Version", TypeLibVersion()}});
-    char locale[8];
-    std::snprintf(locale, sizeof locale, "%X", OSTREL_TYPELIB_LOCALE);
-    document.SetSection(own.typeLibSection, {{"Name", OSTREL_TYPELIB_NAME}, {"Locale", locale}, {"Path", libraryPath}});
+                                           {"VersionIndependentProgID", OSTREL_VERSION_INDEPENDENT_PROGID}});
+    document.SetSection(own.interfaceSection, {{"Name", "_Application"}});
+    document.RemoveSection(own.typeLibSection);
   });
 }
 

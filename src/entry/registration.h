@@ -56,9 +56,10 @@ std::optional<ServerRegistration> LookUpProgId(const std::string& progId);
 std::string GuidToText(const OstrelGuid& guid);
 std::optional<OstrelGuid> TextToGuid(std::string_view text);
 
-// Writes the component's sections (ProgID, class, interface, type library)
-// with libraryPath, which must be absolute, replacing earlier ones of the same
-// names. Fails with kErrRegistryFile (file) or kErrInvalidCall (a path that is
+// Writes the component's sections (ProgID, class, interface) with
+// libraryPath, which must be absolute, replacing earlier ones of the same
+// names; no type library ships, so none is registered and the type-library
+// section an earlier build wrote is removed. Fails with kErrRegistryFile (file) or kErrInvalidCall (a path that is
 // relative or holds a line break).
 void RegisterServer(const std::filesystem::path& file, const std::string& libraryPath);
 // Removes the component's sections and nothing else; the ProgID section only

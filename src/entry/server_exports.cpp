@@ -12,6 +12,7 @@
 #include <string>
 
 #include "entry/application.h"
+#include "entry/dispatch.h"
 #include "entry/ostrel_abi.h"
 #include "entry/registration.h"
 
@@ -24,9 +25,11 @@ std::atomic<long> g_locks{0};
 
 // --- the Application object ---
 
-// The interface is the object's base, so that the pointer handed out converts
-// back to the object.
-struct ApplicationObject : OstrelApplication {
+// Both interfaces are bases of the object, so that either pointer handed out
+// converts back to it. _Application is dual: its vtable carries the dispatch
+// members too, and the OstrelDispatch base answers them for hosts that know
+// only the dispatch interface.
+struct ApplicationObject : OstrelApplication, OstrelDispatch {
   ApplicationObject();
   std::atomic<uint32_t> references{1};
   Application application;
@@ -36,28 +39,37 @@ ApplicationObject* Self(OstrelApplication* self) {
   return static_cast<ApplicationObject*>(self);
 }
 
-uint32_t AppAddRef(OstrelApplication* self) {
-  return ++Self(self)->references;
+ApplicationObject* Self(OstrelDispatch* self) {
+  return static_cast<ApplicationObject*>(self);
 }
 
-uint32_t AppRelease(OstrelApplication* self) {
-  uint32_t left = --Self(self)->references;
+uint32_t AddRefObject(ApplicationObject* object) {
+  return ++object->references;
+}
+
+uint32_t ReleaseObject(ApplicationObject* object) {
+  uint32_t left = --object->references;
   if (left == 0) {
-    delete Self(self);
+    delete object;
     --g_objects;
   }
   return left;
 }
 
-OstrelResult AppQueryInterface(OstrelApplication* self, const OstrelGuid* iid, void** out) {
+// IUnknown and _Application answer the _Application pointer, so that the
+// object's identity is one address whichever interface is asked.
+OstrelResult QueryObject(ApplicationObject* object, const OstrelGuid* iid, void** out) {
   if (!out) return OSTREL_E_POINTER;
   *out = nullptr;
   if (!iid) return OSTREL_E_INVALIDARG;
-  if (!OstrelGuidEqual(iid, &OSTREL_IID_IUnknown) && !OstrelGuidEqual(iid, &OSTREL_IID__Application)) {
+  if (OstrelGuidEqual(iid, &OSTREL_IID_IUnknown) || OstrelGuidEqual(iid, &OSTREL_IID__Application)) {
+    *out = static_cast<OstrelApplication*>(object);
+  } else if (OstrelGuidEqual(iid, &OSTREL_IID_IDispatch)) {
+    *out = static_cast<OstrelDispatch*>(object);
+  } else {
     return OSTREL_E_NOINTERFACE;
   }
-  AppAddRef(self);
-  *out = self;
+  AddRefObject(object);
   return OSTREL_S_OK;
 }
 
@@ -74,9 +86,37 @@ OstrelResult AppWinShow(OstrelApplication* self, const char* sToParseUtf8, Ostre
   return OSTREL_S_OK;
 }
 
-constexpr OstrelApplicationVtbl kApplicationVtbl = {AppQueryInterface, AppAddRef, AppRelease, AppWinShow};
+// The slots of both vtables, for either pointer type.
+template <class Interface>
+struct Slots {
+  static OstrelResult QueryInterface(Interface* self, const OstrelGuid* iid, void** out) {
+    return QueryObject(Self(self), iid, out);
+  }
+  static uint32_t AddRef(Interface* self) { return AddRefObject(Self(self)); }
+  static uint32_t Release(Interface* self) { return ReleaseObject(Self(self)); }
+  static OstrelResult GetTypeInfoCount(Interface*, uint32_t* count) { return DispatchGetTypeInfoCount(count); }
+  static OstrelResult GetTypeInfo(Interface*, uint32_t index, void** out) { return DispatchGetTypeInfo(index, out); }
+  static OstrelResult GetIDsOfNames(Interface*, const char* const* names, uint32_t count, OstrelDispId* ids) {
+    return DispatchGetIDsOfNames(names, count, ids);
+  }
+  static OstrelResult Invoke(Interface* self, OstrelDispId member, const OstrelVariant* args, uint32_t argCount,
+                             OstrelVariant* result, uint32_t* argError) {
+    return DispatchInvoke(Self(self)->application, member, args, argCount, result, argError);
+  }
+};
 
-ApplicationObject::ApplicationObject() : OstrelApplication{&kApplicationVtbl} {}
+using AppSlots = Slots<OstrelApplication>;
+using DispatchSlots = Slots<OstrelDispatch>;
+
+constexpr OstrelApplicationVtbl kApplicationVtbl = {
+    AppSlots::QueryInterface, AppSlots::AddRef,        AppSlots::Release, AppSlots::GetTypeInfoCount,
+    AppSlots::GetTypeInfo,    AppSlots::GetIDsOfNames, AppSlots::Invoke,  AppWinShow};
+constexpr OstrelDispatchVtbl kDispatchVtbl = {DispatchSlots::QueryInterface, DispatchSlots::AddRef,
+                                              DispatchSlots::Release,        DispatchSlots::GetTypeInfoCount,
+                                              DispatchSlots::GetTypeInfo,    DispatchSlots::GetIDsOfNames,
+                                              DispatchSlots::Invoke};
+
+ApplicationObject::ApplicationObject() : OstrelApplication{&kApplicationVtbl}, OstrelDispatch{&kDispatchVtbl} {}
 
 // --- the class factory: one static object, counted while referenced ---
 
@@ -116,8 +156,8 @@ OstrelResult FactoryCreateInstance(OstrelClassFactory*, OstrelUnknown* outer, co
   ApplicationObject* object = new (std::nothrow) ApplicationObject();
   if (!object) return OSTREL_E_OUTOFMEMORY;
   ++g_objects;
-  OstrelResult answer = AppQueryInterface(object, iid, out);
-  AppRelease(object);  // the object lives on only when the query took a reference
+  OstrelResult answer = QueryObject(object, iid, out);
+  ReleaseObject(object);  // the object lives on only when the query took a reference
   return answer;
 }
 

@@ -42,15 +42,41 @@ TEST(Registration, RegisterAndUnregisterTouchOnlyTheComponentsEntries) {
   EXPECT_EQ(LookUpProgId(OSTREL_PROGID)->libraryPath, "/usr/lib/libOstrel.so.3");
   const std::string text = config.Read();
   EXPECT_EQ(text.find("[CLSID\\{0DCF48BC"), text.rfind("[CLSID\\{0DCF48BC"));
-  EXPECT_NE(text.find("[TypeLib\\{4A3C0584-1869-40A7-96B9-4CFBD74D6D82}\\3.0]"), std::string::npos);
   EXPECT_NE(text.find("VersionIndependentProgID=Ostrel.Application"), std::string::npos);
-  EXPECT_NE(text.find("Locale=409"), std::string::npos);
+  EXPECT_NE(text.find("[Interface\\{628C7A31-07F0-45C5-806C-846EDE7F0C7B}]\nName=_Application\n"), std::string::npos);
+  // The library carries no type information, so nothing points at any.
+  EXPECT_EQ(text.find("TypeLib"), std::string::npos);
 
   UnregisterServer(file);
   EXPECT_FALSE(LookUpProgId(OSTREL_PROGID));
   EXPECT_EQ(config.Read(), kForeignEntries);
   UnregisterServer(file);  // nothing left to remove
   EXPECT_EQ(config.Read(), kForeignEntries);
+}
+
+TEST(Registration, TheTypeLibraryEntryOfAnEarlierBuildGoes) {
+  // What earlier builds wrote: a type library at the library's path, and the
+  // class and interface pointing at it.
+  const std::string earlier =
+      "[CLSID\\{0DCF48BC-DA93-47F8-9445-BFA6F1EE24A7}]\n"
+      "InprocServer32=/opt/ostrel/libOstrel.so.3\nTypeLib={4A3C0584-1869-40A7-96B9-4CFBD74D6D82}\nVersion=3.0\n"
+      "[Interface\\{628C7A31-07F0-45C5-806C-846EDE7F0C7B}]\n"
+      "Name=_Application\nTypeLib={4A3C0584-1869-40A7-96B9-4CFBD74D6D82}\nVersion=3.0\n"
+      "[TypeLib\\{4A3C0584-1869-40A7-96B9-4CFBD74D6D82}\\3.0]\n"
+      "Name=Ostrel\nLocale=409\nPath=/opt/ostrel/libOstrel.so.3\n";
+  TempConfigHome config;
+  for (bool registerFirst : {true, false}) {
+    SCOPED_TRACE(registerFirst ? "registered again, then unregistered" : "unregistered");
+    config.Write(kForeignEntries + earlier);
+    if (registerFirst) {
+      RegisterServer(config.RegistryFile(), "/opt/ostrel/libOstrel.so.3");
+      const std::string text = config.Read();
+      EXPECT_EQ(text.find("TypeLib"), std::string::npos) << text;
+      EXPECT_EQ(text.rfind(kForeignEntries, 0), 0u);
+    }
+    UnregisterServer(config.RegistryFile());
+    EXPECT_EQ(config.Read(), kForeignEntries);
+  }
 }
 
 TEST(Registration, UnregisterLeavesTheProgIdWhenAnotherClassOwnsIt) {

@@ -1,11 +1,14 @@
 // libOstrel.so loaded as a host loads it: dlopen, registration, the class
-// factory, the Application object through its vtable, unload readiness.
+// factory, the Application object through its vtable and, as a host that
+// binds late calls it, through its dispatch interface; unload readiness.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "dialog/frm_fiscal.h"
 #include "entry/ostrel_abi.h"
@@ -184,6 +187,239 @@ TEST_F(ServerTest, ApplicationThroughItsVtable) {
   EXPECT_EQ(canUnloadNow(), OSTREL_S_OK);
   EXPECT_EQ(unregisterServer(), OSTREL_S_OK);
   EXPECT_FALSE(LookUpProgId(OSTREL_PROGID));
+}
+
+OstrelVariant StringArgument(const char* text) {
+  OstrelVariant value{};
+  value.type = OSTREL_VT_STRING;
+  value.value.string = text;
+  return value;
+}
+
+class DispatchTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    if (HasFatalFailure()) return;
+    // A late-binding host asks the factory for the dispatch interface itself.
+    Ref<OstrelClassFactory> factory = Factory();
+    void* out = nullptr;
+    ASSERT_EQ(factory->lpVtbl->CreateInstance(factory.get(), nullptr, &OSTREL_IID_IDispatch, &out), OSTREL_S_OK);
+    dispatch.reset(static_cast<OstrelDispatch*>(out));
+  }
+  void TearDown() override {
+    dispatch.reset();
+    EXPECT_EQ(canUnloadNow(), OSTREL_S_OK);
+  }
+
+  OstrelResult Invoke(OstrelDispId member, const OstrelVariant* args, uint32_t argCount, OstrelVariant* result,
+                      uint32_t* argError = nullptr) {
+    return dispatch->lpVtbl->Invoke(dispatch.get(), member, args, argCount, result, argError);
+  }
+
+  Ref<OstrelDispatch> dispatch;
+};
+
+TEST_F(DispatchTest, OneObjectBehindBothInterfaces) {
+  void* out = nullptr;
+  ASSERT_EQ(dispatch->lpVtbl->QueryInterface(dispatch.get(), &OSTREL_IID__Application, &out), OSTREL_S_OK);
+  Ref<OstrelApplication> app(static_cast<OstrelApplication*>(out));
+  void* unknownOfDispatch = nullptr;
+  void* unknownOfApp = nullptr;
+  ASSERT_EQ(dispatch->lpVtbl->QueryInterface(dispatch.get(), &OSTREL_IID_IUnknown, &unknownOfDispatch), OSTREL_S_OK);
+  ASSERT_EQ(app->lpVtbl->QueryInterface(app.get(), &OSTREL_IID_IUnknown, &unknownOfApp), OSTREL_S_OK);
+  EXPECT_EQ(unknownOfDispatch, unknownOfApp);  // one identity
+  EXPECT_EQ(unknownOfApp, app.get());
+  for (void* unknown : {unknownOfDispatch, unknownOfApp}) {
+    static_cast<OstrelUnknown*>(unknown)->lpVtbl->Release(static_cast<OstrelUnknown*>(unknown));
+  }
+  void* dispatchAgain = nullptr;
+  ASSERT_EQ(app->lpVtbl->QueryInterface(app.get(), &OSTREL_IID_IDispatch, &dispatchAgain), OSTREL_S_OK);
+  EXPECT_EQ(dispatchAgain, dispatch.get());
+  static_cast<OstrelDispatch*>(dispatchAgain)->lpVtbl->Release(static_cast<OstrelDispatch*>(dispatchAgain));
+  void* none = reinterpret_cast<void*>(1);
+  EXPECT_EQ(dispatch->lpVtbl->QueryInterface(dispatch.get(), &OSTREL_IID_IClassFactory, &none), OSTREL_E_NOINTERFACE);
+  EXPECT_EQ(none, nullptr);
+
+  // No type information ships.
+  uint32_t count = 7;
+  EXPECT_EQ(dispatch->lpVtbl->GetTypeInfoCount(dispatch.get(), &count), OSTREL_S_OK);
+  EXPECT_EQ(count, 0u);
+  void* info = reinterpret_cast<void*>(1);
+  EXPECT_EQ(dispatch->lpVtbl->GetTypeInfo(dispatch.get(), 0, &info), OSTREL_DISP_E_BADINDEX);
+  EXPECT_EQ(info, nullptr);
+
+  // The object lives while either pointer is held.
+  app.reset();
+  EXPECT_EQ(canUnloadNow(), OSTREL_S_FALSE);
+}
+
+TEST_F(DispatchTest, NamesAreLookedUpWithoutRegardToAsciiCase) {
+  void* out = nullptr;
+  ASSERT_EQ(dispatch->lpVtbl->QueryInterface(dispatch.get(), &OSTREL_IID__Application, &out), OSTREL_S_OK);
+  Ref<OstrelApplication> app(static_cast<OstrelApplication*>(out));
+  struct Case {
+    const char* name;
+    bool known;
+  };
+  const Case cases[] = {
+      {"WinShow", true},
+      {"winshow", true},
+      {"WINSHOW", true},
+      {"wINsHOW", true},
+      {"WinShow ", false},
+      {" WinShow", false},
+      {"WinShowX", false},
+      {"Win", false},
+      {"", false},
+      {nullptr, false},
+      {"\xEF\xBC\xB7inShow", false},  // a full-width W
+      {"ParseContext", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "(null)");
+    OstrelDispId id = 0;
+    EXPECT_EQ(dispatch->lpVtbl->GetIDsOfNames(dispatch.get(), &c.name, 1, &id),
+              c.known ? OSTREL_S_OK : OSTREL_DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(id, c.known ? OSTREL_DISPID_WINSHOW : OSTREL_DISPID_UNKNOWN);
+    // The dual vtable answers the same.
+    id = 0;
+    EXPECT_EQ(app->lpVtbl->GetIDsOfNames(app.get(), &c.name, 1, &id),
+              c.known ? OSTREL_S_OK : OSTREL_DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(id, c.known ? OSTREL_DISPID_WINSHOW : OSTREL_DISPID_UNKNOWN);
+  }
+
+  // Arguments go by position: a parameter's name is never known, the member's still is.
+  const char* withParameter[] = {"WinShow", "sToParse"};
+  OstrelDispId ids[2] = {0, 0};
+  EXPECT_EQ(dispatch->lpVtbl->GetIDsOfNames(dispatch.get(), withParameter, 2, ids), OSTREL_DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(ids[0], OSTREL_DISPID_WINSHOW);
+  EXPECT_EQ(ids[1], OSTREL_DISPID_UNKNOWN);
+  EXPECT_EQ(dispatch->lpVtbl->GetIDsOfNames(dispatch.get(), withParameter, 0, ids), OSTREL_E_INVALIDARG);
+  EXPECT_EQ(dispatch->lpVtbl->GetIDsOfNames(dispatch.get(), withParameter, 1, nullptr), OSTREL_E_POINTER);
+  EXPECT_EQ(dispatch->lpVtbl->GetIDsOfNames(dispatch.get(), nullptr, 1, ids), OSTREL_E_POINTER);
+}
+
+TEST_F(DispatchTest, WinShowByNameAndDispId) {
+  const char* name = "winshow";
+  OstrelDispId id = 0;
+  ASSERT_EQ(dispatch->lpVtbl->GetIDsOfNames(dispatch.get(), &name, 1, &id), OSTREL_S_OK);
+
+  // A real account set: the person types a date and confirms, so settings are saved.
+  auto set = testing::TestAccountSet::Create(contracts::Engine::SQLite);
+  set->AddCalendarYear(2009);
+  set->SetProfile("GL", "StartYear", "2009");
+  set->SetProfile("GL", "StartPeriod", "1");
+  set->SetProfile("GL", "Closed", "0");
+  host.ui.SetModalScript([](platform::Form& form) {
+    auto& f = dynamic_cast<dialog::frmFiscal&>(form);
+    f.chkMonth.UserClick();
+    f.qr.BeginEdit(4, 2);
+    f.qr.TypeText("2009-03-15");
+    f.qr.EndEdit();
+    f.cmdOK.UserClick();
+  });
+  host.ui.QueueAnswer(platform::MsgAnswer::Ok);  // the success notice
+  const std::string context = set->Context();
+  OstrelVariant argument = StringArgument(context.c_str());
+  OstrelVariant result{};
+  EXPECT_EQ(Invoke(id, &argument, 1, &result), OSTREL_S_OK);
+  EXPECT_EQ(result.type, OSTREL_VT_BOOL);
+  EXPECT_EQ(result.value.boolean, OSTREL_VARIANT_TRUE);
+  EXPECT_EQ(host.ui.PendingAnswers(), 0u);
+  EXPECT_EQ(host.Count(platform::UiEvent::Kind::ModalStart), 1u);
+
+  // A context without a usable connection: one warning, no dialog, False;
+  // a string that is NULL reads as empty, and a NULL result discards the answer.
+  for (bool withResult : {true, false}) {
+    SCOPED_TRACE(withResult ? "with a result" : "result discarded");
+    host.ui.ClearEvents();
+    host.ui.QueueAnswer(platform::MsgAnswer::Ok);
+    argument = StringArgument(nullptr);
+    result = OstrelVariant{};
+    result.type = OSTREL_VT_BOOL;
+    result.value.boolean = OSTREL_VARIANT_TRUE;
+    EXPECT_EQ(Invoke(OSTREL_DISPID_WINSHOW, &argument, 1, withResult ? &result : nullptr), OSTREL_S_OK);
+    if (withResult) {
+      EXPECT_EQ(result.type, OSTREL_VT_BOOL);
+      EXPECT_EQ(result.value.boolean, OSTREL_VARIANT_FALSE);
+    }
+    EXPECT_EQ(host.ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(host.Count(platform::UiEvent::Kind::ModalStart), 0u);
+  }
+
+  // What fails inside the dialog stays there: the host gets False, never an error.
+  host.ui.ClearEvents();
+  host.ui.SetModalScript([](platform::Form&) { throw std::runtime_error("the person's script fails"); });
+  argument = StringArgument(context.c_str());
+  result = OstrelVariant{};
+  EXPECT_EQ(Invoke(OSTREL_DISPID_WINSHOW, &argument, 1, &result), OSTREL_S_OK);
+  EXPECT_EQ(result.type, OSTREL_VT_BOOL);
+  EXPECT_EQ(result.value.boolean, OSTREL_VARIANT_FALSE);
+  EXPECT_TRUE(host.ui.Unanswered().empty());
+}
+
+TEST_F(DispatchTest, RefusedCallsNeverReachWinShow) {
+  auto set = testing::TestAccountSet::Create(contracts::Engine::SQLite);
+  set->AddCalendarYear(2009);
+  const std::string context = set->Context();
+  const OstrelVariant good = StringArgument(context.c_str());
+  const OstrelVariant twoStrings[] = {good, good};
+  auto typed = [](OstrelVariantType type) {
+    OstrelVariant value{};
+    value.type = type;
+    return value;
+  };
+  OstrelVariant i4 = typed(OSTREL_VT_I4);
+  i4.value.i4 = 1;
+  OstrelVariant r8 = typed(OSTREL_VT_R8);
+  r8.value.r8 = 2009.0;
+  OstrelVariant boolean = typed(OSTREL_VT_BOOL);
+  boolean.value.boolean = OSTREL_VARIANT_TRUE;
+  const OstrelVariant noStrings[] = {typed(OSTREL_VT_EMPTY),
+                                     typed(OSTREL_VT_NULL),
+                                     typed(OSTREL_VT_I2),
+                                     i4,
+                                     r8,
+                                     typed(OSTREL_VT_DATE),
+                                     boolean,
+                                     typed(9),
+                                     typed(0xFFFF)};
+  struct Case {
+    std::string what;
+    OstrelDispId member;
+    const OstrelVariant* args;
+    uint32_t argCount;
+    OstrelResult expected;
+  };
+  std::vector<Case> cases = {
+      {"DISPID 0", 0, &good, 1, OSTREL_DISP_E_MEMBERNOTFOUND},
+      {"DISPID unknown", OSTREL_DISPID_UNKNOWN, &good, 1, OSTREL_DISP_E_MEMBERNOTFOUND},
+      {"the DISPID before WinShow's", OSTREL_DISPID_WINSHOW - 1, &good, 1, OSTREL_DISP_E_MEMBERNOTFOUND},
+      {"no argument", OSTREL_DISPID_WINSHOW, nullptr, 0, OSTREL_DISP_E_BADPARAMCOUNT},
+      {"two arguments", OSTREL_DISPID_WINSHOW, twoStrings, 2, OSTREL_DISP_E_BADPARAMCOUNT},
+      {"an argument counted but not passed", OSTREL_DISPID_WINSHOW, nullptr, 1, OSTREL_E_POINTER},
+  };
+  for (const OstrelVariant& value : noStrings) {
+    cases.push_back({"an argument of type " + std::to_string(value.type), OSTREL_DISPID_WINSHOW, &value, 1,
+                     OSTREL_DISP_E_TYPEMISMATCH});
+  }
+  // A script that would save, so that a call let through shows.
+  host.ui.SetModalScript([](platform::Form& form) { dynamic_cast<dialog::frmFiscal&>(form).cmdOK.UserClick(); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OstrelVariant result{};
+    result.type = OSTREL_VT_BOOL;
+    result.value.boolean = OSTREL_VARIANT_TRUE;
+    uint32_t argError = 99;
+    EXPECT_EQ(Invoke(c.member, c.args, c.argCount, &result, &argError), c.expected);
+    EXPECT_EQ(result.type, OSTREL_VT_EMPTY);
+    EXPECT_EQ(argError, c.expected == OSTREL_DISP_E_TYPEMISMATCH ? 0u : 99u);
+    EXPECT_TRUE(host.ui.Events().empty()) << "the dialog ran";
+    // The answer does not depend on being asked for a result.
+    EXPECT_EQ(Invoke(c.member, c.args, c.argCount, nullptr), c.expected);
+    EXPECT_TRUE(host.ui.Events().empty()) << "the dialog ran";
+  }
 }
 
 }  // namespace
