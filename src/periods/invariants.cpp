@@ -120,12 +120,14 @@ std::vector<Finding> CheckAcrossYears(const std::vector<StoredPeriod>& periods) 
   for (auto a = years.begin(); a != years.end(); ++a) {
     for (const StoredPeriod* mine : a->second) {
       if (!mine->start) continue;
-      const auto [myFirst, myLast] = span(*mine);
+      // A plain pair, not a structured binding: clang 14 (the fuzz build)
+      // cannot capture a binding in a lambda.
+      const std::pair<int64_t, int64_t> my = span(*mine);
       for (auto b = std::next(a); b != years.end(); ++b) {
         const auto other = std::find_if(b->second.begin(), b->second.end(), [&](const StoredPeriod* theirs) {
           if (!theirs->start) return false;
           const auto [theirFirst, theirLast] = span(*theirs);
-          return myFirst <= theirLast && theirFirst <= myLast;
+          return my.first <= theirLast && theirFirst <= my.second;
         });
         if (other != b->second.end()) {
           findings.push_back(About(Rule::AcrossYears, *mine, "the period overlaps " + Named(**other)));
