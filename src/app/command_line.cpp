@@ -44,7 +44,7 @@ std::string OpenHelp() {
          "\n"
          "  PATH              a SQLite account set\n"
          "  --connect CONN    a connection string; @FILE or env (OSTREL_CONNECT)\n"
-         "  --context CTX     a whole login-context string; @FILE or env\n"
+         "  --context CTX     a whole login-context string; @FILE (all of it) or env\n"
          "  --lang LANG       chs, en or cht (default: the process locale)\n"
          "  --user NAME       the user name in the login context (administrator)\n"
          "  --script FILE     run the person's actions in FILE (JSON Lines) without a\n"

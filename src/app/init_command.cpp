@@ -17,11 +17,11 @@ int RunInit(const InitOptions& options) {
   std::string connectString;
   std::string shownName;  // what messages may name: the path, never a connection string
   if (options.path) {
+    connectString = SqliteConnectString(*options.path);
     std::error_code ec;
     if (std::filesystem::exists(*options.path, ec)) {
       throw LaunchError("init: " + *options.path + " exists already; an account set is never overwritten");
     }
-    connectString = SqliteConnectString(*options.path);
     shownName = *options.path;
   } else {
     std::optional<std::string> connect =
@@ -32,8 +32,11 @@ int RunInit(const InitOptions& options) {
     shownName = "the database of the connection string";
   }
   try {
-    std::unique_ptr<contracts::Connection> connection = contracts::CreateAccountSet(connectString);
-    if (options.demo) StoreDemoData(*connection, platform::Date::Today().Year());
+    contracts::AccountSetFill fill;
+    if (options.demo) {
+      fill = [](contracts::Connection& connection) { StoreDemoData(connection, platform::Date::Today().Year()); };
+    }
+    contracts::CreateAccountSet(connectString, fill);
   } catch (const platform::Error& error) {
     // The engines' descriptions never carry the password.
     throw LaunchError("init: cannot create the account set in " + shownName + ": " + error.Description());

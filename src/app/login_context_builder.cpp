@@ -3,6 +3,7 @@
 #include "app/launch_error.h"
 #include "contracts/connection_string.h"
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace ostrel::app {
 
@@ -43,7 +44,33 @@ std::string BuildLoginContext(const std::string& connectString, const std::strin
          DbmsName(connectString) + ";DBMS Version=;AcctType=;LANGUAGE=" + languageId;
 }
 
+// True when the text holds "Provider" or "Data Source" followed by "=", blanks
+// allowed before it: a connection string given where a path belongs.
+bool LooksLikeConnectionString(const std::string& text) {
+  const std::string lower = platform::ToLowerAscii(text);
+  for (const char* key : {"provider", "data source"}) {
+    for (std::size_t at = lower.find(key); at != std::string::npos; at = lower.find(key, at + 1)) {
+      const std::size_t next = lower.find_first_not_of(' ', at + std::string_view(key).size());
+      if (next != std::string::npos && lower[next] == '=') return true;
+    }
+  }
+  return false;
+}
+
 std::string SqliteConnectString(const std::string& path) {
+  // The text may be a whole connection string, password included: it is
+  // never repeated.
+  if (LooksLikeConnectionString(path)) {
+    throw LaunchError("PATH holds \"Provider=\" or \"Data Source=\", so it looks like a connection string; "
+                      "give a connection string with --connect (see ostrel --help)");
+  }
+  if (path.find('\0') != std::string::npos) throw LaunchError("the path holds a NUL character");
+  // The login context carries the connection string in braces, which end at
+  // the first '}'; no quoting gets one through.
+  if (path.find('}') != std::string::npos) {
+    throw LaunchError("the path " + path +
+                      " holds '}', which a login context cannot carry; rename the file or its folder");
+  }
   contracts::ConnectionSettings settings;
   settings.engine = contracts::Engine::SQLite;
   settings.dataSource = path;

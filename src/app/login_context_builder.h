@@ -16,7 +16,11 @@ namespace ostrel::app {
 std::string BuildLoginContext(const std::string& connectString, const std::string& userName,
                               const std::string& languageId);
 
-// "Provider=SQLite;Data Source=PATH", the path braced when it needs it.
+// "Provider=SQLite;Data Source=PATH", the path quoted when it needs it
+// ("...", a quote doubled inside), so that ';', '=', '{' and edge blanks reach
+// the engine unchanged. Fails with LaunchError, never repeating the text, when
+// PATH looks like a connection string (holds "Provider=" or "Data Source="),
+// and when it holds '}' or a NUL, which the login context cannot carry.
 std::string SqliteConnectString(const std::string& path);
 
 }  // namespace ostrel::app

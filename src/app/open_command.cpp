@@ -21,7 +21,7 @@ namespace ostrel::app {
 namespace {
 
 std::string LoginContext(const OpenOptions& options, const std::string& languageId) {
-  if (options.context) return ResolveSecret(*options.context, "--context");
+  if (options.context) return ResolveSecret(*options.context, "--context", SecretFileRead::WholeFile);
   std::string connectString;
   if (options.path) {
     connectString = SqliteConnectString(*options.path);

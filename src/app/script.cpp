@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -31,17 +34,58 @@ std::string StringMember(const json& object, const char* key, int line) {
   if (it == object.end() || !it->is_string()) {
     throw ScriptError(line, std::string("\"") + key + "\" must be a string");
   }
-  return it->get<std::string>();
+  std::string text = it->get<std::string>();
+  // A NUL ("\u0000") would cut the text short on its way into the dialog.
+  if (text.find('\0') != std::string::npos) throw ScriptError(line, std::string("\"") + key + "\" holds a NUL character");
+  return text;
+}
+
+// A whole number of the JSON text within [low, high]; a number beyond 64 bits
+// or beyond the range is refused, never wrapped or cut to fit.
+std::optional<int64_t> WholeNumberIn(const json& value, int64_t low, int64_t high) {
+  if (!value.is_number_integer()) return std::nullopt;
+  if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(high)) return std::nullopt;
+  const auto number = value.get<int64_t>();
+  if (number < low || number > high) return std::nullopt;
+  return number;
 }
 
 void Cell(const json& object, const char* key, Action& action, int line) {
   const json& cell = object.at(key);
-  if (!cell.is_array() || cell.size() != 2 || !cell[0].is_number_integer() || !cell[1].is_number_integer()) {
-    throw ScriptError(line, std::string("\"") + key + "\" must be [ROW, COL], two whole numbers");
+  constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
+  const auto row = cell.is_array() && cell.size() == 2 ? WholeNumberIn(cell[0], kLow, kHigh) : std::nullopt;
+  const auto col = cell.is_array() && cell.size() == 2 ? WholeNumberIn(cell[1], kLow, kHigh) : std::nullopt;
+  if (!row || !col) {
+    throw ScriptError(line, std::string("\"") + key + "\" must be [ROW, COL], two whole numbers of 32 bits");
   }
-  action.row = cell[0].get<int>();
-  action.col = cell[1].get<int>();
+  action.row = static_cast<int>(*row);
+  action.col = static_cast<int>(*col);
   action.text = StringMember(object, "text", line);
+}
+
+// The line as JSON, refusing an object that gives one member twice: the
+// reader would keep only the last, and the action would not be the one
+// written.
+json ParseLine(const std::string& text, int line) {
+  std::vector<std::set<std::string>> open;
+  bool repeated = false;
+  std::string repeatedKey;
+  const json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::object_start) {
+      open.emplace_back();
+    } else if (event == json::parse_event_t::object_end) {
+      if (!open.empty()) open.pop_back();
+    } else if (event == json::parse_event_t::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second) {
+      if (!repeated) repeatedKey = parsed.get<std::string>();
+      repeated = true;
+    }
+    return true;
+  };
+  json object = json::parse(text, watch, false);
+  if (object.is_discarded()) throw ScriptError(line, "malformed JSON");
+  if (repeated) throw ScriptError(line, "member \"" + repeatedKey + "\" is given twice");
+  return object;
 }
 
 Action ReadAction(const json& object, int line) {
@@ -60,9 +104,9 @@ Action ReadAction(const json& object, int line) {
     if (!OneOf(action.name, kSpinnable)) throw ScriptError(line, "unknown up-down \"" + action.name + "\"");
     auto by = object.find("by");
     if (by == object.end() || !by->is_number_integer()) throw ScriptError(line, "\"by\" must be a whole number");
-    const auto steps = by->get<int64_t>();
-    if (steps < -10000 || steps > 10000) throw ScriptError(line, "\"by\" is out of range (-10000 to 10000)");
-    action.by = static_cast<int>(steps);
+    const auto steps = WholeNumberIn(*by, -10000, 10000);
+    if (!steps) throw ScriptError(line, "\"by\" is out of range (-10000 to 10000)");
+    action.by = static_cast<int>(*steps);
   } else if (object.contains("node")) {
     OnlyMembers(object, {"node"}, line);
     action.kind = Action::Kind::Node;
@@ -112,10 +156,9 @@ std::vector<Action> ReadScript(std::istream& in) {
   while (std::getline(in, text)) {
     ++line;
     if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.find('\0') != std::string::npos) throw ScriptError(line, "holds a NUL character");
     if (text.find_first_not_of(" \t") == std::string::npos) continue;
-    json object = json::parse(text, nullptr, false);
-    if (object.is_discarded()) throw ScriptError(line, "malformed JSON");
-    actions.push_back(ReadAction(object, line));
+    actions.push_back(ReadAction(ParseLine(text, line), line));
   }
   return actions;
 }

@@ -37,7 +37,8 @@ class ScriptError : public std::runtime_error {
 
 // Every action of the script, or ScriptError for the first line that is not
 // a well-formed action: malformed JSON, not an object, an unknown action or
-// control, a missing or wrongly typed member, a member the action does not take.
+// control, a missing or wrongly typed member, a member the action does not
+// take or gives twice, a number out of its range, a NUL character.
 std::vector<Action> ReadScript(std::istream& in);
 
 }  // namespace ostrel::app

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "app/launch_error.h"
 
@@ -13,7 +14,7 @@ std::optional<std::string> ConnectFromEnvironment() {
   return std::string(value);
 }
 
-std::string ResolveSecret(const std::string& value, const std::string& optionName) {
+std::string ResolveSecret(const std::string& value, const std::string& optionName, SecretFileRead read) {
   if (value == "env") {
     std::optional<std::string> fromEnvironment = ConnectFromEnvironment();
     if (!fromEnvironment) {
@@ -23,13 +24,24 @@ std::string ResolveSecret(const std::string& value, const std::string& optionNam
   }
   if (value.empty() || value.front() != '@') return value;
   const std::string path = value.substr(1);
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) throw LaunchError(optionName + ": cannot read " + path);
-  std::string line;
-  std::getline(in, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.empty()) throw LaunchError(optionName + ": " + path + " is empty");
-  return line;
+  std::string text;
+  if (read == SecretFileRead::FirstLine) {
+    std::getline(in, text);
+  } else {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+  }
+  if (in.bad()) throw LaunchError(optionName + ": cannot read " + path);
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  // Everything after a NUL would be lost on the way to the database library:
+  // a login cut short there connects as someone else.
+  if (text.find('\0') != std::string::npos) {
+    throw LaunchError(optionName + ": " + path + " holds a NUL character; give the value as plain text");
+  }
+  if (text.empty()) throw LaunchError(optionName + ": " + path + " is empty");
+  return text;
 }
 
 }  // namespace ostrel::app

@@ -1,9 +1,11 @@
 #include "contracts/account_schema.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -61,24 +63,55 @@ bool TableExists(Connection& connection, const char* lowerName) {
   return !connection.Query(sql, {lowerName}, 1)->Eof();
 }
 
-// Removes the file it created unless Keep is called.
+// A file being built, removed with its journals unless Keep is called.
 class CreatedFile {
  public:
   explicit CreatedFile(std::string path) : m_path(std::move(path)) {}
   ~CreatedFile() {
-    if (!m_kept) {
-      std::error_code ignored;
-      std::filesystem::remove(m_path, ignored);
-    }
+    if (m_kept) return;
+    std::error_code ignored;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(m_path + suffix, ignored);
   }
   CreatedFile(const CreatedFile&) = delete;
   CreatedFile& operator=(const CreatedFile&) = delete;
+  const std::string& Path() const { return m_path; }
   void Keep() { m_kept = true; }
 
  private:
   std::string m_path;
   bool m_kept = false;
 };
+
+[[noreturn]] void CannotCreate(const std::string& path, int error) {
+  throw platform::Error(platform::kErrDatabase,
+                        "SQLite: cannot create the account set " + path + ": " + std::strerror(error), kSource);
+}
+
+// A new, empty file beside `path` whose name no account set uses: a dot, the
+// file's name and a random tail.
+std::string CreateTemporaryBeside(const std::string& path) {
+  const std::filesystem::path target(path);
+  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".init-XXXXXX")).string();
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) CannotCreate(path, errno);
+  ::fchmod(fd, 0644);
+  ::close(fd);
+  return pattern;
+}
+
+// Puts the finished file in place under its name, never over an existing
+// file (a link cannot replace one), and makes the new name durable.
+void PublishAt(const std::string& temporary, const std::string& path) {
+  if (::link(temporary.c_str(), path.c_str()) != 0) CannotCreate(path, errno);
+  ::unlink(temporary.c_str());
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
 
 }  // namespace
 
@@ -96,29 +129,32 @@ void CreateAccountSchema(Connection& connection) {
   transaction.Commit();
 }
 
-std::unique_ptr<Connection> CreateAccountSet(std::string_view connectionString) {
+std::unique_ptr<Connection> CreateAccountSet(std::string_view connectionString, const AccountSetFill& fill) {
   const ConnectionSettings settings = ParseConnectionString(connectionString);
   if (settings.engine != Engine::SQLite) {
     auto connection = OpenConnection(connectionString);
     CreateAccountSchema(*connection);
+    if (fill) fill(*connection);
     return connection;
   }
 
+  // The account set is built in a file of its own and appears under its name
+  // only when complete: a creation that was killed or failed leaves no file
+  // there that would block the next one or open as an old account set.
   CheckSqlitePath(settings.dataSource);
-  // O_EXCL: an existing file, or a link put in its place, is never opened.
-  const int fd = ::open(settings.dataSource.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    const int error = errno;
-    throw platform::Error(platform::kErrDatabase,
-                          "SQLite: cannot create the account set " + settings.dataSource + ": " + std::strerror(error),
-                          kSource);
+  std::error_code ec;
+  if (std::filesystem::symlink_status(settings.dataSource, ec).type() != std::filesystem::file_type::not_found) {
+    CannotCreate(settings.dataSource, EEXIST);
   }
-  ::close(fd);
-  CreatedFile created(settings.dataSource);
-  auto connection = OpenConnection(connectionString);
-  CreateAccountSchema(*connection);
+  CreatedFile created(CreateTemporaryBeside(settings.dataSource));
+  {
+    auto building = OpenSqlite(created.Path());
+    CreateAccountSchema(*building);
+    if (fill) fill(*building);
+  }
+  PublishAt(created.Path(), settings.dataSource);
   created.Keep();
-  return connection;
+  return OpenConnection(connectionString);
 }
 
 }  // namespace ostrel::contracts

@@ -1,6 +1,7 @@
 #include "contracts/connection_string.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -20,6 +21,28 @@ struct Entry {
   std::string key;
   std::string value;
 };
+
+// A value in quotes, "..." or '...', with the quote doubled inside for one
+// quote character: everything else, braces, ';' and edge blanks included,
+// belongs to the value. Answers the position after the entry's ';'.
+std::size_t ReadQuoted(std::string_view text, std::size_t pos, Entry& entry) {
+  const char quote = text[pos++];
+  for (;;) {
+    const std::size_t close = text.find(quote, pos);
+    if (close == std::string_view::npos) Fail("connection string: the value of " + entry.key + " has no closing quote");
+    entry.value += text.substr(pos, close - pos);
+    pos = close + 1;
+    if (pos < text.size() && text[pos] == quote) {
+      entry.value += quote;
+      ++pos;
+      continue;
+    }
+    break;
+  }
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  if (pos < text.size() && text[pos] != ';') Fail("connection string: text after the quoted value of " + entry.key);
+  return pos + 1;
+}
 
 // One pass over the text; an entry of blanks only (e.g. after a final ';') is
 // skipped.
@@ -44,7 +67,9 @@ std::vector<Entry> SplitEntries(std::string_view text) {
     if (entry.key.empty()) Fail("connection string: entry " + std::to_string(index) + " has no key");
     pos = equals + 1;
     while (pos < text.size() && text[pos] == ' ') ++pos;
-    if (pos < text.size() && text[pos] == '{') {
+    if (pos < text.size() && (text[pos] == '"' || text[pos] == '\'')) {
+      pos = ReadQuoted(text, pos, entry);
+    } else if (pos < text.size() && text[pos] == '{') {
       const std::size_t close = text.find('}', pos + 1);
       if (close == std::string_view::npos) Fail("connection string: the value of " + entry.key + " has no closing '}'");
       entry.value = std::string(text.substr(pos + 1, close - pos - 1));
@@ -65,28 +90,34 @@ std::vector<Entry> SplitEntries(std::string_view text) {
   return entries;
 }
 
-bool NeedsBraces(const std::string& value) {
-  return value.find_first_of(";={") != std::string::npos ||
+// A value that would not read back as it is when written plainly.
+bool NeedsQuotes(const std::string& value) {
+  return value.find_first_of(";={}\"'") != std::string::npos ||
          (!value.empty() && (value.front() == ' ' || value.back() == ' '));
 }
 
 void Append(std::string& out, const char* key, const std::string& value) {
-  if (value.find('}') != std::string::npos) {
-    Fail(std::string("connection string: the value of ") + key + " cannot hold '}'");
-  }
   out += ';';
   out += key;
   out += '=';
-  if (NeedsBraces(value)) {
-    out += '{' + value + '}';
-  } else {
+  if (!NeedsQuotes(value)) {
     out += value;
+    return;
   }
+  out += '"';
+  for (const char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
 
 }  // namespace
 
 ConnectionSettings ParseConnectionString(std::string_view connectionString) {
+  // A NUL would end the value where libpq and SQLite read it: a user name
+  // cut short logs in as someone else.
+  if (connectionString.find('\0') != std::string_view::npos) Fail("connection string: holds a NUL character");
   std::map<std::string, std::string, platform::NoCaseLess> values;
   for (auto& entry : SplitEntries(connectionString)) {
     const std::string key = entry.key;
@@ -133,6 +164,17 @@ ConnectionSettings ParseConnectionString(std::string_view connectionString) {
     Fail("connection string: unknown key " + key + " for provider " + providerName);
   }
   return settings;
+}
+
+void RequireServerLogin(const ConnectionSettings& settings) {
+  if (settings.engine != Engine::PostgreSQL) return;
+  const std::pair<const char*, const std::optional<std::string>*> required[] = {
+      {"Host", &settings.host}, {"Database", &settings.database}, {"User ID", &settings.user}};
+  for (const auto& [key, value] : required) {
+    if (!*value || platform::Trim(**value).empty()) {
+      Fail(std::string("connection string: no ") + key + " (a PostgreSQL account set needs Host, Database and User ID)");
+    }
+  }
 }
 
 std::string FormatConnectionString(const ConnectionSettings& settings) {

@@ -3,9 +3,11 @@
 //   Provider=PostgreSQL;Host=...;Port=...;Database=...;User ID=...;Password=...
 // Entries are "key=value" separated by ';'. Keys compare without regard to
 // case; blanks (U+0020) around keys and values are dropped; a value in braces
-// {...} keeps everything up to its first '}', ';' and '=' included. Errors name
-// the key or the position of an entry, never a value, so that a password
-// cannot leak through them.
+// {...} keeps everything up to its first '}', ';' and '=' included; a value in
+// quotes "..." or '...' keeps everything, blanks and braces included, with the
+// quote doubled inside for one quote character. A string holding a NUL is
+// refused. Errors name the key or the position of an entry, never a value, so
+// that a password cannot leak through them.
 #pragma once
 
 #include <optional>
@@ -32,8 +34,14 @@ struct ConnectionSettings {
 // twice, a key the provider does not use, or a missing or unknown provider.
 ConnectionSettings ParseConnectionString(std::string_view connectionString);
 
-// Writes settings back into the string form, bracing values that need it.
-// A value holding '}' cannot be written and fails with kErrInvalidCall.
+// Writes settings back into the string form, quoting values that would not
+// read back as they are (";", "=", braces, quotes, edge blanks).
 std::string FormatConnectionString(const ConnectionSettings& settings);
+
+// A PostgreSQL login names its server, database and user: without Host,
+// Database or User ID (or with one of them blank) libpq would fall back to
+// its defaults (the local socket, the operating-system user). Fails with
+// kErrInvalidCall naming the missing key; SQLite settings always pass.
+void RequireServerLogin(const ConnectionSettings& settings);
 
 }  // namespace ostrel::contracts

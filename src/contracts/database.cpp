@@ -11,7 +11,10 @@ std::unique_ptr<Connection> OpenConnection(std::string_view connectionString) {
   // Inside a save every component works in the save's transaction.
   if (auto joined = JoinAmbientConnection(connectionString)) return joined;
   const ConnectionSettings settings = ParseConnectionString(connectionString);
-  if (settings.engine == Engine::PostgreSQL) return OpenPostgres(settings);
+  if (settings.engine == Engine::PostgreSQL) {
+    RequireServerLogin(settings);
+    return OpenPostgres(settings);
+  }
   return OpenSqlite(settings.dataSource);
 }
 

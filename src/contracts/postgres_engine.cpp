@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "contracts/fault_injection.h"
 #include "contracts/memory_recordset.h"
 #include "contracts/save_scope.h"
+#include "contracts/wait_limits.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -314,8 +316,9 @@ std::unique_ptr<Connection> Open(const ConnectionSettings& settings) {
   add("user", settings.user);
   add("password", settings.password);
   static const std::optional<std::string> encoding = "UTF8";
-  static const std::optional<std::string> timeout = "10";
   static const std::optional<std::string> application = "ostrel";
+  const int timeoutSeconds = ConnectTimeoutSeconds();
+  const std::optional<std::string> timeout = std::to_string(timeoutSeconds);
   add("client_encoding", encoding);
   add("connect_timeout", timeout);
   add("application_name", application);
@@ -325,15 +328,26 @@ std::unique_ptr<Connection> Open(const ConnectionSettings& settings) {
   keywords.push_back(nullptr);
   values.push_back(nullptr);
 
+  const auto started = std::chrono::steady_clock::now();
   ConnPtr conn(PQconnectdbParams(keywords.data(), values.data(), 0));
   if (!conn) throw platform::Error(platform::kErrDatabase, "PostgreSQL: out of memory", kSource);
   if (PQstatus(conn.get()) != CONNECTION_OK) {
     const std::string message = StripTrailingNewlines(PQerrorMessage(conn.get()));
-    throw platform::Error(platform::kErrDatabase, WithoutSecret("PostgreSQL: " + message, settings.password), kSource);
+    // A server that does not answer within the connect timeout is busy (or
+    // gone) as far as the person can tell; libpq's wording of the expiry
+    // depends on its version and language, the time it took does not.
+    const bool timedOut = std::chrono::steady_clock::now() - started >=
+                          std::chrono::seconds(timeoutSeconds) - std::chrono::milliseconds(250);
+    throw platform::Error(timedOut ? kErrLockTimeout : platform::kErrDatabase,
+                          WithoutSecret("PostgreSQL: " + message, settings.password), kSource);
   }
   PQsetNoticeProcessor(conn.get(), IgnoreNotice, nullptr);
   // Timestamps read back as "YYYY-MM-DD HH:MM:SS", the form the callers parse.
-  ResultPtr result(PQexec(conn.get(), "SET DateStyle TO ISO, YMD"));
+  // No statement of the connection waits for a lock longer than the
+  // connection's lock timeout; a save sets its own for its transaction.
+  const std::string setup =
+      "SET DateStyle TO ISO, YMD; SET lock_timeout TO " + std::to_string(ConnectionLockTimeoutMs());
+  ResultPtr result(PQexec(conn.get(), setup.c_str()));
   if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
     throw platform::Error(platform::kErrDatabase, "PostgreSQL: " + StripTrailingNewlines(PQerrorMessage(conn.get())),
                           kSource);

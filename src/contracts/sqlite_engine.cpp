@@ -262,10 +262,12 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& path, bool readOnly) {
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   sqlite3_extended_result_codes(db.get(), 1);
   // The file is read lazily; a file that is not a database fails here, not on
-  // the caller's first statement.
+  // the caller's first statement. A file another connection holds exclusively
+  // for longer than the busy timeout is busy, as on any later statement.
   if (sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw platform::Error(platform::kErrDatabase, std::string("SQLite: ") + sqlite3_errmsg(db.get()) + ": " + path,
-                          kSource);
+    const int code = sqlite3_extended_errcode(db.get()) & 0xff;
+    throw platform::Error(code == SQLITE_BUSY || code == SQLITE_LOCKED ? kErrLockTimeout : platform::kErrDatabase,
+                          std::string("SQLite: ") + sqlite3_errmsg(db.get()) + ": " + path, kSource);
   }
   return std::make_unique<SqliteConnection>(std::move(db));
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "contracts/save_scope.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
 #include "platform/ui_backend.h"
@@ -134,7 +135,7 @@ frmFiscal::frmFiscal() : platform::Form("frmFiscal") {
     try {
       tvwPeriod_NodeClick(Node);
     } catch (const platform::Error& error) {
-      ShowWarning(error.Description());
+      ShowFailure(error);
     }
   };
 }
@@ -145,6 +146,11 @@ void frmFiscal::ShowWarning(const std::string& text) {
   platform::Ui().MessageBox(text, GetResString("Quorin提示"), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
+void frmFiscal::ShowFailure(const platform::Error& error) {
+  ShowWarning(error.Number() == contracts::kErrLockTimeout ? GetResString("该账套正由其他用户保存，请稍后再试。")
+                                                           : error.Description());
+}
+
 bool frmFiscal::AskToSave() {
   return platform::Ui().MessageBox(GetResString("是否保存修改？"), GetResString("Quorin提示"),
                                    platform::MsgButtons::YesNo,
@@ -152,14 +158,17 @@ bool frmFiscal::AskToSave() {
 }
 
 // Skip: every failure answers the empty string, and never a value left over
-// from an earlier query.
+// from an earlier query. A lock wait that ran out is the exception: the entry
+// is then unknown, not missing, and a default in its place (the current year
+// as start year, an open ledger) would be shown and could be saved.
 std::string frmFiscal::GetProfile(const std::string& category, const std::string& Key) {
   m_rsRecords.reset();
   if (!m_cnConnection) return {};
   try {
     m_rsRecords = m_cnConnection->Query("select FValue,FReadonly from t_SystemProfile where FCategory=? and FKey=?",
                                         {platform::Variant(category), platform::Variant(Key)});
-  } catch (const platform::Error&) {
+  } catch (const platform::Error& error) {
+    if (error.Number() == contracts::kErrLockTimeout) throw;
     return {};
   }
   try {
@@ -177,12 +186,24 @@ void frmFiscal::Form_Load() {
   localisation::LoadFormResources(form, noOther);
 }
 
-// Skip: each step that fails is passed over. Runs once: a later activation
+// Skip: each step that fails is passed over, except a lock wait that ran out:
+// the dialog cannot show what it could not read, so the person is told the
+// account set is busy and the dialog closes. Runs once: a later activation
 // would reset the start year and period from the profile behind the person's
 // back and leave the boxes out of step with the tree.
 void frmFiscal::Form_Activate() {
   if (m_bActivated) return;
   m_bActivated = true;
+  try {
+    ActivateFromProfile();
+  } catch (const platform::Error& error) {
+    if (error.Number() != contracts::kErrLockTimeout) throw;
+    ShowFailure(error);
+    Unload();
+  }
+}
+
+void frmFiscal::ActivateFromProfile() {
 
   m_bClosed = GetProfile("GL", "Closed") == "1";
   txtCurYear.SetEnabled(!m_bClosed);
@@ -205,7 +226,8 @@ void frmFiscal::Form_Activate() {
   }
   try {
     tvwPeriod_NodeClick(tvwPeriod.Nodes().Item(key));
-  } catch (const platform::Error&) {
+  } catch (const platform::Error& error) {
+    if (error.Number() == contracts::kErrLockTimeout) throw;
   }
 
   txtCurPeriod.SetText(GetProfile("GL", "StartPeriod"));
@@ -225,7 +247,7 @@ void frmFiscal::cmdOK_Click() {
     qr.Editor().CommitEdit(true);
     if (SavePro()) Unload();
   } catch (const platform::Error& error) {
-    ShowWarning(error.Description());
+    ShowFailure(error);
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "contracts/database.h"
 #include "contracts/period_grid.h"
+#include "platform/error.h"
 #include "platform/controls.h"
 #include "platform/date.h"
 #include "platform/form.h"
@@ -109,6 +110,12 @@ class frmFiscal : public platform::Form {
  private:
   // Helpers shared by the handlers of this dialog.
   void ShowWarning(const std::string& text);  // warning icon, OK, the dialog's title
+  // A failure's description in a warning; a lock or connect wait that ran out
+  // reads as the account set being busy, in the person's language.
+  void ShowFailure(const platform::Error& error);
+  // The first activation's reading of the profile and selection of the start
+  // year; a lock wait that ran out leaves it.
+  void ActivateFromProfile();
   bool AskToSave();                           // "是否保存修改？": true on Yes
   int16_t ShownYear();                        // the selected node's year
   bool ShownYearIsStartYear();                // the selected node's text equals txtCurYear's

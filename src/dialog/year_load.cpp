@@ -2,6 +2,7 @@
 // the layout controls to match what is stored.
 #include <string>
 
+#include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
@@ -29,17 +30,30 @@ void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
   const std::string key = Node.Key();
   if (key == tvwPeriod.Tag()) return;  // the year is shown already
   if (!m_strSavedDates.empty() && m_strSavedDates != GetPeriodDates(false) && AskToSave()) SavePro();
+  const std::string shown = tvwPeriod.Tag();
   tvwPeriod.SetTag(key);
-  if (platform::ToUpperAscii(key) == "ALL") {
-    // The root stands for the first year; its key is the tag now, so a
-    // pending change is asked about again for that year.
-    platform::TreeNode& first = tvwPeriod.Nodes().Item(2);
-    first.SetSelected(true);
-    tvwPeriod_NodeClick(first);
-    return;
+  try {
+    if (platform::ToUpperAscii(key) == "ALL") {
+      // The root stands for the first year; its key is the tag now, so a
+      // pending change is asked about again for that year.
+      platform::TreeNode& first = tvwPeriod.Nodes().Item(2);
+      first.SetSelected(true);
+      tvwPeriod_NodeClick(first);
+      return;
+    }
+    qr.SetEnabled(true);
+    LoadYearPeriods(platform::ToInt32(key.substr(0, 4)));
+  } catch (const platform::Error& error) {
+    // A lock wait that ran out failed the year's query, before the grid was
+    // touched: the grid still shows the year handled before, and so must the
+    // tag and the selection, or OK would store that year's dates as this
+    // year's, and a second click on this node would load nothing.
+    if (error.Number() == contracts::kErrLockTimeout) {
+      tvwPeriod.SetTag(shown);
+      if (platform::TreeNode* node = tvwPeriod.Nodes().Find(shown)) node->SetSelected(true);
+    }
+    throw;
   }
-  qr.SetEnabled(true);
-  LoadYearPeriods(platform::ToInt32(key.substr(0, 4)));
 }
 
 // Pass on, like the handler that calls it.

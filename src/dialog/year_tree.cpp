@@ -51,7 +51,8 @@ class RebuildCursor {
 bool frmFiscal::RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear) {
   bool result = false;
   try {
-    m_cnConnection.reset();
+    // The connection in use goes only once its successor is open: a file or
+    // server that is busy right now must not leave the dialog without one.
     m_cnConnection = contracts::OpenConnection(m_strConnectString);
 
     // The start year may not lie after the last stored year, as the message
@@ -109,9 +110,11 @@ bool frmFiscal::RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear) {
       tvwPeriod_NodeClick(tvwPeriod.Nodes().Item(key));
     }
   } catch (const platform::Error& error) {
-    ShowWarning(error.Number() == platform::kErrTableMissing
-                    ? GetResString("该账套不是最新版本的账套，请升级后再设置会计期间!")
-                    : error.Description());
+    if (error.Number() == platform::kErrTableMissing) {
+      ShowWarning(GetResString("该账套不是最新版本的账套，请升级后再设置会计期间!"));
+    } else {
+      ShowFailure(error);
+    }
   }
   return result;
 }
@@ -123,13 +126,13 @@ void frmFiscal::udCurYear_Change() {
   try {
     if (m_strSavedDates != GetPeriodDates(false) && AskToSave()) SavePro();
   } catch (const platform::Error& error) {
-    ShowWarning(error.Description());
+    ShowFailure(error);
   }
   try {
     RebuildCursor cursor(*this);
     RefreshPeriodDate(platform::ToInt32(txtCurYear.Text()), 0);
   } catch (const platform::Error& error) {
-    ShowWarning(error.Description());
+    ShowFailure(error);
   }
 }
 

@@ -1,58 +1,24 @@
 #include "host/login_context.h"
 
+#include "entry/cparse.h"
 #include "platform/error.h"
 
 namespace ostrel::host {
 
-namespace {
-
-// The text before the first `delimiter`; `rest` keeps what follows it, or
-// becomes empty when there is no delimiter.
-std::string SplitFirst(std::string_view& rest, char delimiter) {
-  const auto pos = rest.find(delimiter);
-  std::string head(rest.substr(0, pos));
-  rest = pos == std::string_view::npos ? std::string_view{} : rest.substr(pos + 1);
-  return head;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string NextValue(std::string_view& rest) {
-  rest = TrimBlanks(rest);
-  if (rest.empty() || rest.front() != '{') return platform::Trim(SplitFirst(rest, ';'));
-  rest.remove_prefix(1);
-  std::string value = SplitFirst(rest, '}');
-  SplitFirst(rest, ';');  // whatever follows the closing brace is not part of the value
-  return platform::Trim(value);
-}
-
-}  // namespace
-
-ContextEntries ParseLoginContext(std::string_view context) {
-  ContextEntries entries;
-  std::string_view rest = context;
-  for (;;) {
-    const std::string key = platform::Trim(SplitFirst(rest, '='));
-    std::string value = NextValue(rest);
-    if (key.empty()) break;
-    if (!entries.emplace(key, std::move(value)).second) {
-      throw platform::Error(platform::kErrDuplicateKey, "登录上下文中的键重复：" + key, "OrumBase.SystemProfile");
-    }
-  }
-  return entries;
-}
-
 std::string ConnectStringOf(std::string_view context) {
-  const auto entries = ParseLoginContext(context);
-  const auto it = entries.find("ConnectString");
-  if (it == entries.end()) {
+  entry::CParse parse;
+  try {
+    parse.ParseString(std::string(context));
+  } catch (const platform::Error& error) {
+    // The dialog goes on with the entries stored before a repeated key; so
+    // do the components it calls.
+    if (error.Number() != platform::kErrDuplicateKey) throw;
+  }
+  try {
+    return parse.ConStr();
+  } catch (const platform::Error&) {
     throw platform::Error(platform::kErrInvalidCall, "登录上下文中没有 ConnectString", "OrumBase.SystemProfile");
   }
-  return it->second;
 }
 
 }  // namespace ostrel::host

@@ -1,26 +1,18 @@
-// Reads entries of the host's login-context string for the host components:
-// "key=value" entries separated by ";", keys compared without regard to case,
-// values optionally in braces (a braced value may hold ";" and "=" and ends at
-// its first "}"; what stands between "}" and the next ";" is dropped). Blanks
-// around keys and values are trimmed; an empty key ends the string.
+// Reads the host's login-context string for the host components with the
+// dialog's own parser (CParse), so that every context the dialog opened with
+// names the same account set here: a component that read it differently
+// would fail, or write elsewhere, behind a dialog that works.
 #pragma once
 
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/text.h"
-
 namespace ostrel::host {
 
-using ContextEntries = std::map<std::string, std::string, platform::NoCaseLess>;
-
-// Every entry of the string. A key given twice fails with kErrDuplicateKey.
-ContextEntries ParseLoginContext(std::string_view context);
-
-// The "ConnectString" entry; a context without one fails with kErrInvalidCall
-// and a description that says so.
+// The "ConnectString" entry as CParse reads it. A repeated key ends the
+// parse as it does for the dialog, with the entries before it kept; a context
+// without the entry fails with kErrInvalidCall and a description that says
+// so.
 std::string ConnectStringOf(std::string_view context);
 
 }  // namespace ostrel::host

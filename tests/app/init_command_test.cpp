@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/account_sets.h"
 #include "app/demo_data.h"
@@ -50,6 +53,85 @@ TEST(InitCommand, DemoStoresThreeCalendarYearsTheLedgerStartAndBalances) {
   EXPECT_THAT(again.err, HasSubstr("never overwritten"));
   EXPECT_EQ(std::filesystem::file_size(path), size);
   std::filesystem::remove_all(dir);
+}
+
+// A folder of its own for each test, removed with the object.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& name)
+      : m_path(std::filesystem::temp_directory_path() / ("ostrel-" + name + "-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(m_path);
+    std::filesystem::create_directories(m_path);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& Path() const { return m_path; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_path)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+// A connection string given as PATH (the --connect forgotten) would become a
+// file named after it, password included, and be printed.
+TEST(InitCommand, PathThatLooksLikeAConnectionStringIsRefusedWithoutRepeatingIt) {
+  const TempFolder folder("init-conn");
+  TempFile script("{\"click\": \"cmdCancel\"}\n");
+  for (const std::string tail : {"Provider=PostgreSQL;Host=h;Database=d;User ID=u;Password=Pw-9c2e",
+                                 "provider = sqlite;data source=x.db;Password=Pw-9c2e",
+                                 "x;Data Source =y;Password=Pw-9c2e"}) {
+    SCOPED_TRACE(tail);
+    const std::string path = (folder.Path() / tail).string();
+    for (const auto& args : {std::vector<std::string>{"init", path},
+                             std::vector<std::string>{"open", path, "--script", script.Path()}}) {
+      LauncherRun run = RunLauncher(args);
+      EXPECT_EQ(run.exitStatus, 2);
+      EXPECT_THAT(run.err, HasSubstr("--connect"));
+      EXPECT_THAT(run.out + run.err, ::testing::Not(HasSubstr("Pw-9c2e")));
+    }
+  }
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+// Paths that need quoting in a connection string are created and opened
+// alike; a '}', which a login context cannot carry, is refused by both with
+// that reason, before anything is created.
+TEST(InitCommand, PathsWithSeparatorsBracesQuotesOrEdgeBlanksInitAndOpen) {
+  const TempFolder folder("init-paths");
+  TempFile script("{\"dump\": true}\n{\"click\": \"cmdCancel\"}\n");
+  for (const std::string name : {"a;b.db", "a=b.db", "{a.db", " lead.db", "trail.db ", "say \"x\".db", "it's.db",
+                                 "a;Data=b {c.db"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (folder.Path() / name).string();
+    LauncherRun init = RunLauncher({"init", path, "--demo"});
+    ASSERT_EQ(init.exitStatus, 0) << init.err;
+    ASSERT_TRUE(std::filesystem::exists(path));
+    LauncherRun open = RunLauncher({"open", path, "--lang", "chs", "--script", script.Path()});
+    EXPECT_EQ(open.exitStatus, 1) << open.err;
+    EXPECT_THAT(open.out, ::testing::Not(HasSubstr("msgbox"))) << open.out;
+    EXPECT_THAT(open.out, HasSubstr(std::to_string(platform::Date::Today().Year() - 1))) << "no years shown";
+  }
+  const std::vector<std::string> created = folder.Names();
+  for (const std::string name : {"a}b.db", "x}"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (folder.Path() / name).string();
+    for (const auto& args : {std::vector<std::string>{"init", path},
+                             std::vector<std::string>{"open", path, "--script", script.Path()}}) {
+      LauncherRun run = RunLauncher(args);
+      EXPECT_EQ(run.exitStatus, 2);
+      EXPECT_THAT(run.err, HasSubstr("holds '}', which a login context cannot carry"));
+    }
+  }
+  EXPECT_EQ(folder.Names(), created);
 }
 
 TEST(InitCommand, UsageErrorsExitTwoWithOneLine) {

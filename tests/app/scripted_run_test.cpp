@@ -180,6 +180,69 @@ TEST(ScriptedRunStops, BadLinesUnknownNodesAndUnansweredBoxesExitTwoNamingTheLin
   }
 }
 
+// Input that would not mean what it says is refused before the dialog opens:
+// a NUL cuts a text short on its way in, a number beyond its range would wrap,
+// and a member given twice would lose one of its values.
+TEST(ScriptedRunStops, OddInputIsRefusedBeforeTheDialogOpens) {
+  using namespace std::string_literals;
+  auto set = Year2009(contracts::Engine::SQLite);
+  const std::string before = Dates(*set, 2009);
+  const std::string ok = "{\"click\": \"cmdOK\"}\n";
+  TempFile nulText("{\"edit\": [4, 2], \"text\": \"2009-03-15\\u0000x\"}\n" + ok);
+  TempFile nulByte("{\"click\": \"cmdOK\"}\0\n"s);
+  TempFile nulNode("{\"node\": \"2009a\\u0000\"}\n");
+  TempFile bigRow("{\"edit\": [4294967300, 2], \"text\": \"2009-03-15\"}\n" + ok);
+  TempFile negativeCol("{\"edit\": [4, -9223372036854775809], \"text\": \"2009-03-15\"}\n" + ok);
+  TempFile bigStep("{\"spin\": \"udCurPeriod\", \"by\": 18446744073709551615}\n" + ok);
+  TempFile twice("{\"spin\": \"udCurPeriod\", \"by\": 1, \"by\": 2}\n" + ok);
+  TempFile twiceAction("{\"click\": \"cmdCancel\", \"click\": \"cmdOK\"}\n");
+  TempFile goodScript(ok);
+  TempFile nulConnect(set->ConnectString() + "\0trailing\n"s, ".conn");
+  TempFile nulContext("ConnectString={"s + set->ConnectString() + "};UserName=te\0ster\n"s, ".ctx");
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NUL in a text", OpenArgs(*set, nulText.Path()), "line 1: \"text\" holds a NUL character"},
+      {"NUL byte in a line", OpenArgs(*set, nulByte.Path()), "line 1: holds a NUL character"},
+      {"NUL in a node key", OpenArgs(*set, nulNode.Path()), "line 1: \"node\" holds a NUL character"},
+      {"row beyond 32 bits", OpenArgs(*set, bigRow.Path()), "line 1: \"edit\" must be [ROW, COL]"},
+      {"column beyond 64 bits", OpenArgs(*set, negativeCol.Path()), "line 1: "},
+      {"step of 2^64-1", OpenArgs(*set, bigStep.Path()), "line 1: \"by\" is out of range"},
+      {"member given twice", OpenArgs(*set, twice.Path()), "line 1: member \"by\" is given twice"},
+      {"action given twice", OpenArgs(*set, twiceAction.Path()), "line 1: member \"click\" is given twice"},
+      {"NUL in --connect @FILE",
+       {"open", "--connect", "@" + nulConnect.Path(), "--script", goodScript.Path()},
+       "holds a NUL character"},
+      {"NUL in --context @FILE",
+       {"open", "--context", "@" + nulContext.Path(), "--script", goodScript.Path()},
+       "holds a NUL character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LauncherRun run = RunLauncher(c.args);
+    EXPECT_EQ(run.exitStatus, 2) << run.out << run.err;
+    EXPECT_THAT(run.err, HasSubstr(c.message));
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "") << "the dialog opened";
+  }
+  EXPECT_EQ(Dates(*set, 2009), before);
+}
+
+// --context @FILE takes the whole file: a context may hold a line break.
+TEST(ScriptedRunContext, ContextFileIsReadWhole) {
+  auto set = Year2009(contracts::Engine::SQLite);
+  TempFile context("UserName={two\nlines};ConnectString={" + set->ConnectString() + "};LANGUAGE=chs\n", ".ctx");
+  TempFile script("{\"dump\": true}\n{\"click\": \"cmdCancel\"}\n");
+  LauncherRun run = RunLauncher({"open", "--context", "@" + context.Path(), "--script", script.Path()});
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  EXPECT_TRUE(EventsOf(run, "msgbox").empty()) << run.out;
+  EXPECT_EQ(EventsOf(run, "state").size(), 1u) << run.out;
+}
+
 TEST(ScriptedRunStops, AnswerBeforeTheFirstActionAnswersABoxWhileTheDialogOpens) {
   // An account set without t_PeriodDate: the dialog reports an old version and does not open.
   auto set = Year2009(contracts::Engine::SQLite);

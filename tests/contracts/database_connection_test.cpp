@@ -78,8 +78,39 @@ TEST(ConnectionStringTest, FormatReadsBackTheSameSettings) {
   EXPECT_EQ(back.user, s.user);
   EXPECT_EQ(back.password, s.password);
 
-  s.password = "has}brace";
-  EXPECT_THROW(FormatConnectionString(s), platform::Error);
+
+  // Quoting carries every character: braces, quotes of both kinds, edge blanks.
+  for (const char* value : {"has}brace", "{x}", "say \"hi\"", "it's", "\"", "'", " ; = } "}) {
+    SCOPED_TRACE(value);
+    s.password = value;
+    s.database = value;
+    const ConnectionSettings again = ParseConnectionString(FormatConnectionString(s));
+    EXPECT_EQ(again.password, s.password);
+    EXPECT_EQ(again.database, s.database);
+  }
+}
+
+TEST(ConnectionStringTest, QuotedValuesKeepEverythingAndDoubledQuotes) {
+  struct Case {
+    const char* text;
+    const char* dataSource;
+  };
+  const Case cases[] = {
+      {"Provider=SQLite;Data Source=\"/a;b={c}.db\"", "/a;b={c}.db"},
+      {"Provider=SQLite;Data Source= \" /a b \" ;", " /a b "},
+      {"Provider=SQLite;Data Source=\"say \"\"x\"\"\"", "say \"x\""},
+      {"Provider=SQLite;Data Source='it''s;here'", "it's;here"},
+      {"Provider=SQLite;Data Source=\"it's\"", "it's"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseConnectionString(c.text).dataSource, c.dataSource);
+  }
+  for (const char* text : {"Provider=SQLite;Data Source=\"/a", "Provider=SQLite;Data Source=\"/a\" x;",
+                           "Provider=SQLite;Data Source=\"/a\"\"", "Provider=SQLite;Data Source='a\""}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(ParseConnectionString(text), platform::Error);
+  }
 }
 
 // Every refusal names what is wrong but never repeats a value: the value that
@@ -98,6 +129,8 @@ TEST(ConnectionStringTest, RefusalsNameTheKeyNeverTheValue) {
       {"Provider=PostgreSQL;Password=a;password=hunter2", "password"},
       {"Provider=PostgreSQL;hunter2;Host=/a", "entry 2"},
       {"Password=hunter2", "Provider"},
+      {"Provider=PostgreSQL;Password=\"hunter2", "Password"},
+      {"Provider=PostgreSQL;Password=\"hunter2\" x;Host=/a", "Password"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -109,6 +142,36 @@ TEST(ConnectionStringTest, RefusalsNameTheKeyNeverTheValue) {
       EXPECT_THAT(error.Description(), HasSubstr(c.named));
       EXPECT_THAT(error.Description(), Not(HasSubstr("hunter2")));
     }
+  }
+}
+
+// Without Host, Database or User ID libpq would pick its defaults (the local
+// socket, the operating-system user and a database of that name); a NUL
+// would cut a value short where libpq reads it. Both are refused before any
+// connection is tried, naming the key, never a value.
+TEST(ConnectionStringTest, IncompletePostgresLoginsAndNulAreRefusedBeforeConnecting) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"Provider=PostgreSQL;Database=d;User ID=u;Password=hunter2", "no Host"},
+      {"Provider=PostgreSQL;Host= ;Database=d;User ID=u;Password=hunter2", "no Host"},
+      {"Provider=PostgreSQL;Host=/tmp;User ID=u;Password=hunter2", "no Database"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=\"\";User ID=u;Password=hunter2", "no Database"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=d;Password=hunter2", "no User ID"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=d;User ID=;Password=hunter2", "no User ID"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=d;User ID=u\0x;Password=hunter2"s, "NUL"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=d;User ID=u;Password=hunter2\0host=elsewhere"s, "NUL"},
+      {"Provider=SQLite;Data Source=/tmp/a.db\0.txt"s, "NUL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const platform::Error error = OpenError(c.text);
+    EXPECT_EQ(error.Number(), platform::kErrInvalidCall);
+    EXPECT_THAT(error.Description(), HasSubstr(c.named));
+    EXPECT_THAT(error.Description(), Not(HasSubstr("hunter2")));
   }
 }
 

@@ -2,6 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "contracts/account_schema.h"
 #include "contracts/dialect.h"
 #include "platform/error.h"
@@ -60,6 +68,51 @@ TEST_P(SchemaTest, RefusesADatabaseThatHoldsAnyOfTheTables) {
   }
   auto full = testing::TestAccountSet::Create(GetParam());
   EXPECT_THROW(CreateAccountSet(full->ConnectString()), platform::Error);
+}
+
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A creation killed or failing part-way must leave nothing under the account
+// set's name: no file that blocks the next creation or opens as an old
+// account set.
+TEST(SqliteAccountSetCreation, TheFileAppearsUnderItsNameOnlyWhenComplete) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("ostrel-create-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "set.db").string();
+  const std::string connectString = "Provider=SQLite;Data Source=" + path;
+
+  // What a killed creation leaves behind blocks nothing.
+  { std::ofstream(folder / ".set.db.init-Ab12Cd") << "half an account set"; }
+  const auto before = FolderNames(folder);
+
+  EXPECT_THROW(CreateAccountSet(connectString,
+                                [&](Connection& connection) {
+                                  EXPECT_FALSE(std::filesystem::exists(path)) << "visible before it is complete";
+                                  connection.Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue) "
+                                                     "VALUES ('GL', 'StartYear', '2009')");
+                                  throw platform::Error(platform::kErrDatabase, "the fill failed");
+                                }),
+               platform::Error);
+  EXPECT_EQ(FolderNames(folder), before);
+
+  auto connection = CreateAccountSet(connectString, [](Connection& building) {
+    building.Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES ('GL', 'StartYear', '2009')");
+  });
+  EXPECT_EQ(connection->Query("SELECT FValue FROM t_SystemProfile")->Field(0), Variant("2009"));
+  connection.reset();
+  auto names = before;
+  names.push_back("set.db");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(FolderNames(folder), names);
+  EXPECT_THROW(CreateAccountSet(connectString), platform::Error);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_P(SchemaTest, TestAccountSetWritersFillRealRows) {

@@ -161,6 +161,22 @@ TEST_F(WinShowTest, RepeatedKeyKeepsTheEntriesBeforeItAndTheDialogRuns) {
   EXPECT_THROW(app.Context()->LanguageID(), platform::Error);  // behind the repeated key
 }
 
+// The host components read the context as the dialog did, so a dialog that
+// opened on it can save.
+TEST_F(WinShowTest, RepeatedKeyAfterConnectStringStillSaves) {
+  auto set = AccountSet(2009);
+  host.ui.SetModalScript([&](platform::Form& form) {
+    dialog::frmFiscal& f = Dialog(form);
+    ASSERT_TRUE(f.udCurPeriod.UserClickUp());
+    ASSERT_TRUE(f.cmdOK.UserClick());
+  });
+  EXPECT_TRUE(app.WinShow(set->Context("username=again")));
+  EXPECT_EQ(host.Count(UiEvent::Kind::MessageBox), 0u);
+  auto stored = set->Open()->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = ?",
+                                   {"StartPeriod"});
+  EXPECT_EQ(stored->Field(0).ToText(), "2");
+}
+
 TEST_F(WinShowTest, NothingEscapesToTheHost) {
   // No answer queued for the warning: the screen gives up, and WinShow still
   // answers instead of letting that reach the host.

@@ -42,12 +42,26 @@ TEST(LoginContextTest, MissingConnectStringFailsSayingSo) {
   }
 }
 
-TEST(LoginContextTest, RepeatedKeyFails) {
+// The components read the context as the dialog does: a repeated key ends
+// the parse with the entries before it kept, so a dialog that opened can save.
+TEST(LoginContextTest, RepeatedKeyKeepsTheEntriesBeforeItAsTheDialogDoes) {
+  struct Case {
+    const char* context;
+    const char* connectString;
+  };
+  const Case cases[] = {
+      {"ConnectString={Provider=SQLite;Data Source=a};UserName=x;username=y", "Provider=SQLite;Data Source=a"},
+      {"ConnectString=first;CONNECTSTRING=second", "first"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.context);
+    EXPECT_EQ(ConnectStringOf(c.context), c.connectString);
+  }
   try {
-    ParseLoginContext("ConnectString=a;UserName=x;username=y");
+    ConnectStringOf("UserName=x;username=y;ConnectString=a");
     ADD_FAILURE() << "no failure";
   } catch (const platform::Error& e) {
-    EXPECT_EQ(e.Number(), platform::kErrDuplicateKey);
+    EXPECT_EQ(e.Number(), platform::kErrInvalidCall);
   }
 }
 

@@ -1,11 +1,18 @@
 // Hostile values inside a connection string stay values: a SQLite name never
 // opens or creates another file than the one named, and a PostgreSQL value
 // never adds a keyword (host, sslmode, dbname, service, ...) to the login.
+// The server itself says what reached it: the session's server, client,
+// database and user, or, for a login it refused, its log of the attempt.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <utility>
 #include <map>
 #include <memory>
 #include <string>
@@ -132,9 +139,15 @@ TEST(BadConnectionValue, SqliteOpensOnlyTheNamedFileAndCreatesNone) {
   }
 }
 
-// What the server says about the session a connection opened.
+// What the server says about the session a connection opened: which server
+// (its cluster identifier, port and socket folder), how the client came in,
+// and the database, user and settings of the session.
 struct Session {
+  std::string cluster;
+  std::string port;
+  std::string socketFolder;
   std::string server;  // "socket" for a Unix-socket connection
+  std::string client;  // "local" for a Unix-socket connection
   std::string database;
   std::string user;
   std::string application;  // the engine sets "ostrel"
@@ -143,78 +156,158 @@ struct Session {
 
   friend bool operator==(const Session&, const Session&) = default;
   std::string Text() const {
-    return server + " " + database + " " + user + " " + application + " ssl=" + ssl + " path=" + searchPath;
+    return "cluster " + cluster + " port " + port + " in " + socketFolder + " via " + server + "/" + client + " db " +
+           database + " user " + user + " app " + application + " ssl=" + ssl + " path=" + searchPath;
   }
 };
 
 Session SessionOf(contracts::Connection& connection) {
   auto rs = connection.Query(
-      "SELECT COALESCE(host(inet_server_addr()), 'socket'), current_database(), current_user::text, "
+      "SELECT (SELECT system_identifier::text FROM pg_control_system()), current_setting('port'), "
+      "current_setting('unix_socket_directories'), COALESCE(host(inet_server_addr()), 'socket'), "
+      "COALESCE(host(inet_client_addr()), 'local'), current_database(), current_user::text, "
       "current_setting('application_name'), "
       "COALESCE((SELECT ssl::text FROM pg_stat_ssl WHERE pid = pg_backend_pid()), 'none'), "
       "current_setting('search_path')");
-  return {rs->Field(0).ToText(), rs->Field(1).ToText(), rs->Field(2).ToText(),
-          rs->Field(3).ToText(), rs->Field(4).ToText(), rs->Field(5).ToText()};
+  Session session;
+  for (auto [index, field] : {std::pair{0, &Session::cluster}, {1, &Session::port}, {2, &Session::socketFolder},
+                              {3, &Session::server}, {4, &Session::client}, {5, &Session::database},
+                              {6, &Session::user}, {7, &Session::application}, {8, &Session::ssl},
+                              {9, &Session::searchPath}}) {
+    session.*field = rs->Field(index).ToText();
+  }
+  return session;
 }
+
+// The test server's log, with every connection attempt written under the
+// host, user and database the server saw, so that a login the server refused
+// still shows exactly what reached it.
+class ServerLog {
+ public:
+  static constexpr const char* kPrefix = "ostrel-proof host=[%h] user=[%u] db=[%d] ";
+
+  explicit ServerLog(const testing::TestAccountSet& set) {
+    const char* data = std::getenv("OSTREL_TEST_PG_DATA");
+    if (data == nullptr || *data == '\0') return;
+    m_path = fs::path(data).parent_path() / "server.log";
+    if (!std::ifstream(m_path)) return;
+    auto admin = set.Open();
+    admin->Execute("ALTER SYSTEM SET log_connections = on");
+    admin->Execute(std::string("ALTER SYSTEM SET log_line_prefix = '") + kPrefix + "'");
+    admin->Query("SELECT pg_reload_conf()");
+    // The postmaster rereads its settings on its own time; new sessions show
+    // when it has.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      auto probe = set.Open();
+      if (probe->Query("SELECT current_setting('log_line_prefix')")->Field(0).ToText() == kPrefix) {
+        m_ready = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  bool Ready() const { return m_ready; }
+  std::uintmax_t Size() const {
+    std::error_code ignored;
+    return fs::file_size(m_path, ignored);
+  }
+  // The log written since `from`.
+  std::string Since(std::uintmax_t from) const {
+    std::ifstream in(m_path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The server reads names up to its identifier length of 63 bytes.
+  static std::string Seen(const std::string& user, const std::string& database) {
+    return "ostrel-proof host=[[local]] user=[" + user.substr(0, 63) + "] db=[" + database.substr(0, 63) + "] ";
+  }
+
+ private:
+  fs::path m_path;
+  bool m_ready = false;
+};
 
 TEST(BadConnectionValue, PostgresValuesNeverBecomeKeywords) {
   OSTREL_REQUIRE_ENGINE(Engine::PostgreSQL);
+  using namespace std::string_literals;
   auto set = testing::TestAccountSet::Create(Engine::PostgreSQL);
   const ConnectionSettings base = contracts::ParseConnectionString(set->ConnectString());
   ASSERT_TRUE(base.host && !base.host->empty() && base.host->front() == '/') << "the test server is on a socket";
-  const std::string socket = *base.host + "/.s.PGSQL.";
+  ASSERT_TRUE(base.port && base.database && base.user);
   const Session expected = [&] {
     auto connection = OpenConnection(set->ConnectString());
     return SessionOf(*connection);
   }();
   ASSERT_EQ(expected.server, "socket");
+  ASSERT_EQ(expected.client, "local");
+  ASSERT_EQ(expected.port, *base.port);
+  ASSERT_EQ(expected.database, *base.database);
+  ASSERT_EQ(expected.user, *base.user);
+  const ServerLog log(*set);
+  ASSERT_TRUE(log.Ready() || std::getenv("OSTREL_TEST_PG_DATA") == nullptr)
+      << "the test server's log cannot show what reached it";
 
+  // What a case must come to: a session exactly like the expected one, a
+  // refusal by the server that saw exactly the case's user and database, a
+  // refusal by libpq before anything reached a server, or a refusal by the
+  // connection-string parser.
+  enum class Outcome { Opens, ServerRefuses, RefusedBeforeConnecting, RefusedByParser };
   struct Case {
     std::string what;
     std::string connectString;
-    bool opens;  // the server trusts local logins, so a password never refuses
-  };
-  const auto with = [&](auto change) {
-    ConnectionSettings settings = base;
-    change(settings);
-    return contracts::FormatConnectionString(settings);
-  };
-  const std::vector<std::string> passwords = {
-      "x host=elsewhere sslmode=disable",
-      "x sslmode=require sslrootcert=/nonexistent",
-      "x' host='127.0.0.1' application_name='evil",
-      "x\\' dbname=template1 options='-csearch_path=evil",
-      "\"x\" user=postgres",
-      "x;Host=127.0.0.1",
-      "postgresql://postgres@127.0.0.1:1/template1?sslmode=disable",
-      "service=evil",
+    Outcome outcome;
+    std::string user;  // ServerRefuses: what the server must have seen
+    std::string database;
   };
   std::vector<Case> cases;
-  for (const std::string& password : passwords) {
-    cases.push_back({"password", with([&](ConnectionSettings& s) { s.password = password; }), true});
-  }
-  const std::vector<std::string> databases = {
-      "template1 application_name=evil",
-      "dbname=template1 host=127.0.0.1",
-      "postgresql://ostrel@127.0.0.1:1/template1",
-      "postgres:///template1?host=/elsewhere",
-      "service=evil",
-      "x' OR '1'='1",
-      set->ConnectString(),
+  const auto with = [&](const std::string& what, Outcome outcome, auto change) {
+    ConnectionSettings settings = base;
+    change(settings);
+    cases.push_back({what, contracts::FormatConnectionString(settings), outcome, settings.user.value_or(""),
+                     settings.database.value_or("")});
   };
-  for (const std::string& database : databases) {
-    cases.push_back({"database", with([&](ConnectionSettings& s) { s.database = database; }), false});
+  // The server trusts local logins, so a password never refuses.
+  for (const std::string& password : {"x host=elsewhere sslmode=disable"s, "x sslmode=require sslrootcert=/nonexistent"s,
+                                      "x' host='127.0.0.1' application_name='evil"s,
+                                      "x\\' dbname=template1 options='-csearch_path=evil"s, "\"x\" user=postgres"s,
+                                      "x;Host=127.0.0.1"s, "postgresql://postgres@127.0.0.1:1/template1?sslmode=disable"s,
+                                      "service=evil"s, "{x}"s, "x}\"; Host=127.0.0.1"s}) {
+    with("password", Outcome::Opens, [&](ConnectionSettings& s) { s.password = password; });
   }
-  cases.push_back({"user", with([&](ConnectionSettings& s) { s.user = "ostrel host=127.0.0.1"; }), false});
-  cases.push_back({"user", with([&](ConnectionSettings& s) { s.user = "ostrel' dbname='template1"; }), false});
-  cases.push_back({"port", with([&](ConnectionSettings& s) { s.port = *base.port + " host=127.0.0.1"; }), false});
+  for (const std::string& database : {"template1 application_name=evil"s, "dbname=template1 host=127.0.0.1"s,
+                                      "postgresql://ostrel@127.0.0.1:1/template1"s,
+                                      "postgres:///template1?host=/elsewhere"s, "service=evil"s, "x' OR '1'='1"s,
+                                      set->ConnectString()}) {
+    with("database", Outcome::ServerRefuses, [&](ConnectionSettings& s) { s.database = database; });
+  }
+  for (const std::string& user : {"ostrel host=127.0.0.1"s, "ostrel' dbname='template1"s, "postgres"s}) {
+    with("user", Outcome::ServerRefuses, [&](ConnectionSettings& s) { s.user = user; });
+  }
+  with("port", Outcome::RefusedBeforeConnecting, [&](ConnectionSettings& s) { s.port = *base.port + " host=127.0.0.1"; });
+  // A NUL would end the value where libpq reads it: "ostrel\0x" would log in
+  // as ostrel, a database or host cut short would be another one.
+  with("NUL in the user", Outcome::RefusedByParser, [&](ConnectionSettings& s) { *s.user += "\0x"s; });
+  with("NUL in the database", Outcome::RefusedByParser,
+       [&](ConnectionSettings& s) { *s.database += "\0x"s; });
+  with("NUL in the host", Outcome::RefusedByParser,
+       [&](ConnectionSettings& s) { *s.host += "\0/elsewhere"s; });
+  with("NUL in the port", Outcome::RefusedByParser, [&](ConnectionSettings& s) { *s.port += "\0" "1"s; });
+  with("NUL in the password", Outcome::RefusedByParser,
+       [&](ConnectionSettings& s) { s.password = "x\0 host=127.0.0.1"s; });
+  // Without a key libpq would fill in its defaults.
+  with("no user", Outcome::RefusedByParser, [&](ConnectionSettings& s) { s.user.reset(); });
+  with("no database", Outcome::RefusedByParser, [&](ConnectionSettings& s) { s.database.reset(); });
+  with("no host", Outcome::RefusedByParser, [&](ConnectionSettings& s) { s.host.reset(); });
   for (const char* extra : {";sslmode=disable", ";service=evil", ";Options=-c search_path=evil", ";Host=127.0.0.1",
                             ";dbname=template1", ";Password=a;Password=b"}) {
-    cases.push_back({"entry", set->ConnectString() + extra, false});
+    cases.push_back({"entry", set->ConnectString() + extra, Outcome::RefusedByParser, "", ""});
   }
 
+  int serverChecked = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what + " " + Printable(c.connectString));
+    const std::uintmax_t logStart = log.Ready() ? log.Size() : 0;
     CaseResult result = Guarded([&] {
       CaseResult r;
       try {
@@ -222,16 +315,29 @@ TEST(BadConnectionValue, PostgresValuesNeverBecomeKeywords) {
         const Session session = SessionOf(*connection);
         r.outcome = c.what + " stayed a value: " + session.Text();
         r.changedTarget = !(session == expected);
-        r.invalidAccepted = !c.opens;
+        r.invalidAccepted = c.outcome != Outcome::Opens;
       } catch (const platform::Error& error) {
         const std::string& text = error.Description();
-        r.outcome = c.what + " refused: " + text.substr(0, 160);
-        // Refused by the parser, or by the test server on its own socket.
-        const bool parser = text.rfind("connection string:", 0) == 0;
-        const bool onSocket = text.find("on socket \"" + socket) != std::string::npos;
-        const bool elsewhere = text.find("server at \"") != std::string::npos;
-        r.changedTarget = elsewhere || !(parser || onSocket || text.find("invalid") != std::string::npos);
-        EXPECT_FALSE(c.opens) << r.outcome;
+        r.outcome = c.what + " refused: " + Printable(text.substr(0, 160));
+        EXPECT_NE(c.outcome, Outcome::Opens) << r.outcome;
+        EXPECT_NE(error.Number(), 0);
+        if (c.outcome == Outcome::ServerRefuses && log.Ready()) {
+          // The server saw exactly this user and database, over its socket.
+          const std::string seen = log.Since(logStart);
+          r.changedTarget = seen.find(ServerLog::Seen(c.user, c.database)) == std::string::npos;
+          if (r.changedTarget) r.outcome += "; the server's log holds no attempt as " + c.user + " on " + c.database;
+          ++serverChecked;
+        } else if (c.outcome == Outcome::RefusedByParser) {
+          r.changedTarget = error.Number() != platform::kErrInvalidCall;
+        } else if (c.outcome == Outcome::RefusedBeforeConnecting) {
+          // Nothing reached any server: no TCP attempt, no attempt on the
+          // test server under the case's own user.
+          r.changedTarget = text.find("server at") != std::string::npos;
+          if (log.Ready() && !c.user.empty() && c.user != *base.user) {
+            r.changedTarget = r.changedTarget || log.Since(logStart).find("user=[" + c.user.substr(0, c.user.find('\0'))) !=
+                                                     std::string::npos;
+          }
+        }
       }
       return r;
     });
@@ -239,6 +345,9 @@ TEST(BadConnectionValue, PostgresValuesNeverBecomeKeywords) {
     EXPECT_FALSE(result.changedTarget) << result.outcome;
     EXPECT_FALSE(result.invalidAccepted) << result.outcome;
     Record("connection: PostgreSQL", c.connectString, result);
+  }
+  if (log.Ready()) {
+    EXPECT_GT(serverChecked, 0);
   }
 }
 

@@ -1,0 +1,20 @@
+#include "contracts/wait_limits.h"
+
+#include <atomic>
+
+namespace ostrel::contracts {
+
+namespace {
+
+std::atomic<int> g_connectTimeoutSeconds{10};
+std::atomic<int> g_connectionLockTimeoutMs{10000};
+
+}  // namespace
+
+void SetConnectTimeoutSeconds(int seconds) { g_connectTimeoutSeconds = seconds; }
+int ConnectTimeoutSeconds() { return g_connectTimeoutSeconds; }
+
+void SetConnectionLockTimeoutMs(int milliseconds) { g_connectionLockTimeoutMs = milliseconds; }
+int ConnectionLockTimeoutMs() { return g_connectionLockTimeoutMs; }
+
+}  // namespace ostrel::contracts
