@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -56,6 +57,34 @@ TEST(ReadOnlyCommands, ReadAReadOnlySqliteFileWithoutWritingOrCreatingAnything) 
   std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(ReadAll(path), before);
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(ReadOnlyCommands, AFileOrFolderThatIsNoAccountSetExitsTwoAndStaysAsItWas) {
+  TempFile junk("not a database\n", ".db");
+  const std::filesystem::path folder = std::filesystem::path(junk.Path()).parent_path() /
+                                       (std::filesystem::path(junk.Path()).stem().string() + "-folder.db");
+  std::filesystem::create_directory(folder);
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      {{"check", junk.Path(), "--lang", "en"}, "Cannot check the account set: "},
+      {{"check", junk.Path(), "--json", "--lang", "en"}, "Cannot check the account set: "},
+      {{"show", junk.Path(), "--lang", "en", "--format", "ics"}, "Cannot read the account set: "},
+      {{"check", folder.string(), "--lang", "en"}, "Cannot check the account set: "},
+      {{"show", folder.string(), "--lang", "en"}, "Cannot read the account set: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const LauncherRun run = RunLauncher(c.args);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_THAT(run.err, HasSubstr(c.err));
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_EQ(ReadAll(junk.Path()), "not a database\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove(folder);
 }
 
 }  // namespace
