@@ -18,6 +18,7 @@ namespace {
 struct CheckResult {
   std::string shownName;
   bool notSetUp = false;
+  bool closed = false;  // rule 3 left out: a save does not write a closed ledger's entries
   std::vector<periods::Finding> findings;
   std::vector<periods::YearGap> gaps;
   ReadOnlyAccountSet::WorkTable workTable;
@@ -36,6 +37,7 @@ CheckResult Check(const std::string& connectString) {
   result.notSetUp =
       state.periods.empty() && !ledger.startYear && !ledger.startPeriod && !ledger.periodCount && !ledger.periodDates;
   if (!result.notSetUp) result.findings = periods::CheckAccountSet(state);
+  result.closed = ledger.IsClosed();
   result.gaps = periods::FindYearGaps(state.periods);
   return result;
 }
@@ -50,6 +52,10 @@ std::string WorkTableNotice(const ReadOnlyAccountSet::WorkTable& table, const La
   return texts.FormatResString(
       "提示：账套中留有工作表 PeriodDate（%1 行），是一次未完成的保存留下的；下次保存会重建它，也可以删除它。",
       {std::to_string(table.rows)});
+}
+
+std::string ClosedNotice(const LauncherTexts& texts) {
+  return texts.GetResString("提示：总账已结账，总账设置不随保存改写，未与会计期间核对。");
 }
 
 std::string NotSetUpNotice(const LauncherTexts& texts) {
@@ -71,6 +77,7 @@ void WriteReport(const CheckResult& result, const LauncherTexts& texts, std::ost
     out << "   " << texts.FormatResString("处理：%1", {text.todo}) << "\n";
   }
   if (result.notSetUp) out << NotSetUpNotice(texts) << "\n";
+  if (result.closed) out << ClosedNotice(texts) << "\n";
   for (const periods::YearGap& gap : result.gaps) out << GapNotice(gap, texts) << "\n";
   if (result.workTable.exists) out << WorkTableNotice(result.workTable, texts) << "\n";
   out << (result.findings.empty()
@@ -100,6 +107,7 @@ nlohmann::json JsonReport(const CheckResult& result, const LauncherTexts& texts)
   }
   nlohmann::json notices = nlohmann::json::array();
   if (result.notSetUp) notices.push_back({{"kind", "notSetUp"}, {"text", NotSetUpNotice(texts)}});
+  if (result.closed) notices.push_back({{"kind", "closedLedger"}, {"text", ClosedNotice(texts)}});
   for (const periods::YearGap& gap : result.gaps) {
     notices.push_back({{"kind", "gap"},
                        {"yearBefore", gap.yearBefore},

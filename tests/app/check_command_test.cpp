@@ -168,6 +168,26 @@ TEST_P(CheckCommandTest, GapsAndALeftoverWorkTableAreNoticesThatKeepExitZero) {
   EXPECT_THAT(notices[1].value("text", ""), HasSubstr("work table PeriodDate (1 row(s))"));
 }
 
+TEST_P(CheckCommandTest, AClosedLedgerIsNotHeldToItsEntriesButToTheOtherRules) {
+  auto set = ConsistentAccountSet(GetParam());
+  set->SetProfile("GL", "Closed", "1");
+  // A save of a closed ledger leaves its entries as they are.
+  set->SetProfile("GL", "PeriodDates", "0101");
+  const LauncherRun chs = RunOn(*set, "check", {"--lang", "chs"});
+  EXPECT_EQ(chs.exitStatus, 0) << chs.out;
+  EXPECT_THAT(chs.out, HasSubstr("提示：总账已结账，总账设置不随保存改写，未与会计期间核对。"));
+  const json report = Report(RunOn(*set, "check", {"--json", "--lang", "en"}));
+  ASSERT_EQ(report.value("notices", json::array()).size(), 1u) << report.dump(2);
+  EXPECT_EQ(report["notices"][0].value("kind", ""), "closedLedger");
+  EXPECT_THAT(report["notices"][0].value("text", ""), HasSubstr("Notice: the ledger is closed"));
+
+  set->Open()->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2010 AND FPeriod = 3");
+  const LauncherRun broken = RunOn(*set, "check", {"--lang", "en"});
+  EXPECT_EQ(broken.exitStatus, 1);
+  EXPECT_THAT(broken.out, HasSubstr("[rule 1] year 2010 period 3"));
+  EXPECT_THAT(broken.out, HasSubstr("Notice: the ledger is closed"));
+}
+
 TEST_P(CheckCommandTest, ANewAccountSetIsNotYetSetUpRatherThanBroken) {
   auto set = TestAccountSet::Create(GetParam());
   const LauncherRun run = RunOn(*set, "check", {"--lang", "chs"});
