@@ -69,6 +69,11 @@ std::vector<Figure> ComputeFigures(const MedianCollector& medians, const FigureP
                             "direct rebuild growth " + Rows(small) + " -> " + Rows(big) + " rows over linear, " + name,
                             {SaveProSuite::DirectName(engine, big), {}}, {SaveProSuite::DirectName(engine, small), {}},
                             std::nullopt, growth));
+    figures.push_back(Ratio(medians,
+                            "save with the period count unchanged, " + Rows(big) + " / " + Rows(small) +
+                                " ICBal rows, " + name,
+                            {SaveProSuite::UnchangedName(engine, big), {}},
+                            {SaveProSuite::UnchangedName(engine, small), {}}, 1.2));
     for (int32_t rows : plan.balanceRows) {
       if (rows == big) continue;
       figures.push_back(Ratio(medians, "SavePro / direct rebuild, " + name + ", " + Rows(rows) + " ICBal rows",
@@ -91,9 +96,12 @@ std::vector<Figure> ComputeFigures(const MedianCollector& medians, const FigureP
   }
   if (plan.startup) {
     figures.push_back(Ratio(medians, "start-up to dialog shown, ostrel open --screenshot / bare Qt dialog",
-                            {StartupSuite::kLauncherName, {}}, {StartupSuite::kBareName, {}}, 1.5));
+                            {StartupSuite::kLauncherName, {}}, {StartupSuite::kBareName, {}}, 1.25));
     figures.push_back(Ratio(medians, "loading the libraries only, ostrel --version / bare_qt_dialog --load-only",
                             {StartupSuite::kLauncherLoadName, {}}, {StartupSuite::kBareLoadName, {}}, std::nullopt));
+    figures.push_back(Ratio(medians,
+                            "start-up, ostrel open --screenshot / bare Qt dialog with a Chinese caption and a text box",
+                            {StartupSuite::kLauncherName, {}}, {StartupSuite::kBareTextName, {}}, std::nullopt));
     figures.push_back(Ratio(medians, "headless open (no Qt) / windowed open --screenshot, ostrel",
                             {StartupSuite::kLauncherHeadlessName, {}}, {StartupSuite::kLauncherName, {}},
                             std::nullopt));

@@ -1,7 +1,7 @@
 // The performance figures of the component, measured side by side in one run:
 //   ostrel_bench [--quick] [Google Benchmark options]
 // SavePro against the direct rebuild of ICBal.FCheck (10^4, 10^5, 10^6 rows),
-// opening the dialog on 100,000 stored years against 10 (time and peak
+// SavePro with the period count unchanged at 10^4 against 10^6 rows, opening the dialog on 100,000 stored years against 10 (time and peak
 // memory), and the launcher's start-up against a bare Qt dialog. PostgreSQL
 // figures need OSTREL_TEST_PG (scripts/pg-test-server); with
 // OSTREL_REQUIRE_PG=1 its absence is an error. --quick runs small sizes, to
@@ -22,6 +22,7 @@
 #include "open_dialog_bench.h"
 #include "save_pro_bench.h"
 #include "startup_bench.h"
+#include "translate_bench.h"
 
 namespace {
 
@@ -83,10 +84,15 @@ int main(int argc, char** argv) {
     ostrel::bench::HeadlessSession session;
     ostrel::bench::SaveProSuite save(session, engines, plan.balanceRows, repetitions);
     ostrel::bench::OpenDialogSuite open(session, engines, plan.yearCounts, OSTREL_BENCH_PROBE, repetitions);
-    ostrel::bench::StartupSuite startup(OSTREL_BENCH_LAUNCHER, OSTREL_BENCH_BARE_QT, quick ? 3 : 11);
+    // One start-up lasts some 50 ms and its spread between runs on a shared
+    // machine is 20 to 40 %: 41 runs of each program keep the median steady
+    // for about 12 s in all.
+    ostrel::bench::StartupSuite startup(OSTREL_BENCH_LAUNCHER, OSTREL_BENCH_BARE_QT, quick ? 3 : 41);
     save.Register();
     open.Register();
     startup.Register();
+    ostrel::bench::TranslateSuite translate(repetitions);
+    translate.Register();
 
     ostrel::bench::MedianCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

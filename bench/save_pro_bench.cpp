@@ -32,6 +32,13 @@ int64_t IterationsFor(int32_t rows) {
   return std::clamp<int64_t>(300000 / rows, 1, 10);
 }
 
+// A save with nothing to rebuild takes well under a millisecond on SQLite and
+// a few on PostgreSQL: enough calls that a repetition lasts some 0.1 s, so
+// that the other builds sharing the machine do not decide the median.
+int64_t UnchangedIterations(Engine engine) {
+  return engine == Engine::SQLite ? 200 : 40;
+}
+
 }  // namespace
 
 SaveProSuite::SaveProSuite(HeadlessSession& session, std::vector<Engine> engines, std::vector<int32_t> rowCounts,
@@ -49,6 +56,10 @@ std::string SaveProSuite::DirectName(Engine engine, int32_t rows) {
   return "DirectRebuild/" + EngineName(engine) + "/" + std::to_string(rows);
 }
 
+std::string SaveProSuite::UnchangedName(Engine engine, int32_t rows) {
+  return "SaveUnchanged/" + EngineName(engine) + "/" + std::to_string(rows);
+}
+
 void SaveProSuite::Register() {
   for (Engine engine : m_engines) {
     for (int32_t rows : m_rowCounts) {
@@ -59,7 +70,7 @@ void SaveProSuite::Register() {
                                        if (direct) {
                                          RunDirect(state, engine, rows);
                                        } else {
-                                         RunSavePro(state, engine, rows);
+                                         RunSave(state, engine, rows, true);
                                        }
                                      })
             ->Iterations(IterationsFor(rows))
@@ -68,6 +79,14 @@ void SaveProSuite::Register() {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
       }
+      // As many calls at every size: the figure compares the sizes.
+      benchmark::RegisterBenchmark(UnchangedName(engine, rows).c_str(),
+                                   [this, engine, rows](benchmark::State& state) { RunSave(state, engine, rows, false); })
+          ->Iterations(UnchangedIterations(engine))
+          ->Repetitions(m_repetitions)
+          ->DisplayAggregatesOnly(true)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
     }
   }
 }
@@ -86,7 +105,11 @@ SaveProSuite::Prepared& SaveProSuite::Get(Engine engine, int32_t rows) {
   return prepared;
 }
 
-void SaveProSuite::RunSavePro(benchmark::State& state, Engine engine, int32_t rows) {
+// With a layout change, every measured save finds the multiplier 13 (given
+// outside the timing) and rebuilds the column. Without one, the first save,
+// not measured, leaves the multiplier 12 whatever an earlier benchmark left,
+// and every measured save then finds the period count unchanged.
+void SaveProSuite::RunSave(benchmark::State& state, Engine engine, int32_t rows, bool layoutChange) {
   try {
     Prepared& prepared = Get(engine, rows);
     dialog::frmFiscal& form = *prepared.form;
@@ -94,8 +117,12 @@ void SaveProSuite::RunSavePro(benchmark::State& state, Engine engine, int32_t ro
       state.SkipWithError("the dialog does not show the stored 12 periods unchanged");
       return;
     }
+    if (!layoutChange && !form.SavePro()) {
+      state.SkipWithError("the first, unmeasured save answered False");
+      return;
+    }
     for (auto _ : state) {
-      GiveOtherFormula(state, *prepared.direct);
+      if (layoutChange) GiveOtherFormula(state, *prepared.direct);
       if (!form.SavePro()) {
         state.SkipWithError("SavePro answered False");
         break;

@@ -1,7 +1,8 @@
 // SavePro against the engine running the same rebuild of ICBal.FCheck
-// directly. SavePro is driven through a real frmFiscal on a real account set
-// whose stored dates are unchanged, so it writes the profile entries and
-// rebuilds the column, without a period commit.
+// directly, and SavePro when the period count is unchanged since the last
+// save, at every size. SavePro is driven through a real frmFiscal on a real
+// account set whose stored dates are unchanged, so it writes the profile
+// entries and rebuilds the column (or finds it right), without a period commit.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,8 @@ class SaveProSuite {
 
   static std::string SaveName(contracts::Engine engine, int32_t rows);    // "SavePro/<engine>/<rows>"
   static std::string DirectName(contracts::Engine engine, int32_t rows);  // "DirectRebuild/<engine>/<rows>"
+  // "SaveUnchanged/<engine>/<rows>": FCheck already has the multiplier 12.
+  static std::string UnchangedName(contracts::Engine engine, int32_t rows);
 
  private:
   struct Prepared {
@@ -36,7 +39,8 @@ class SaveProSuite {
     std::unique_ptr<contracts::Connection> direct;  // the direct runs' own connection
   };
   Prepared& Get(contracts::Engine engine, int32_t rows);
-  void RunSavePro(benchmark::State& state, contracts::Engine engine, int32_t rows);
+  // SavePro with the period count changed (12 -> 13 before each call) or not.
+  void RunSave(benchmark::State& state, contracts::Engine engine, int32_t rows, bool layoutChange);
   void RunDirect(benchmark::State& state, contracts::Engine engine, int32_t rows);
   // Fails unless FCheck holds FYear * 12 + FPeriod on every one of the rows.
   static void CheckColumn(contracts::Connection& connection, int32_t rows);

@@ -31,6 +31,7 @@ void StartupSuite::Register() {
       {kBareLoadName, Variant::BareLoad},
       {kLauncherLoadName, Variant::LauncherLoad},
       {kLauncherHeadlessName, Variant::LauncherHeadless},
+      {kBareTextName, Variant::BareText},
   };
   for (const auto& [name, variant] : variants) {
     benchmark::RegisterBenchmark(name, [this, v = variant](benchmark::State& state) { RunVariant(state, v); })
@@ -73,6 +74,9 @@ void StartupSuite::RunVariant(benchmark::State& state, Variant variant) {
       case Variant::Launcher:
         argv.insert(argv.end(), {"open", DemoSet(), "--lang", "chs", "--screenshot", png});
         break;
+      case Variant::BareText:
+        argv.insert(argv.end(), {"--text", png});
+        break;
       case Variant::BareLoad:
         argv.push_back("--load-only");
         break;
@@ -86,7 +90,7 @@ void StartupSuite::RunVariant(benchmark::State& state, Variant variant) {
         break;
       }
     }
-    const bool writesPicture = variant == Variant::Bare || variant == Variant::Launcher;
+    const bool writesPicture = variant == Variant::Bare || variant == Variant::Launcher || variant == Variant::BareText;
     const bool closesDialog = variant == Variant::Launcher || variant == Variant::LauncherHeadless;
     for (auto _ : state) {
       std::error_code ignored;

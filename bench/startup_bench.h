@@ -4,10 +4,12 @@
 // it, grab it to a PNG and exit, so the difference is what the launcher, the
 // component library, the database and the dialog add before the dialog shows.
 //
-// Three more runs split that difference, for reading it: each program only
-// loading its libraries (bare_qt_dialog --load-only, ostrel --version) and the
+// Four more runs split that difference, for reading it: each program only
+// loading its libraries (bare_qt_dialog --load-only, ostrel --version), the
 // launcher opening the dialog headless (--script with no actions), which is
-// everything but Qt.
+// everything but Qt, and the bare dialog with a Chinese caption and a text box
+// in the form's two faces (bare_qt_dialog --text), which is what any text
+// costs: the empty dialog opens no font at all.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -29,9 +31,10 @@ class StartupSuite {
   static constexpr const char* kBareLoadName = "Startup/bare_qt_dialog_load_only";
   static constexpr const char* kLauncherLoadName = "Startup/ostrel_version";
   static constexpr const char* kLauncherHeadlessName = "Startup/ostrel_open_headless_script";
+  static constexpr const char* kBareTextName = "Startup/bare_qt_dialog_text";
 
  private:
-  enum class Variant { Bare, Launcher, BareLoad, LauncherLoad, LauncherHeadless };
+  enum class Variant { Bare, Launcher, BareLoad, LauncherLoad, LauncherHeadless, BareText };
   void RunVariant(benchmark::State& state, Variant variant);
   const std::string& DemoSet();  // made by `ostrel init PATH --demo` on first use
 

@@ -24,11 +24,15 @@ class Dialect {
   // A query that answers one row exactly when the table ICBal exists.
   virtual std::string BalanceTableExistsQuery() const = 0;
 
-  // Statements that drop the index idx_icbal_FCheck and the column FCheck when
-  // present, add FCheck = FYear * multiplier + FPeriod as a computed column and
-  // index it. Run them as one batch on the same connection: engines that cannot
-  // test for the column inside a statement inspect the table through
-  // `connection` now, so the answer is only good for the table as it stands.
+  // Statements that leave ICBal with FCheck = FYear * multiplier + FPeriod as a
+  // computed column and the index idx_icbal_FCheck on it, exactly as dropping
+  // both and adding them again would. A column and an index that are already
+  // what the rebuild makes are kept (no statement at all when both are), so a
+  // save that does not change the period count does not recompute and index
+  // every balance row; whatever is missing or differs is dropped and made
+  // again. The table is inspected through `connection` now, so run the
+  // statements as one batch on the same connection: the answer is only good
+  // for the table as it stands. (The SQL Server texts always rebuild.)
   virtual std::vector<Statement> RebuildBalanceCheck(Connection& connection, int32_t multiplier) const = 0;
 
   // The formula of ICBal's computed column FCheck as the database stores it,

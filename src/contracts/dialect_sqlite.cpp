@@ -52,6 +52,46 @@ std::string GeneratedExpression(std::string_view definition, std::string_view co
   return {};
 }
 
+// The index as the rebuild creates it; SQLite keeps the statement's text in
+// sqlite_master exactly as written.
+constexpr const char* kCheckIndex = "CREATE INDEX idx_icbal_FCheck ON ICBal (FCheck)";
+
+// The column as the rebuild adds it. ADD COLUMN appends this text to the
+// table's CREATE TABLE statement in sqlite_master, after a comma and before
+// the closing parenthesis.
+std::string CheckColumnDefinition(int32_t multiplier) {
+  return "FCheck INTEGER GENERATED ALWAYS AS (FYear*" + std::to_string(multiplier) + "+FPeriod) VIRTUAL";
+}
+
+struct CheckState {
+  bool columnPresent = false;
+  bool columnRight = false;  // the table's last column, defined exactly as the rebuild adds it
+  bool indexPresent = false;  // an index of that name, on whichever table
+  bool indexRight = false;    // on ICBal (FCheck) alone, plain, exactly as the rebuild creates it
+};
+
+// The column counts as right only when it is the table's last column, a
+// virtual generated one (hidden 2), and the table's statement ends with the
+// rebuild's definition: what a rebuild leaves, whatever the table held
+// before, so keeping it gives the same schema as rebuilding it.
+CheckState InspectCheck(Connection& connection, const std::string& columnDefinition) {
+  const auto rs = connection.Query(
+      "SELECT (SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = 'icbal'), "
+      "EXISTS (SELECT 1 FROM pragma_table_xinfo('ICBal') WHERE lower(name) = 'fcheck'), "
+      "(SELECT lower(name) = 'fcheck' AND hidden = 2 FROM pragma_table_xinfo('ICBal') ORDER BY cid DESC LIMIT 1), "
+      "(SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(name) = 'idx_icbal_fcheck')",
+      {}, 1);
+  CheckState state;
+  const std::string table = rs->Field(0).IsNull() ? std::string() : rs->Field(0).ToText();
+  const std::string tail = ", " + columnDefinition + ")";
+  state.columnPresent = rs->Field(1).ToText() == "1";
+  state.columnRight = state.columnPresent && !rs->Field(2).IsNull() && rs->Field(2).ToText() == "1" &&
+                      table.size() > tail.size() && table.compare(table.size() - tail.size(), tail.size(), tail) == 0;
+  state.indexPresent = !rs->Field(3).IsNull();
+  state.indexRight = !rs->Field(3).IsNull() && rs->Field(3).ToText() == kCheckIndex;
+  return state;
+}
+
 class SqliteDialectImpl final : public Dialect {
  public:
   Engine GetEngine() const override { return Engine::SQLite; }
@@ -64,18 +104,23 @@ class SqliteDialectImpl final : public Dialect {
     return "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'icbal'";
   }
 
-  // SQLite has no DROP COLUMN IF EXISTS, so the table is inspected now. Only a
-  // VIRTUAL generated column can be added to a table that holds rows; it is
-  // computed on reading and its index stores the values.
+  // Only a VIRTUAL generated column can be added to a table that holds rows;
+  // it is computed on reading and its index stores the values, so building
+  // the index is what a rebuild costs (a full scan and sort of ICBal). A
+  // column and an index that are already what the rebuild would write are
+  // therefore kept; what is missing or differs is made again. SQLite has no
+  // DROP COLUMN IF EXISTS, so the table is inspected now.
   std::vector<Statement> RebuildBalanceCheck(Connection& connection, int32_t multiplier) const override {
-    std::vector<Statement> statements{{"DROP INDEX IF EXISTS idx_icbal_FCheck", {}}};
-    const auto column =
-        connection.Query("SELECT 1 FROM pragma_table_xinfo('ICBal') WHERE lower(name) = 'fcheck'", {}, 1);
-    if (!column->Eof()) statements.push_back({"ALTER TABLE ICBal DROP COLUMN FCheck", {}});
-    statements.push_back({"ALTER TABLE ICBal ADD COLUMN FCheck INTEGER GENERATED ALWAYS AS (FYear*" +
-                              std::to_string(multiplier) + "+FPeriod) VIRTUAL",
-                          {}});
-    statements.push_back({"CREATE INDEX idx_icbal_FCheck ON ICBal (FCheck)", {}});
+    const std::string column = CheckColumnDefinition(multiplier);
+    const CheckState state = InspectCheck(connection, column);
+    std::vector<Statement> statements;
+    if (state.columnRight && state.indexRight) return statements;
+    if (state.indexPresent) statements.push_back({"DROP INDEX idx_icbal_FCheck", {}});
+    if (!state.columnRight) {
+      if (state.columnPresent) statements.push_back({"ALTER TABLE ICBal DROP COLUMN FCheck", {}});
+      statements.push_back({"ALTER TABLE ICBal ADD COLUMN " + column, {}});
+    }
+    statements.push_back({std::string(kCheckIndex), {}});
     return statements;
   }
 

@@ -35,14 +35,11 @@ std::string InstalledBeside(const std::filesystem::path& binaryFolder) {
   return {};
 }
 
-}  // namespace
-
-std::string FindResourceDirectory() {
-  if (const char* env = std::getenv("OSTREL_RESOURCE_DIR"); env != nullptr && *env != '\0') {
-    return env;
-  }
+// share/ostrel/resources beside the library, then beside the executable, else
+// the build tree's folder. Both places are fixed for the life of the process.
+std::string SearchInstalledResourceDirectory() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&FindResourceDirectory), &info) != 0 && info.dli_fname != nullptr) {
+  if (dladdr(reinterpret_cast<void*>(&SearchInstalledResourceDirectory), &info) != 0 && info.dli_fname != nullptr) {
     std::error_code ec;
     auto library = std::filesystem::canonical(info.dli_fname, ec);
     if (!ec) {
@@ -61,6 +58,20 @@ std::string FindResourceDirectory() {
     }
   }
   return OSTREL_BUILD_RESOURCE_DIR;
+}
+
+}  // namespace
+
+// Every translated text asks for the folder. The search looks at the file
+// system and cost some thirty times the lookup itself, so it runs for the
+// first text only and its answer is kept for the process, as the catalogs
+// read from that folder are. The variable, when set, is read each time.
+std::string FindResourceDirectory() {
+  if (const char* env = std::getenv("OSTREL_RESOURCE_DIR"); env != nullptr && *env != '\0') {
+    return env;
+  }
+  static const std::string installed = SearchInstalledResourceDirectory();
+  return installed;
 }
 
 std::string ResLoader::CatalogPath() const {

@@ -15,7 +15,8 @@ class PoCatalog;
 
 // The resources folder used when ResDirectory is empty: the environment's
 // OSTREL_RESOURCE_DIR, else share/ostrel/resources beside the installed
-// library or executable, else the build tree's resources folder.
+// library or executable, else the build tree's resources folder. That search
+// runs once per process.
 std::string FindResourceDirectory();
 
 class ResLoader : public contracts::IResLoader {

@@ -160,13 +160,16 @@ class FileFaultSweepTest : public FaultSweepTest {};
 
 TEST_P(FileFaultSweepTest, EveryFailingFileWriteLeavesTheOldOrTheNewState) {
   ScopedFaultVfs vfs;
+  // Rounds are counted across both passes: each round types a date that
+  // differs from the one the round before saved, so that every save writes.
+  int round = 0;
   for (const bool persistent : {false, true}) {
     SCOPED_TRACE(persistent ? "from then on" : "once");
     SweepTally tally;
     for (int n = 1; n < 1000; ++n) {
       SCOPED_TRACE("n = " + std::to_string(n));
       const bool struck = Attempt(
-          n, [n, persistent] { contracts::FailSqliteIoAfter(n, persistent); },
+          ++round, [n, persistent] { contracts::FailSqliteIoAfter(n, persistent); },
           [] { return contracts::SqliteIoFaultStruck(); }, tally);
       if (HasFatalFailure()) return;
       if (!struck) break;

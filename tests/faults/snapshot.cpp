@@ -91,10 +91,17 @@ std::vector<std::string> CheckInvariants(Connection& connection, int multiplier)
   } catch (const platform::Error& error) {
     problems.push_back("FCheck unreadable: " + error.Description());
   }
+  // The index must be on ICBal (FCheck) alone and cover every row (no predicate).
   const std::string index =
-      sqlite ? Scalar(connection, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'idx_icbal_FCheck'")
-             : Scalar(connection, "SELECT COUNT(*) FROM pg_indexes WHERE lower(indexname) = 'idx_icbal_fcheck'");
-  if (index != "1") problems.push_back("index idx_icbal_FCheck missing");
+      sqlite ? Scalar(connection,
+                      "SELECT COUNT(*) FROM pragma_index_list('ICBal') l WHERE lower(l.name) = 'idx_icbal_fcheck' "
+                      "AND NOT l.partial AND (SELECT group_concat(lower(name)) FROM pragma_index_info(l.name)) = 'fcheck'")
+             : Scalar(connection,
+                      "SELECT COUNT(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                      "AND a.attnum = i.indkey[0] WHERE i.indexrelid = to_regclass('idx_icbal_fcheck') "
+                      "AND i.indrelid = to_regclass('icbal') AND i.indnatts = 1 AND i.indpred IS NULL "
+                      "AND i.indexprs IS NULL AND a.attname = 'fcheck'");
+  if (index != "1") problems.push_back("index idx_icbal_FCheck missing or not on ICBal (FCheck) alone");
   const std::string work =
       sqlite ? Scalar(connection, "SELECT COUNT(*) FROM sqlite_master WHERE lower(name) = 'perioddate'")
              : Scalar(connection, "SELECT COUNT(*) FROM pg_class WHERE oid = to_regclass('perioddate')");

@@ -31,8 +31,8 @@ struct AccountSnapshot {
 AccountSnapshot TakeSnapshot(contracts::Connection& connection);
 
 // Problems of the state: a failed integrity check (SQLite), FCheck rows off
-// the formula FYear * multiplier + FPeriod, a missing check index, a leftover
-// work table. Empty when there are none.
+// the formula FYear * multiplier + FPeriod, a check index that is missing or
+// not on ICBal (FCheck) alone, a leftover work table. Empty when there are none.
 std::vector<std::string> CheckInvariants(contracts::Connection& connection, int multiplier);
 
 // Rows of `table` the fault state lacks compared with both the old and the new
