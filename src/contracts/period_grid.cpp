@@ -137,6 +137,12 @@ void PeriodGrid::SetOption(int32_t item, int32_t value) {
   Changed();
 }
 
+void PeriodGrid::SelectRow(int32_t row) {
+  m_selectedRow = row;
+  ++m_selections;
+  Changed();
+}
+
 void PeriodGrid::SetFocus() {
   m_focused = true;
   Changed();

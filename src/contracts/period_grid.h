@@ -98,9 +98,17 @@ class PeriodGrid : public platform::Control {
   void SetTag(std::string tag) { m_tag = std::move(tag); }
   void SetFocus();
   bool HasFocus() const { return m_focused; }
+  // Makes a row the current one in a view, as if the person had selected it;
+  // each call counts, also for the row selected already. 0 before any.
+  void SelectRow(int32_t row);
+  int32_t SelectedRow() const { return m_selectedRow; }
+  int32_t SelectionCount() const { return m_selections; }
   void SetHasFocus(bool focused) { m_focused = focused; }
 
   std::function<void(int32_t code, int32_t row, int32_t col, int32_t source)> CellEvent;
+  // The text shown when the pointer rests on cell (row, col), asked only
+  // then; empty, or no function, shows none.
+  std::function<std::string(int32_t row, int32_t col)> CellToolTip;
 
   // A person's edit. BeginEdit refuses (false, no event) on a disabled grid, a
   // locked cell, column 1, the header row or a row out of range, and while
@@ -132,6 +140,8 @@ class PeriodGrid : public platform::Control {
   std::vector<int32_t> m_options;
   std::string m_tag;
   bool m_focused = false;
+  int32_t m_selectedRow = 0;
+  int32_t m_selections = 0;
   GridEditor m_editor;
   std::string m_editText;
   bool m_editing = false;

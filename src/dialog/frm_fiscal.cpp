@@ -126,6 +126,7 @@ frmFiscal::frmFiscal() : platform::Form("frmFiscal") {
   qr.CellEvent = [this](int32_t code, int32_t row, int32_t col, int32_t source) {
     qr_CellEvent(code, row, col, source);
   };
+  qr.CellToolTip = [this](int32_t row, int32_t) { return PeriodToolTip(row); };
   cmdOK.Click = [this] { cmdOK_Click(); };
   cmdCancel.Click = [this] { cmdCancel_Click(); };
   // A person's click on a node has no caller that could report a failed load;
@@ -210,6 +211,7 @@ void frmFiscal::ActivateFromProfile() {
   udCurYear.SetEnabled(!m_bClosed);
   txtCurPeriod.SetEnabled(!m_bClosed);
   udCurPeriod.SetEnabled(!m_bClosed);
+  SetLockedBoxTips();
 
   txtCurYear.SetText(GetProfile("GL", "StartYear"));
   if (txtCurYear.Text().empty()) txtCurYear.SetText(std::to_string(platform::Date::Today().Year()));

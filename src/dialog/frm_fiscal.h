@@ -9,6 +9,7 @@
 //   editing.cpp             qr_CellEvent, CascadePeriodDates
 //   validate_commit.cpp     ValidateAndCommit
 //   saving.cpp              SavePro, RebuildBalanceCheck
+//   tool_tips.cpp           what a period's cells and the locked controls say when pointed at
 #pragma once
 
 #include <cstdint>
@@ -97,6 +98,9 @@ class frmFiscal : public platform::Form {
   platform::Date m_dtNewBegin;
   platform::Date m_dtNewEnd;
   std::string m_strPeriodDates;
+  // Grid row of the period a refusal of ValidateAndCommit names; 0 when it
+  // names none. SavePro selects that row once the person has read why.
+  int32_t m_lRefusedRow = 0;
 
   // The two calendar-month templates (MonthDayList strings).
   static constexpr const char* kTemplate12 = "010102010301040105010601070108010901100111011201";
@@ -119,6 +123,8 @@ class frmFiscal : public platform::Form {
   bool AskToSave();                           // "是否保存修改？": true on Yes
   int16_t ShownYear();                        // the selected node's year
   bool ShownYearIsStartYear();                // the selected node's text equals txtCurYear's
+  std::string PeriodToolTip(int32_t row);     // start, end and days of a period row; why it is locked
+  void SetLockedBoxTips();                    // why the start year and period cannot be changed
 
   bool m_bActivated = false;  // the profile is read on the first activation only
 };

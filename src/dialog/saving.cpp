@@ -65,6 +65,7 @@ bool frmFiscal::SavePro() {
       notation->SetMaxBuf(0);
       notation->SetText(message);
       notation->ShowDialog(GetResString("Quorin提示"));
+      if (m_lRefusedRow >= 2 && m_lRefusedRow <= qr.RowCount()) qr.SelectRow(m_lRefusedRow);
       return false;
     }
 

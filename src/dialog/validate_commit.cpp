@@ -32,14 +32,16 @@ bool Refuses(const Variant& flag) {
 }
 
 // The start dates must rise from row to row and stay short of the first
-// start's anniversary. Answers the message to show, empty when they pass; a
-// start text that is no date fails.
-std::string CheckStartDates(contracts::PeriodGrid& grid) {
+// start's anniversary. Answers the message to show, empty when they pass, and
+// in refusedRow the row of the period it names (0 for none); a start text
+// that is no date fails.
+std::string CheckStartDates(contracts::PeriodGrid& grid, int32_t& refusedRow) {
   const int32_t rows = grid.RowCount();
   for (int32_t i = 3; i <= rows; ++i) {
     const platform::Date prev = platform::TextToDate(grid.Cell(i - 1, 2).CellText());
     const platform::Date cur = platform::TextToDate(grid.Cell(i, 2).CellText());
     if (platform::DaysBetween(prev, cur) <= 0) {
+      refusedRow = i;
       return GetResString("第") + grid.Cell(i, 1).CellText() + GetResString("期日期不能早于第") +
              grid.Cell(i - 1, 1).CellText() + GetResString("期日期!");
     }
@@ -115,9 +117,10 @@ std::string frmFiscal::ValidateAndCommit() {
   // Handler A: every failure outside the module checks becomes the message.
   double selectedYear = 0;
   bool workTableMayExist = false;
+  m_lRefusedRow = 0;
   try {
     if (m_bClosed || chkMonth.Value() == 0) {
-      std::string invalid = CheckStartDates(qr);
+      std::string invalid = CheckStartDates(qr, m_lRefusedRow);
       if (!invalid.empty()) return invalid;
     }
 
@@ -147,6 +150,7 @@ std::string frmFiscal::ValidateAndCommit() {
   } catch (const platform::Error& e) {
     if (workTableMayExist && m_cnConnection) DropWorkTable(*m_cnConnection);
     if (e.Number() == platform::kErrUpdaterRefusal) {
+      m_lRefusedRow = 2;  // the year's first period
       return FormatResString("%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！",
                              {Variant(selectedYear), Variant(qr.Cell(2, 2).CellText()), Variant(e.Description())});
     }

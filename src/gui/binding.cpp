@@ -1,9 +1,12 @@
 #include "gui/binding.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +14,7 @@
 #include <QSignalBlocker>
 
 #include "contracts/period_grid.h"
+#include "gui/focus_cue.h"
 #include "gui/fonts.h"
 #include "gui/form_view.h"
 #include "gui/grid_binding.h"
@@ -35,6 +39,8 @@ void Binding::MirrorCommon() {
   widget->setFont(QtFont(m_control->Font(), m_view->LanguageId()));
   widget->setEnabled(m_control->Enabled());
   widget->setVisible(m_control->Visible());
+  const QString tip = QString::fromStdString(m_control->ToolTipText());
+  if (widget->toolTip() != tip) widget->setToolTip(tip);
 }
 
 namespace {
@@ -111,13 +117,63 @@ class FrameBinding : public Binding {
   QFrame* m_widget;
 };
 
+// The up-down bound to a text box, if any.
+platform::UpDown* UpDownOf(const FormView& view, const platform::TextBox& box) {
+  for (platform::Control* control : view.Model().Controls()) {
+    auto* upDown = dynamic_cast<platform::UpDown*>(control);
+    if (upDown != nullptr && &upDown->Buddy() == &box) return upDown;
+  }
+  return nullptr;
+}
+
+// A text box whose Up and Down keys step the up-down bound to it, as the
+// up-down's own keys do; every other key is the line edit's.
+class BoxEdit : public QLineEdit {
+ public:
+  explicit BoxEdit(QWidget* parent) : QLineEdit(parent) {}
+  std::function<bool(int direction)> Step;  // true when the key was used
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    const int direction = event->key() == Qt::Key_Up ? +1 : event->key() == Qt::Key_Down ? -1 : 0;
+    if (plain && direction != 0 && Step && Step(direction)) {
+      event->accept();
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+  // Qt's read-only line edit still inserts what an input method commits; a
+  // locked box takes no text from any source.
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    if (isReadOnly()) {
+      event->ignore();
+      return;
+    }
+    QLineEdit::inputMethodEvent(event);
+  }
+};
+
 class TextBoxBinding : public Binding {
  public:
   TextBoxBinding(FormView& view, platform::TextBox& box, QWidget* parent)
-      : Binding(view, box), m_box(box), m_widget(new QLineEdit(parent)) {
+      : Binding(view, box), m_box(box), m_widget(new BoxEdit(parent)) {
+    m_widget->Step = [this](int direction) {
+      platform::UpDown* upDown = UpDownOf(View(), m_box);
+      if (upDown == nullptr) return false;
+      View().Dispatch([upDown, direction] { direction > 0 ? upDown->UserClickUp() : upDown->UserClickDown(); },
+                      FormView::Work::MaySave);
+      return true;
+    };
     m_widget->setObjectName(Text(box.Name()));
     // What a person types into an unlocked box is its text; it raises nothing.
+    // A locked box is read-only and refuses an input method's commit; should
+    // text reach it all the same, the model's text is put back.
     QObject::connect(m_widget, &QLineEdit::textEdited, m_widget, [this](const QString& text) {
+      if (m_box.Locked()) {
+        Mirror();
+        return;
+      }
       View().Dispatch([this, text] { m_box.SetText(text.toStdString()); });
     });
   }
@@ -132,7 +188,7 @@ class TextBoxBinding : public Binding {
 
  private:
   platform::TextBox& m_box;
-  QLineEdit* m_widget;
+  BoxEdit* m_widget;
 };
 
 class UpDownBinding : public Binding {
@@ -140,8 +196,10 @@ class UpDownBinding : public Binding {
   UpDownBinding(FormView& view, platform::UpDown& upDown, QWidget* parent)
       : Binding(view, upDown), m_upDown(upDown), m_widget(new UpDownWidget(parent)) {
     m_widget->setObjectName(Text(upDown.Name()));
+    AddFocusCue(*m_widget);
     m_widget->Clicked = [this](int direction) {
-      View().Dispatch([this, direction] { direction > 0 ? m_upDown.UserClickUp() : m_upDown.UserClickDown(); });
+      View().Dispatch([this, direction] { direction > 0 ? m_upDown.UserClickUp() : m_upDown.UserClickDown(); },
+                      FormView::Work::MaySave);
     };
   }
   QWidget* Widget() const override { return m_widget; }
@@ -213,10 +271,12 @@ class CommandBinding : public Binding {
   CommandBinding(FormView& view, platform::CommandButton& button, QWidget* parent)
       : Binding(view, button), m_button(button), m_widget(new QPushButton(parent)) {
     m_widget->setObjectName(Text(button.Name()));
+    // The default button's frame is the style's focus colour already.
+    AddFocusCue(*m_widget);
     // FormView handles Enter and Esc itself.
     m_widget->setAutoDefault(false);
     QObject::connect(m_widget, &QPushButton::clicked, m_widget,
-                     [this] { View().Dispatch([this] { m_button.UserClick(); }); });
+                     [this] { View().Dispatch([this] { m_button.UserClick(); }, FormView::Work::MaySave); });
   }
   QWidget* Widget() const override { return m_widget; }
   QWidget* FocusWidget() const override { return m_widget; }

@@ -1,6 +1,7 @@
 #include "gui/form_view.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QShowEvent>
 
 #include "gui/binding.h"
+#include "gui/busy_pointer.h"
 #include "gui/fonts.h"
 #include "gui/twips.h"
 #include "gui/window_icons.h"
@@ -144,7 +146,9 @@ Binding* FormView::BindingOf(const std::string& name, int index) const {
   return nullptr;
 }
 
-void FormView::Dispatch(const std::function<void()>& action) {
+void FormView::Dispatch(const std::function<void()>& action, Work work) {
+  const std::optional<BusyPointer> busy =
+      work == Work::MaySave && m_dispatchDepth == 0 ? std::make_optional<BusyPointer>() : std::nullopt;
   ++m_dispatchDepth;
   try {
     action();
@@ -167,12 +171,19 @@ void FormView::Dispatch(const std::function<void()>& action) {
 
 void FormView::PressButton(platform::CommandButton* button) {
   if (button == nullptr) return;
-  Dispatch([button] { button->UserClick(); });
+  Dispatch([button] { button->UserClick(); }, Work::MaySave);
 }
 
 void FormView::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   const bool escape = event->key() == Qt::Key_Escape;
+  // Ctrl+Tab moves on like Tab where no control uses it (the grid does not).
+  if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+      event->modifiers().testFlag(Qt::ControlModifier)) {
+    focusNextPrevChild(event->key() == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier));
+    event->accept();
+    return;
+  }
   if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
     QWidget::keyPressEvent(event);
     return;

@@ -37,10 +37,14 @@ class FormView : public QDialog {
   double TwipsPerPixelY() const { return m_tppY; }
   const std::string& LanguageId() const { return m_languageId; }
 
+  // Whether a person's action may save (and so wait for another user's save
+  // of the account set): such an action shows the busy pointer until it ends.
+  enum class Work { Quick, MaySave };
+
   // Runs a person's action on the models, then mirrors every control. An
   // error the dialog's handlers let out is shown in a warning box instead of
   // unwinding through Qt; nested calls run inside the outer one.
-  void Dispatch(const std::function<void()>& action);
+  void Dispatch(const std::function<void()>& action, Work work = Work::Quick);
   bool Dispatching() const { return m_dispatchDepth > 0; }
   void MirrorAll();
 

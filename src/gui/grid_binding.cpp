@@ -1,12 +1,18 @@
 #include "gui/grid_binding.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
+#include "gui/date_cell_editor.h"
 #include "gui/form_view.h"
 #include "gui/twips.h"
 
@@ -15,10 +21,15 @@ namespace ostrel::gui {
 namespace {
 
 constexpr int kHeaderRow = 1;
+constexpr int kWholeYearRows = 13;  // the most periods a year has
 
 // Model row and column of a table index.
-int ModelRow(const QModelIndex& index) { return index.row() + 2; }
-int ModelCol(const QModelIndex& index) { return index.column() + 1; }
+int ModelRow(const QModelIndex& index) {
+  return index.row() + 2;
+}
+int ModelCol(const QModelIndex& index) {
+  return index.column() + 1;
+}
 
 class CellDelegate : public QStyledItemDelegate {
  public:
@@ -26,9 +37,7 @@ class CellDelegate : public QStyledItemDelegate {
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
     if (!m_binding->PersonBeginsEdit(ModelRow(index), ModelCol(index))) return nullptr;
-    auto* editor = new QLineEdit(parent);
-    editor->setFrame(false);
-    return editor;
+    return new DateCellEditor(parent);
   }
 
   void setEditorData(QWidget* editor, const QModelIndex&) const override {
@@ -46,6 +55,36 @@ class CellDelegate : public QStyledItemDelegate {
     }
   }
 
+  bool eventFilter(QObject* object, QEvent* event) override {
+    // The edit ends when the person moves the focus elsewhere in the dialog,
+    // not when the window loses and regains activation (another window, the
+    // calendar popup opening and closing).
+    if (event->type() == QEvent::FocusOut) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      auto* dateEditor = dynamic_cast<DateCellEditor*>(object);
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+          (dateEditor != nullptr && dateEditor->HoldsEditForCalendar())) {
+        return false;
+      }
+    }
+    // Tab, Shift+Tab and Ctrl+Tab in the editor finish the edit as Enter
+    // does and leave the grid for the next control of the form.
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      auto* editor = qobject_cast<QWidget*>(object);
+      if (editor != nullptr && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+        const bool forward = key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier);
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        QKeyEvent leave(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCoreApplication::sendEvent(m_binding->Table(), &leave);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
     if (!m_committed) m_binding->PersonCancelsEdit(ModelRow(index), ModelCol(index));
     m_committed = false;
@@ -56,6 +95,25 @@ class CellDelegate : public QStyledItemDelegate {
   GridBinding* m_binding;
   mutable bool m_committed = false;
 };
+
+// A small padlock for the cells a person cannot edit.
+QIcon MakeLockIcon() {
+  QPixmap picture(12, 12);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(96, 96, 96);
+  painter.setPen(QPen(ink, 1.5));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawArc(QRectF(3, 0.75, 6, 7), 0, 180 * 16);
+  painter.drawLine(QPointF(3, 4.25), QPointF(3, 6));
+  painter.drawLine(QPointF(9, 4.25), QPointF(9, 6));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawRoundedRect(QRectF(1.5, 5.5, 9, 6.5), 1.5, 1.5);
+  painter.end();
+  return QIcon(picture);
+}
 
 // The fixed row as a header measured in the grid's own font. Qt sizes a
 // section in bold, for the moment it is highlighted; with a CJK font that
@@ -71,8 +129,8 @@ class GridHeader : public QHeaderView {
     QStyleOptionHeader option;
     initStyleOption(&option);
     option.section = logicalIndex;
-    option.text = model() != nullptr ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
-                                     : QString();
+    option.text =
+        model() != nullptr ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
     return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
   }
 };
@@ -85,10 +143,45 @@ GridBinding::GridBinding(FormView& view, contracts::PeriodGrid& grid, QWidget* p
   m_widget->setHorizontalHeader(new GridHeader(m_widget));
   m_widget->setColumnCount(contracts::PeriodGrid::kColumns);
   m_widget->verticalHeader()->hide();
+  // Rows are sized by FitRows, never by their contents.
+  m_widget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  m_widget->verticalHeader()->setMinimumSectionSize(1);
+  // The start dates take what the period column leaves: the columns always
+  // fill the view exactly, so no horizontal scrolling can cut the numbers.
+  m_widget->horizontalHeader()->setStretchLastSection(true);
+  m_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_widget->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   m_widget->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Tab leaves the grid: the arrow keys walk its cells.
+  m_widget->setTabKeyNavigation(false);
   m_widget->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   m_widget->setItemDelegate(new CellDelegate(*this, m_widget));
+  // A cell's tooltip is asked of the model when it is due (over an open
+  // editor too, whose own tooltip is empty and passes the event on).
+  m_widget->viewport()->installEventFilter(&m_tipFilter);
+}
+
+const QIcon& GridBinding::LockIcon() {
+  if (m_lockIcon.isNull()) m_lockIcon = MakeLockIcon();  // drawn on the first locked cell
+  return m_lockIcon;
+}
+
+bool GridBinding::TipFilter::eventFilter(QObject*, QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return false;
+  auto* help = static_cast<QHelpEvent*>(event);
+  QTableWidget* table = m_binding->Table();
+  const QModelIndex index = table->indexAt(help->pos());
+  const std::string tip = index.isValid() && m_binding->m_grid.CellToolTip
+                              ? m_binding->m_grid.CellToolTip(ModelRow(index), ModelCol(index))
+                              : std::string();
+  if (tip.empty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), QString::fromStdString(tip), table->viewport(), table->visualRect(index));
+  }
+  return true;
 }
 
 bool GridBinding::PersonBeginsEdit(int row, int col) {
@@ -118,10 +211,27 @@ void GridBinding::PersonCancelsEdit(int row, int col) {
   Mirror();
 }
 
+// A whole year, header and 13 periods, shows at the design's size without a
+// scrollbar: the rows take the font's height with a small margin, and less
+// when the grid is too low for that.
+void GridBinding::FitRows() {
+  const QFontMetrics metrics(m_widget->font());
+  const int header = m_widget->horizontalHeader()->sizeHint().height();
+  const int room = m_widget->height() - 2 * m_widget->frameWidth() - header;
+  const int natural = metrics.height() + 4;
+  const int height = std::max(metrics.height(), std::min(natural, room / kWholeYearRows));
+  if (m_widget->verticalHeader()->defaultSectionSize() != height) {
+    m_widget->verticalHeader()->setDefaultSectionSize(height);
+  }
+}
+
 void GridBinding::Mirror() {
   if (m_inOwnEdit) return;  // mirrored once the edit handler has returned
   MirrorCommon();
+  FitRows();
   const QSignalBlocker blocker(m_widget);
+  const bool selectRow = m_grid.SelectionCount() != m_selectionsShown;
+  m_selectionsShown = m_grid.SelectionCount();
   const int rows = std::max(0, m_grid.RowCount() - 1);
   if (m_widget->rowCount() != rows) m_widget->setRowCount(rows);
   QStringList header;
@@ -131,8 +241,9 @@ void GridBinding::Mirror() {
     m_widget->setColumnWidth(col - 1, TwipsToPixels(m_grid.ColWidth(col), View().TwipsPerPixelX()));
   }
   m_widget->setHorizontalHeaderLabels(header);
-  const QColor lockedColour = m_widget->palette().color(QPalette::Disabled, QPalette::Text);
-  const QColor normalColour = m_widget->palette().color(QPalette::Active, QPalette::Text);
+  // A locked cell keeps its text's colour (a disabled grid greys everything)
+  // and shows a padlock on the shade of a read-only field.
+  const QBrush lockedShade = m_widget->palette().brush(QPalette::Active, QPalette::Window);
   for (int row = 2; row <= m_grid.RowCount(); ++row) {
     for (int col = 1; col <= contracts::PeriodGrid::kColumns; ++col) {
       contracts::GridCell cell = m_grid.Cell(row, col);
@@ -146,8 +257,21 @@ void GridBinding::Mirror() {
       Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
       if (editable) flags |= Qt::ItemIsEditable;
       item->setFlags(flags);
-      item->setForeground(cell.CellLocked() ? lockedColour : normalColour);
+      const bool locked = col == 2 && cell.CellLocked();
+      if (locked) {
+        item->setIcon(LockIcon());
+        item->setBackground(lockedShade);
+      } else if (!item->icon().isNull()) {
+        item->setIcon(QIcon());
+        item->setBackground(QBrush());
+      }
     }
+  }
+  // A row the dialog selected (the period a refusal named) becomes the
+  // current cell of its start date, scrolled into view.
+  if (selectRow && m_grid.SelectedRow() >= 2 && m_grid.SelectedRow() <= m_grid.RowCount()) {
+    m_widget->setCurrentCell(m_grid.SelectedRow() - 2, 1);
+    m_widget->scrollToItem(m_widget->currentItem());
   }
 }
 

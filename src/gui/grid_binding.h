@@ -3,9 +3,14 @@
 // in-place edit is the model's BeginEdit (raising 257; a refusal opens no
 // editor), TypeText and EndEdit (raising 3) when the editor commits, and a
 // cancelled edit (Esc) is CommitEdit(false). Column 1 and locked cells never
-// open an editor; a disabled grid takes no edit at all.
+// open an editor; a disabled grid takes no edit at all. A locked start date
+// shows a padlock; a cell's tooltip is the model's CellToolTip. Tab leaves the
+// grid (the arrow keys walk the cells), from an open editor too, which it
+// ends as Enter does. The rows are sized so that a whole year of 13 periods
+// shows without a scrollbar.
 #pragma once
 
+#include <QIcon>
 #include <QTableWidget>
 
 #include "contracts/period_grid.h"
@@ -31,9 +36,23 @@ class GridBinding : public Binding {
   const std::string& EditText() const { return m_grid.Editor().EditText(); }
 
  private:
+  class TipFilter : public QObject {
+   public:
+    explicit TipFilter(GridBinding& binding) : m_binding(&binding) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    GridBinding* m_binding;
+  };
+  void FitRows();
+  const QIcon& LockIcon();
+
   contracts::PeriodGrid& m_grid;
   QTableWidget* m_widget;
   bool m_inOwnEdit = false;
+  int32_t m_selectionsShown = 0;
+  TipFilter m_tipFilter{*this};
+  QIcon m_lockIcon;
 };
 
 }  // namespace ostrel::gui

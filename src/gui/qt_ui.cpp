@@ -1,13 +1,17 @@
 #include "gui/qt_ui.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QStyle>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
+#include "gui/busy_pointer.h"
 #include "gui/form_view.h"
 #include "platform/form.h"
 
@@ -16,6 +20,9 @@ namespace ostrel::gui {
 namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// Pixels a line of a refusal's text may take before it wraps.
+constexpr int kNotationTextWidth = 420;
 
 QWidget* Owner() {
   if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) return modal;
@@ -32,9 +39,10 @@ double LogicalDpi(bool horizontal) {
 }  // namespace
 
 ButtonTexts ButtonTextsFor(const std::string& languageId) {
-  if (languageId == "en") return {"OK", "Yes", "No"};
-  if (languageId == "cht") return {"確定", "是", "否"};
-  return {"确定", "是", "否"};
+  // Yes and No take access keys, Y and N in every language.
+  if (languageId == "en") return {"OK", "&Yes", "&No"};
+  if (languageId == "cht") return {"確定", "是(&Y)", "否(&N)"};
+  return {"确定", "是(&Y)", "否(&N)"};
 }
 
 // A box opened by a handler runs an event loop of its own while the action is
@@ -52,6 +60,7 @@ QtUi::~QtUi() {
 platform::MsgAnswer QtUi::MessageBox(const std::string& text, const std::string& title,
                                      platform::MsgButtons buttons, platform::MsgIcon icon) {
   MirrorBehindBox();
+  const ArrowOverBusy arrow;
   QMessageBox box(Owner());
   box.setWindowTitle(Text(title));
   box.setText(Text(text));
@@ -87,17 +96,37 @@ platform::MsgAnswer QtUi::MessageBox(const std::string& text, const std::string&
 
 void QtUi::ShowNotation(const std::string& title, const std::string& text) {
   MirrorBehindBox();
+  const ArrowOverBusy arrow;
+  // A refusal: the warning icon beside its text, the box as large as the
+  // text needs (lines wrap at a readable width), the text selectable so that
+  // it can be copied into a support request.
   QDialog dialog(Owner());
+  dialog.setObjectName("notation");
   dialog.setWindowTitle(Text(title));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* body = new QPlainTextEdit(Text(text), &dialog);
-  body->setReadOnly(true);
-  layout->addWidget(body);
+  auto* layout = new QGridLayout(&dialog);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->setHorizontalSpacing(12);
+  auto* icon = new QLabel(&dialog);
+  icon->setObjectName("notationIcon");
+  const int side = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
+  icon->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, &dialog).pixmap(side, side));
+  icon->setAlignment(Qt::AlignTop);
+  layout->addWidget(icon, 0, 0);
+  auto* body = new QLabel(Text(text), &dialog);
+  body->setObjectName("notationText");
+  body->setTextFormat(Qt::PlainText);
+  body->setWordWrap(true);
+  body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  const QFontMetrics metrics(body->font());
+  const int oneLine = metrics.horizontalAdvance(Text(text));
+  body->setMinimumWidth(std::min(oneLine + 2, kNotationTextWidth));
+  body->setMaximumWidth(kNotationTextWidth);
+  layout->addWidget(body, 0, 1);
   auto* buttons = new QDialogButtonBox(&dialog);
   QPushButton* ok = buttons->addButton(Text(ButtonTextsFor(m_languageId).ok), QDialogButtonBox::AcceptRole);
+  ok->setDefault(true);
   QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-  layout->addWidget(buttons);
-  dialog.resize(420, 260);
+  layout->addWidget(buttons, 1, 0, 1, 2);
   dialog.exec();
 }
 
@@ -143,9 +172,9 @@ void QtUi::PointerChanged(platform::Form&, platform::MousePointer pointer) {
   const bool hourglass = pointer == platform::MousePointer::Hourglass;
   if (hourglass == m_hourglass) return;
   if (hourglass) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PushPointer(Qt::WaitCursor);
   } else {
-    QApplication::restoreOverrideCursor();
+    PopPointer();
   }
   m_hourglass = hourglass;
 }

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 
+#include "gui/focus_cue.h"
 #include "gui/form_view.h"
 #include "gui/node_pictures.h"
 
@@ -11,6 +12,7 @@ namespace ostrel::gui {
 TreeBinding::TreeBinding(FormView& view, platform::TreeView& tree, QWidget* parent)
     : Binding(view, tree), m_tree(tree), m_widget(new QTreeWidget(parent)) {
   m_widget->setObjectName(QString::fromStdString(tree.Name()));
+  AddFocusCue(*m_widget);
   m_widget->setHeaderHidden(true);
   m_widget->setColumnCount(1);
   m_widget->setIconSize(QSize(16, 16));
@@ -36,7 +38,7 @@ void TreeBinding::PersonClicked(QTreeWidgetItem* item) {
   if (item == nullptr) return;
   const std::string key = item->data(0, Qt::UserRole).toString().toStdString();
   m_inOwnSignal = true;
-  View().Dispatch([this, key] { m_tree.UserClickNode(key); });
+  View().Dispatch([this, key] { m_tree.UserClickNode(key); }, FormView::Work::MaySave);
   m_inOwnSignal = false;
   // Deleting the items inside the view's own signal would pull them from
   // under it; a new shape waits for the event loop.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/text.h"
@@ -21,6 +22,12 @@ void Control::SetEnabled(bool enabled) {
 
 void Control::SetVisible(bool visible) {
   m_visible = visible;
+  Changed();
+}
+
+void Control::SetToolTipText(std::string text) {
+  if (text == m_toolTipText) return;  // nothing for a view to mirror
+  m_toolTipText = std::move(text);
   Changed();
 }
 

@@ -59,6 +59,9 @@ class Control {
   // The font the control was designed with; language fonts never change it.
   const FontSpec& DesignFont() const { return m_designFont; }
   void SetDesignFont(FontSpec font);
+  // The text shown when the pointer rests on the control; empty shows none.
+  const std::string& ToolTipText() const { return m_toolTipText; }
+  void SetToolTipText(std::string text);
 
   // Caption of labels, check boxes, option and command buttons, frames.
   virtual bool HasCaption() const { return false; }
@@ -81,6 +84,7 @@ class Control {
   Geometry m_geometry;
   FontSpec m_font;
   FontSpec m_designFont;
+  std::string m_toolTipText;
   std::function<void(Control&)> m_observer;
 };
 

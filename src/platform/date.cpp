@@ -79,22 +79,77 @@ bool ReadNumber(std::string_view text, std::size_t& pos, std::size_t minDigits, 
   return count >= minDigits;
 }
 
+// A person's IME left in full-width mode types U+FF10..U+FF19 for the digits
+// and full-width forms of the separators and the blank; they mean the same
+// as their ASCII forms. Everything else is kept as it is.
+std::string FoldFullWidth(std::string_view text) {
+  std::string folded;
+  folded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0xEF && i + 2 < text.size()) {
+      // U+FF00..U+FF3F is EF BC 80..EF BC BF.
+      const auto second = static_cast<unsigned char>(text[i + 1]);
+      const auto third = static_cast<unsigned char>(text[i + 2]);
+      if (second == 0xBC && third >= 0x80 && third <= 0xBF) {
+        const char ascii = static_cast<char>(0x20 + (third - 0x80));
+        if (IsDigit(ascii) || ascii == '-' || ascii == '/' || ascii == '.' || ascii == ':') {
+          folded += ascii;
+          i += 2;
+          continue;
+        }
+      }
+    } else if (byte == 0xE3 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               static_cast<unsigned char>(text[i + 2]) == 0x80) {
+      folded += ' ';  // U+3000, the ideographic blank
+      i += 2;
+      continue;
+    }
+    folded += text[i];
+  }
+  return folded;
+}
+
+bool ReadLiteral(std::string_view text, std::size_t& pos, std::string_view literal) {
+  if (text.substr(pos, literal.size()) != literal) return false;
+  pos += literal.size();
+  return true;
+}
+
+// The date part: "yyyy-M-d" with one of '-', '/', '.' twice, "yyyy年M月d日",
+// or the eight digits "yyyyMMdd".
+bool ReadDatePart(std::string_view text, std::size_t& pos, int& year, int& month, int& day) {
+  const std::size_t start = pos;
+  if (ReadNumber(text, pos, 8, 8, year)) {
+    month = (year / 100) % 100;
+    day = year % 100;
+    year /= 10000;
+    return true;
+  }
+  pos = start;
+  if (!ReadNumber(text, pos, 4, 4, year)) return false;
+  if (ReadLiteral(text, pos, "年")) {
+    return ReadNumber(text, pos, 1, 2, month) && ReadLiteral(text, pos, "月") && ReadNumber(text, pos, 1, 2, day) &&
+           ReadLiteral(text, pos, "日");
+  }
+  if (pos >= text.size()) return false;
+  const char separator = text[pos];
+  if (separator != '-' && separator != '/' && separator != '.') return false;
+  ++pos;
+  if (!ReadNumber(text, pos, 1, 2, month)) return false;
+  if (pos >= text.size() || text[pos] != separator) return false;
+  ++pos;
+  return ReadNumber(text, pos, 1, 2, day);
+}
+
 std::optional<Date> Parse(std::string_view original) {
-  std::string trimmed = Trim(original);
+  const std::string trimmed = Trim(FoldFullWidth(original));
   std::string_view text = trimmed;
   std::size_t pos = 0;
   int year = 0;
   int month = 0;
   int day = 0;
-  if (!ReadNumber(text, pos, 4, 4, year)) return std::nullopt;
-  if (pos >= text.size()) return std::nullopt;
-  char separator = text[pos];
-  if (separator != '-' && separator != '/' && separator != '.') return std::nullopt;
-  ++pos;
-  if (!ReadNumber(text, pos, 1, 2, month)) return std::nullopt;
-  if (pos >= text.size() || text[pos] != separator) return std::nullopt;
-  ++pos;
-  if (!ReadNumber(text, pos, 1, 2, day)) return std::nullopt;
+  if (!ReadDatePart(text, pos, year, month, day)) return std::nullopt;
 
   int hour = 0;
   int minute = 0;

@@ -62,11 +62,14 @@ std::string DateToText(const Date& date);
 std::string DateToDbText(const Date& date);
 
 // Text to date under the regional settings. Accepts "yyyy-MM-dd", "yyyy-M-d"
-// with '-', '/' or '.', optionally followed by blanks and "H:mm" or "H:mm:ss";
-// the database's "YYYY-MM-DD HH:MM:SS" is one of those forms. Leading and
-// trailing U+0020 are ignored. The year has four digits (0100 to 9999); the
-// month and day must name a real day. Anything else fails with
-// kErrTypeMismatch and a description that quotes the text.
+// with '-', '/' or '.', "yyyy年M月d日" and the eight digits "yyyyMMdd", each
+// optionally followed by blanks and "H:mm" or "H:mm:ss"; the database's
+// "YYYY-MM-DD HH:MM:SS" is one of those forms. Full-width digits, separators
+// and blanks (U+FF10..U+FF19, U+FF0D, U+FF0F, U+FF0E, U+FF1A, U+3000) count
+// as their ASCII forms. Leading and trailing blanks are ignored. The year has
+// four digits (0100 to 9999); the month and day must name a real day.
+// Anything else fails with kErrTypeMismatch and a description that quotes the
+// text. The dialog, its grid and the scripted driver all convert through here.
 Date TextToDate(std::string_view text);
 std::optional<Date> TryTextToDate(std::string_view text) noexcept;
 

@@ -104,6 +104,20 @@ TEST_P(ScriptedRun, ClosingWithoutChangesAnswersFalseAndKeepsTheDates) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptedRun, ::testing::ValuesIn(AllEngines()), EngineParamName);
 
+// The driver types through the same conversion as the window: every form a
+// person may type is the same date.
+TEST(ScriptedRunDates, TheWrittenFormEightDigitsAndFullWidthAreTheSameDate) {
+  for (const char* typed : {"2009年3月15日", "20090315", "２００９－０３－１５", "２００９年３月１５日"}) {
+    SCOPED_TRACE(typed);
+    auto set = Year2009(contracts::Engine::SQLite);
+    TempFile script(std::string("{\"answer\": \"ok\"}\n{\"click\": \"chkMonth\"}\n{\"edit\": [4, 2], \"text\": \"") +
+                    typed + "\"}\n{\"click\": \"cmdOK\"}\n");
+    LauncherRun run = RunLauncher(OpenArgs(*set, script.Path()));
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_THAT(Dates(*set, 2009), HasSubstr("2:2009-02-01..2009-03-14 3:2009-03-15..2009-04-14 "));
+  }
+}
+
 // A person's action on a control that cannot take it changes nothing and is
 // reported with its line.
 TEST(ScriptedRunIgnored, ActionsOnDisabledOrLockedControlsAreIgnored) {

@@ -3,12 +3,17 @@
 # on a display, and reads the window the X server holds: the caption, the
 # fixed client size (505 x 405 pixels at 96 dpi), the place at the centre of
 # the screen, no minimize or maximize button, a window icon. The run is then
-# ended. Exit 77 (skipped) when the X tools are not installed.
+# ended. Exit 77 (skipped) when the X tools are not installed, 1 (failed)
+# instead when OSTREL_REQUIRE_XVFB=1.
 #   x11_window_run.sh OSTREL
 set -euo pipefail
 ostrel=$1
-for tool in xvfb-run xwininfo xprop; do
-  command -v "$tool" >/dev/null || { echo "x11_window_run: $tool is missing"; exit 77; }
+for tool in Xvfb xwininfo xprop; do
+  command -v "$tool" >/dev/null || {
+    echo "x11_window_run: $tool is missing (scripts/setup installs it)"
+    [ "${OSTREL_REQUIRE_XVFB:-}" = 1 ] && exit 1
+    exit 77
+  }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-x11.XXXXXX")
@@ -42,7 +47,7 @@ kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit 0
 INSIDE
-XDG_RUNTIME_DIR="$work/runtime" xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
+XDG_RUNTIME_DIR="$work/runtime" "$(dirname "$0")/../support/with_xvfb.sh" \
   bash "$work/inside.sh" "$ostrel" "$work/demo.db" "$work/found.txt"
 
 found="$work/found.txt"

@@ -90,6 +90,7 @@ TEST_F(CommitSqliteTest, ValidationRefusesDatesOutOfOrderAndYearsTooLong) {
     const char* name;
     std::vector<std::string> starts;
     std::string message;
+    int32_t namedRow = 0;  // grid row of the period the refusal names, selected after it
   };
   auto with = [](std::vector<std::string> starts, std::size_t index, const char* date) {
     starts[index] = date;
@@ -99,8 +100,8 @@ TEST_F(CommitSqliteTest, ValidationRefusesDatesOutOfOrderAndYearsTooLong) {
   const auto leap = Monthly(2008, 2, 29, 12);  // 2008-02-29, 2008-03-29, ..., 2009-01-29
   const std::vector<Case> cases = {
       {"calendar year", calendar, ""},
-      {"falling date", with(calendar, 6, "2009-05-15"), "第7期日期不能早于第6期日期!"},
-      {"equal neighbours", with(calendar, 1, "2009-01-01"), "第2期日期不能早于第1期日期!"},
+      {"falling date", with(calendar, 6, "2009-05-15"), "第7期日期不能早于第6期日期!", 8},
+      {"equal neighbours", with(calendar, 1, "2009-01-01"), "第2期日期不能早于第1期日期!", 3},
       {"last start on the anniversary", with(calendar, 11, "2010-01-01"), "期间日期总和不能超过一年!"},
       {"last start the day before", with(calendar, 11, "2009-12-31"), ""},
       {"a single period", {"2009-05-01"}, ""},
@@ -125,6 +126,7 @@ TEST_F(CommitSqliteTest, ValidationRefusesDatesOutOfOrderAndYearsTooLong) {
       EXPECT_EQ(answer, c.message);
       EXPECT_TRUE(host.journal->updaterCalls.empty());
     }
+    EXPECT_EQ(form->m_lRefusedRow, c.namedRow);
     EXPECT_EQ(StoredStarts(2009), kStored2009);
   }
 }
@@ -155,13 +157,14 @@ TEST_P(CommitTest, UpdaterRefusalAndFailuresLeaveThePeriodsAsTheyWere) {
     const char* name;
     std::function<void(HostJournal&)> arrange;
     std::string message;  // "" : checked below by the case itself
+    int32_t namedRow;     // grid row of the period the refusal names; 0 for none
   };
   const std::vector<Case> cases = {
       {"first start before the previous year's last", [](HostJournal&) {},
-       "2009年第一期开始时间(2008-11-15)不能早于前一年最后一期(2008-12-01)！"},
+       "2009年第一期开始时间(2008-11-15)不能早于前一年最后一期(2008-12-01)！", 2},
       {"updater fails",
        [](HostJournal& j) { j.updaterError = platform::Error(platform::kErrDatabase, "updater broke", "Calvex"); },
-       "updater broke"},
+       "updater broke", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,6 +178,7 @@ TEST_P(CommitTest, UpdaterRefusalAndFailuresLeaveThePeriodsAsTheyWere) {
     const std::string snapshot = form->m_strSavedDates;
 
     EXPECT_EQ(form->ValidateAndCommit(), c.message);
+    EXPECT_EQ(form->m_lRefusedRow, c.namedRow);
     EXPECT_EQ(form->m_strSavedDates, snapshot);
     EXPECT_EQ(StoredStarts(2009), kStored2009);
     EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));

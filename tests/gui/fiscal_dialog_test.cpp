@@ -134,13 +134,13 @@ TEST_F(FiscalViewTest, EscAsksAboutUnsavedChangesAndClosesOnNoWithoutSaving) {
   TypeIntoStartDate(5, "2009-05-20");
   ASSERT_EQ(ShownDates()[4], "2009-05-20");
 
-  boxes.Press("否");
+  boxes.Press("否(&N)");
   Tree()->setFocus();
   QTest::keyClick(Tree(), Qt::Key_Escape);
   ASSERT_EQ(boxes.Seen().size(), 1u);
   EXPECT_EQ(boxes.Seen()[0].title, "Quorin提示");
   EXPECT_EQ(boxes.Seen()[0].text, "是否保存修改？");
-  EXPECT_THAT(boxes.Seen()[0].buttons, ::testing::UnorderedElementsAre("是", "否"));
+  EXPECT_THAT(boxes.Seen()[0].buttons, ::testing::UnorderedElementsAre("是(&Y)", "否(&N)"));
   EXPECT_FALSE(form->IsLoaded());
   EXPECT_FALSE(view->isVisible());
   EXPECT_FALSE(form->m_bSaveSet);

@@ -1,6 +1,7 @@
 #include "fiscal_view_fixture.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include "host/host_components.h"
@@ -21,6 +22,8 @@ FiscalViewTest::~FiscalViewTest() {
   owner.reset();
   form.reset();
   set.reset();
+  scopedUi.reset();
+  ui.reset();
   host::SetHostLanguage("");
   localisation::ResetForTests();
 }
@@ -38,12 +41,21 @@ void FiscalViewTest::TearDown() {
   EXPECT_EQ(boxes.PendingAnswers(), 0u) << "a box the test expected was not shown";
 }
 
+void FiscalViewTest::UseLanguage(const std::string& languageId) {
+  language = languageId;
+  host::SetHostLanguage(languageId);
+  localisation::ResetForTests();
+  scopedUi.reset();
+  ui = std::make_unique<QtUi>(languageId);
+  scopedUi = std::make_unique<platform::ScopedUi>(*ui);
+}
+
 void FiscalViewTest::Open(QWidget* owner) {
   form = std::make_unique<dialog::frmFiscal>();
   form->m_sToParse = set->Context();
   form->m_strConnectString = set->ConnectString();
   ASSERT_TRUE(form->RefreshPeriodDate(0, 0));
-  view = std::make_unique<FormView>(*form, 15.0, 15.0, "chs", owner);
+  view = std::make_unique<FormView>(*form, 15.0, 15.0, language, owner);
   view->show();
   view->MarkActivated();
   view->Dispatch([this] { form->Activate(); });
@@ -95,12 +107,39 @@ void FiscalViewTest::TypeIntoStartDate(int period, const std::string& text) {
   grid->setFocus();
   grid->setCurrentCell(period - 1, 1);
   QTest::keyClick(grid, Qt::Key_F2);
-  auto* editor = grid->findChild<QLineEdit*>();
+  QLineEdit* editor = OpenCellEditor();
   ASSERT_NE(editor, nullptr) << "no editor opened for period " << period;
   editor->selectAll();
-  QTest::keyClicks(editor, QString::fromStdString(text));
+  TypeInto(editor, text);
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();  // the delegate commits from the event loop
+}
+
+void FiscalViewTest::TypeInto(QLineEdit* editor, const std::string& text) {
+  // ASCII as key presses; anything else (年, full-width digits) as an input
+  // method commits it.
+  const QString typed = QString::fromStdString(text);
+  for (qsizetype i = 0; i < typed.size();) {
+    qsizetype end = i;
+    const bool ascii = typed[i].unicode() < 0x80;
+    while (end < typed.size() && (typed[end].unicode() < 0x80) == ascii) ++end;
+    if (ascii) {
+      QTest::keyClicks(editor, typed.mid(i, end - i));
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(typed.mid(i, end - i));
+      QApplication::sendEvent(editor, &commit);
+    }
+    i = end;
+  }
+}
+
+QLineEdit* FiscalViewTest::OpenCellEditor() const {
+  // An editor that was closed lingers, hidden, until its deferred deletion.
+  for (QLineEdit* editor : Grid()->viewport()->findChildren<QLineEdit*>()) {
+    if (editor->isVisible()) return editor;
+  }
+  return nullptr;
 }
 
 std::vector<std::string> FiscalViewTest::StoredStarts(int year) const {

@@ -35,6 +35,9 @@ class FiscalViewTest : public ::testing::Test {
 
   // Shows the dialog; with an owner the window is that widget's child.
   void Open(QWidget* owner = nullptr);
+  // The host language of the next Open ("chs", "en" or "cht"): captions,
+  // fonts and message boxes in that language.
+  void UseLanguage(const std::string& languageId);
   // A shown top-level window at that place, living longer than the dialog.
   QWidget& MakeOwner(const QRect& geometry);
 
@@ -53,14 +56,20 @@ class FiscalViewTest : public ::testing::Test {
   // A person's click on the tree item of that node.
   void ClickTreeItem(const std::string& key);
   // Opens the cell editor of a period's start date as a person does (the
-  // cell made current, then F2), types text and presses Enter.
+  // cell made current, then F2), types text and presses Enter. Text beyond
+  // ASCII arrives as an input method's commit.
   void TypeIntoStartDate(int period, const std::string& text);
+  // Types text where the editor's cursor is, as TypeIntoStartDate does.
+  static void TypeInto(QLineEdit* editor, const std::string& text);
+  // The grid's open cell editor; nullptr when none is open.
+  QLineEdit* OpenCellEditor() const;
   // Stored start dates of a year, "YYYY-MM-DD" per period.
   std::vector<std::string> StoredStarts(int year) const;
 
   platform::ScopedRegistryOverride registry;
-  QtUi ui{"chs"};
-  platform::ScopedUi scopedUi{ui};
+  std::string language = "chs";
+  std::unique_ptr<QtUi> ui = std::make_unique<QtUi>("chs");
+  std::unique_ptr<platform::ScopedUi> scopedUi = std::make_unique<platform::ScopedUi>(*ui);
   MessageBoxAnswerer boxes;
   std::unique_ptr<QWidget> owner;
   std::unique_ptr<ostrel::testing::TestAccountSet> set;

@@ -187,7 +187,7 @@ TEST(FormView, EnterPressesOkAndEscClosesAskingAboutChanges) {
     QWidget* modal = QApplication::activeModalWidget();
     ASSERT_NE(modal, nullptr);
     for (QPushButton* button : modal->findChildren<QPushButton*>()) {
-      if (button->text() == "是") button->click();
+      if (button->text() == "是(&Y)") button->click();
     }
   });
   QTest::keyClick(box, Qt::Key_Escape);
@@ -207,7 +207,7 @@ TEST(FormView, TheCloseBoxUnloadsWithoutAsking) {
 }
 
 TEST(QtUi, ButtonTextsFollowTheHostLanguage) {
-  EXPECT_STREQ(ButtonTextsFor("en").yes, "Yes");
+  EXPECT_STREQ(ButtonTextsFor("en").yes, "&Yes");
   EXPECT_STREQ(ButtonTextsFor("cht").ok, "確定");
   EXPECT_STREQ(ButtonTextsFor("chs").ok, "确定");
 }

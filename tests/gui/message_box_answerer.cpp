@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
+#include <algorithm>
 
 namespace ostrel::gui::testing {
 
@@ -25,14 +27,43 @@ void MessageBoxAnswerer::Look() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* box = qobject_cast<QMessageBox*>(widget);
     if (box == nullptr || !box->isVisible()) continue;
+    // A button reached by its key clicks a moment later; the box stays
+    // until then.
+    // A key that reaches no button leaves the box open: it is closed after a
+    // second, unanswered.
+    auto keyed = std::find_if(m_keyed.begin(), m_keyed.end(), [box](const Keyed& k) { return k.box == box; });
+    if (keyed != m_keyed.end()) {
+      if (++keyed->ticks > 200) box->reject();
+      continue;
+    }
     SeenBox seen{box->windowTitle().toStdString(), box->text().toStdString(), {}, {}};
+    const QCursor* pointer = QApplication::overrideCursor();
+    seen.busyPointer = pointer != nullptr && pointer->shape() == Qt::WaitCursor;
     QAbstractButton* target = nullptr;
     for (QAbstractButton* button : box->buttons()) {
       seen.buttons.push_back(button->text().toStdString());
-      if (!m_answers.empty() && button->text().toStdString() == m_answers.front()) target = button;
+      if (!m_answers.empty() && m_answers.front().key == 0 && button->text().toStdString() == m_answers.front().buttonText) {
+        target = button;
+      }
+    }
+    if (!m_answers.empty() && m_answers.front().key != 0) {
+      // Access keys act in the active window only, as for a person.
+      if (!box->isActiveWindow()) {
+        box->activateWindow();
+        return;
+      }
+      const int key = m_answers.front().key;
+      m_answers.pop_front();
+      QObject::connect(box, &QMessageBox::buttonClicked, this, [this, index = m_seen.size()](QAbstractButton* button) {
+        m_seen[index].pressed = button->text().toStdString();
+      });
+      m_seen.push_back(seen);
+      m_keyed.push_back({box, 0});
+      QTest::keyClick(box, static_cast<Qt::Key>(key), Qt::AltModifier);
+      return;
     }
     if (target != nullptr) {
-      seen.pressed = m_answers.front();
+      seen.pressed = m_answers.front().buttonText;
       m_answers.pop_front();
       m_seen.push_back(seen);
       target->click();

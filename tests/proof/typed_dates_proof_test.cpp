@@ -52,9 +52,11 @@ TEST_F(BadDate, ATypedTextThatIsNoDateIsRefusedAndNothingCascades) {
       "2023-00-10",
       "2023-03-00",
       "0000-01-01",
-      "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x92\xef\xbc\x93-03-15",  // full-width digits
-      "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x92\xef\xbc\x93\xef\xbc\x8d\xef\xbc\x90\xef\xbc\x93\xef\xbc\x8d\xef\xbc\x91"
-      "\xef\xbc\x95",
+      "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x92\xef\xbc\x93-02-30",  // full-width digits, no such day
+      "2023年2月30日",
+      "2023年3月",
+      "20230230",
+      "202303150",
       "",
       "   ",
       "12:00",
@@ -93,9 +95,18 @@ TEST_F(BadDate, ATypedTextThatIsNoDateIsRefusedAndNothingCascades) {
   EXPECT_TRUE(MessageTexts().empty());
 }
 
-TEST_F(BadDate, ADateWithATimeIsTakenAsThatDay) {
+TEST_F(BadDate, ADateInAnotherFormOrWithATimeIsTakenAsThatDay) {
   OpenEditable();
-  const std::vector<std::string> texts = {"2023-03-15 10:30", "2023/3/15 8:05:09", " 2023.03.15 23:59:59 "};
+  const std::vector<std::string> texts = {
+      "2023-03-15 10:30",
+      "2023/3/15 8:05:09",
+      " 2023.03.15 23:59:59 ",
+      "2023年3月15日",
+      "20230315",
+      "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x92\xef\xbc\x93-03-15",  // full-width digits
+      "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x92\xef\xbc\x93\xef\xbc\x8d\xef\xbc\x90\xef\xbc\x93\xef\xbc\x8d"
+      "\xef\xbc\x91\xef\xbc\x95",  // and separators
+  };
   for (const std::string& text : texts) {
     SCOPED_TRACE(Printable(text));
     CaseResult result = Guarded([&] {
@@ -143,7 +154,9 @@ TEST_F(BadDate, AStoredValueThatIsNoDateIsReportedAndNeverWritten) {
       {"start empty", "UPDATE t_PeriodDate SET FStartDate = '' WHERE FPeriod = 3", refusal},
       {"start 'abc'", "UPDATE t_PeriodDate SET FStartDate = 'abc' WHERE FPeriod = 3", refusal},
       {"start a number", "UPDATE t_PeriodDate SET FStartDate = 45000 WHERE FPeriod = 3", refusal},
-      {"start 20230301", "UPDATE t_PeriodDate SET FStartDate = 20230301 WHERE FPeriod = 3", refusal},
+      // Eight digits spell the day they name, as typed ones do.
+      {"start 20230301", "UPDATE t_PeriodDate SET FStartDate = 20230301 WHERE FPeriod = 3", false},
+      {"start 20230230", "UPDATE t_PeriodDate SET FStartDate = 20230230 WHERE FPeriod = 3", refusal},
       {"start 2023-02-30", "UPDATE t_PeriodDate SET FStartDate = '2023-02-30 00:00:00' WHERE FPeriod = 3", refusal},
       {"end Null", "UPDATE t_PeriodDate SET FEndDate = NULL WHERE FPeriod = 3", refusal},
       {"end 'abc'", "UPDATE t_PeriodDate SET FEndDate = 'abc' WHERE FPeriod = 3", refusal},
