@@ -5,6 +5,7 @@
 
 #include "app/finding_texts.h"
 #include "app/launcher_texts.h"
+#include "app/person_language.h"
 #include "app/read_only_account_set.h"
 #include "contracts/account_set_reader.h"
 #include "periods/invariants.h"
@@ -143,8 +144,8 @@ int RunCheck(const CheckOptions& options) {
     const std::string message =
         error.Number() == platform::kErrTableMissing
             ? texts.FormatResString("无法检查账套：账套缺少会计期间所需的表，可能是旧版本的账套（%1）",
-                                    {error.Description()})
-            : texts.FormatResString("无法检查账套：%1", {error.Description()});
+                                    {PersonText(error)})
+            : texts.FormatResString("无法检查账套：%1", {PersonText(error)});
     if (options.json) {
       std::cout << nlohmann::json{{"checked", false}, {"error", message}}.dump(2) << "\n";
     }

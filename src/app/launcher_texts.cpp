@@ -1,6 +1,6 @@
 #include "app/launcher_texts.h"
 
-#include "host/lang_info.h"
+#include "app/person_language.h"
 #include "host/msg_formatter.h"
 #include "host/res_loader.h"
 #include "platform/error.h"
@@ -28,8 +28,7 @@ std::string LauncherTexts::FormatResString(const std::string& templateText,
 }
 
 LauncherTexts TextsFor(const std::optional<std::string>& language) {
-  if (language) host::SetHostLanguage(*language);
-  return LauncherTexts(language ? *language : host::LangInfo().CurrentLanguage());
+  return LauncherTexts(ChoosePersonLanguage(language));
 }
 
 }  // namespace ostrel::app

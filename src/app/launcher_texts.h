@@ -27,8 +27,8 @@ class LauncherTexts {
   std::string m_languageId;
 };
 
-// The language of a read-only command: --lang when given (also made the host's
-// choice), else the process locale as `open` reads it.
+// The language of a read-only command, as `open` chooses it: --lang when
+// given, else the process locale (also made the host's choice).
 LauncherTexts TextsFor(const std::optional<std::string>& language);
 
 }  // namespace ostrel::app

@@ -9,6 +9,7 @@
 #include "app/calendar_ics.h"
 #include "app/finding_texts.h"
 #include "app/launcher_texts.h"
+#include "app/person_language.h"
 #include "app/read_only_account_set.h"
 #include "contracts/account_set_reader.h"
 #include "platform/error.h"
@@ -145,7 +146,7 @@ int RunShow(const ShowOptions& options) {
     identity = accountSet.Identity();
     calendar = CalendarOf(contracts::ReadAccountSetState(accountSet.Connection()), options.year);
   } catch (const platform::Error& error) {
-    std::cerr << "ostrel: " << texts.FormatResString("无法读取账套：%1", {error.Description()}) << "\n";
+    std::cerr << "ostrel: " << texts.FormatResString("无法读取账套：%1", {PersonText(error)}) << "\n";
     return kExitNotRead;
   }
   if (options.year && calendar.periods.empty()) {
@@ -168,7 +169,7 @@ int RunShow(const ShowOptions& options) {
       try {
         out << CalendarToIcs(calendar, identity, texts);
       } catch (const platform::Error& error) {
-        std::cerr << "ostrel: " << texts.FormatResString("无法写出日历：%1", {error.Description()}) << "\n";
+        std::cerr << "ostrel: " << texts.FormatResString("无法写出日历：%1", {PersonText(error)}) << "\n";
         return kExitNotRead;
       }
       break;

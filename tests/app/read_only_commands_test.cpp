@@ -80,7 +80,10 @@ TEST(ReadOnlyCommands, AFileOrFolderThatIsNoAccountSetExitsTwoAndStaysAsItWas) {
     const LauncherRun run = RunLauncher(c.args);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_THAT(run.err, HasSubstr(c.err));
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // One line of the launcher's (a sanitizer build may add its note of the
+    // leak suppressions used after it).
+    EXPECT_EQ(run.err.rfind("ostrel: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("\nostrel: "), std::string::npos) << run.err;
   }
   EXPECT_EQ(ReadAll(junk.Path()), "not a database\n");
   EXPECT_TRUE(std::filesystem::is_empty(folder));

@@ -102,7 +102,7 @@ TEST_P(ShowCommandTest, TextTableInEveryLanguage) {
     EXPECT_EQ(lines[2], c.header);
     EXPECT_EQ(lines[3], c.firstRow);
     EXPECT_EQ(lines.back(), c.lastRow);
-    EXPECT_EQ(run.err, "");
+    EXPECT_THAT(run.err, Not(HasSubstr("ostrel: ")));
   }
 }
 
