@@ -120,14 +120,14 @@ std::vector<Finding> CheckAcrossYears(const std::vector<StoredPeriod>& periods) 
   for (auto a = years.begin(); a != years.end(); ++a) {
     for (const StoredPeriod* mine : a->second) {
       if (!mine->start) continue;
-      // A plain pair, not a structured binding: clang 14 (the fuzz build)
-      // cannot capture a binding in a lambda.
-      const std::pair<int64_t, int64_t> my = span(*mine);
+      // A pair, not a structured binding: not every compiler lets a lambda
+      // capture one.
+      const std::pair<int64_t, int64_t> mySpan = span(*mine);
       for (auto b = std::next(a); b != years.end(); ++b) {
         const auto other = std::find_if(b->second.begin(), b->second.end(), [&](const StoredPeriod* theirs) {
           if (!theirs->start) return false;
           const auto [theirFirst, theirLast] = span(*theirs);
-          return my.first <= theirLast && theirFirst <= my.second;
+          return mySpan.first <= theirLast && theirFirst <= mySpan.second;
         });
         if (other != b->second.end()) {
           findings.push_back(About(Rule::AcrossYears, *mine, "the period overlaps " + Named(**other)));

@@ -90,10 +90,10 @@ const std::vector<std::string>& DialogFixture::RecordHandlers() {
 bool DialogFixture::Open() {
   // An account set the checker cannot read (no period table) can take no
   // save either.
+  m_findingsAtOpen.clear();
   try {
-    m_findingsAtOpen = Findings();
+    if (!m_skipInvariants) m_findingsAtOpen = Findings();
   } catch (const platform::Error&) {
-    m_findingsAtOpen.clear();
   }
   if (!form->RefreshPeriodDate(0, 0)) return false;
   form->Activate();

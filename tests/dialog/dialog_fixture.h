@@ -104,9 +104,11 @@ class DialogFixture : public ::testing::Test {
   // Fails the test with every finding the account set has now and did not
   // have when Open() ran (every finding when Open() has not run).
   void ExpectInvariantsHold();
-  // The end of the test does not check the invariants: for a test that puts
-  // the dialog into a state no person can reach (a start year set behind its
-  // back), or whose save breaks them for a reason it does not test (say why).
+  // The end of the test does not check the invariants, and Open() reads no
+  // findings: for a test that puts the dialog into a state no person can
+  // reach (a start year set behind its back), whose save breaks them for a
+  // reason it does not test, or that holds the account set locked while the
+  // dialog opens (say why).
   void SkipInvariantsAtEnd() { m_skipInvariants = true; }
   std::vector<int> StoredYears();
   std::vector<std::string> StoredStarts(int year);  // "YYYY-MM-DD" per period

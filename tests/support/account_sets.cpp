@@ -193,4 +193,12 @@ std::unique_ptr<TestAccountSet> ConsistentAccountSet(Engine engine) {
   return set;
 }
 
+void TestAccountSet::Renew() {
+  auto connection = Open();
+  for (const char* table : {"t_PeriodDate", "t_SystemProfile", "ICBal", "PeriodDate"}) {
+    connection->Execute(std::string("DROP TABLE IF EXISTS ") + table);
+  }
+  contracts::CreateAccountSchema(*connection);
+}
+
 }  // namespace ostrel::testing
