@@ -34,9 +34,7 @@ int main(int argc, char** argv) {
       case Command::Show:
         return RunShow(line.show);
     }
-  } catch (const LaunchError& error) {
-    std::cerr << "ostrel: " << error.what() << "\n";
-  } catch (const std::exception& error) {
+  } catch (const std::exception& error) {  // a LaunchError, or any other failure
     std::cerr << "ostrel: " << error.what() << "\n";
   }
   return kExitLaunchError;
