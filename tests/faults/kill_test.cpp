@@ -1,22 +1,26 @@
 // Saves killed at random moments: the launcher `ostrel` runs the whole save
 // headless from a script (a person types a start date or switches the layout
 // between 12 and 13 periods, presses OK and answers the success box) on an
-// account set with 300,000 balance rows. After a
-// random delay, from the second half of the dialog's opening to the end of a
-// timed whole run, the launcher gets SIGKILL; on PostgreSQL every other round
-// the server crashes instead (the postmaster and its backends get SIGKILL)
-// and is started again. After every kill the account set is as before the
-// save or as the save leaves it, its invariants hold, and the same save run
-// again succeeds and leaves nothing behind. A save the launcher reported as
-// done before the server crashed must still be there after the restart, and
-// one it reported as failed (without an unknown outcome) must not be. The
-// transcript's save events tell how many kills struck inside the save's
-// transaction.
+// account set with 300,000 balance rows. Half of the rounds watch the
+// transcript and strike once the save's transaction has begun, after a random
+// delay within that transaction's timed length; the others strike at a random
+// moment from the second half of the dialog's opening to the end of a timed
+// whole run, so that kills outside the transaction, and crashes after a save
+// reported done, happen too. The launcher gets SIGKILL; on PostgreSQL every
+// other round the server crashes instead (the postmaster and its backends get
+// SIGKILL) and is started again. After every kill the account set is as
+// before the save or as the save leaves it, its invariants hold, and the
+// same save run again succeeds and leaves nothing behind. A save the launcher
+// reported as done before the server crashed must still be there after the
+// restart, and one it reported as failed (without an unknown outcome) must
+// not be. The transcript's save events tell how many kills struck inside the
+// save's transaction.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +51,26 @@ int Rounds(Engine engine) {
   const char* value = std::getenv("OSTREL_KILL_ROUNDS");
   if (value != nullptr && *value != '\0') return std::atoi(value);
   return engine == Engine::SQLite ? 200 : 40;
+}
+
+// The seed of the rounds' draws: OSTREL_KILL_SEED replays a printed one (the
+// same kinds of round and delays; where the delays land still depends on the
+// machine's pace).
+uint32_t Seed() {
+  const char* value = std::getenv("OSTREL_KILL_SEED");
+  if (value != nullptr && *value != '\0') return static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
+  return std::random_device{}();
+}
+
+// Transcript lines of the save's stages, as the launcher writes them.
+constexpr const char* kBegunLine = "{\"event\":\"save\",\"stage\":\"begun\"}";
+constexpr const char* kCommittedLine = "{\"event\":\"save\",\"stage\":\"committed\"}";
+
+// Rounds 4k to 4k + 3 hold each victim with each kind of change once (the
+// victims alternate, the kind of change goes in pairs); every other such four
+// is aimed at the save's transaction, the rest strike anywhere in the run.
+bool Aimed(int round) {
+  return round / 4 % 2 == 1;
 }
 
 void FillDemo(TestAccountSet& set) {
@@ -149,10 +173,12 @@ struct Tally {
   int tookNew = 0;
   int inconsistent = 0;
   int leftovers = 0;
-  int lostAfterSuccess = 0;  // reported as saved, gone after the server's restart
+  int lostAfterSuccess = 0;      // reported as saved, gone after the server's restart
   int changedAfterNotSaved = 0;  // exit 1 without an unknown outcome, yet the save is there
-  std::map<int, int> exits;  // how the launcher ended when the server crashed under it
-  int unknownOutcomes = 0;   // the crash broke the connection during COMMIT
+  std::map<int, int> exits;      // how the launcher ended when the server crashed under it
+  int unknownOutcomes = 0;       // the crash broke the connection during COMMIT
+  int aimed = 0;                 // rounds that struck after the transcript showed the save begun
+  int aimedInside = 0;           // of those, the kills that struck inside the transaction
 
   std::string Report() const {
     return std::to_string(kills) + " kills, " + std::to_string(insideSave) + " inside the save's transaction, " +
@@ -199,11 +225,21 @@ class KillTest : public ::testing::TestWithParam<Engine> {
     std::optional<int> code;
     std::string problem;  // SaveProblem's answer
     int64_t us = 0;
+    int64_t transactionUs = 0;  // from the transcript's "begun" to its "committed"; 0 without a save
   };
   TimedRun RunToEnd(const std::string& script, bool datesChange = true) {
     TimedRun run;
     const auto started = std::chrono::steady_clock::now();
     LauncherSave save(set->ConnectString(), script);
+    // The transcript is written and flushed at each stage, so the moments
+    // its lines arrive time the transaction as a round's kill sees it.
+    if (save.Child().WaitForOutput(kBegunLine, kRunLimit)) {
+      const auto begun = std::chrono::steady_clock::now();
+      if (save.Child().WaitForOutput(kCommittedLine, kRunLimit)) {
+        run.transactionUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun).count();
+      }
+    }
     run.code = save.Child().WaitFor(kRunLimit);
     run.us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
     run.problem = SaveProblem(run.code, save.Child().Output(), save.Errors(), datesChange);
@@ -240,6 +276,7 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
   ASSERT_EQ(RunToEnd(SaveScript(Edit::Date, DateOf(0), 12, LayoutOf(*set))).problem, "");
   std::vector<int64_t> openings;
   std::map<Edit, std::vector<int64_t>> wholes;
+  std::map<Edit, std::vector<int64_t>> transactions;
   for (int i = 0; i < 3; ++i) {
     const TimedRun opening = RunToEnd("{\"click\": \"cmdCancel\"}\n", false);
     ASSERT_EQ(opening.code, 1) << opening.problem;
@@ -247,10 +284,12 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     const TimedRun date = RunToEnd(SaveScript(Edit::Date, "2008-03-" + std::to_string(28 + i % 2), 0, LayoutOf(*set)));
     ASSERT_EQ(date.problem, "");
     wholes[Edit::Date].push_back(date.us);
+    transactions[Edit::Date].push_back(date.transactionUs);
     const StoredLayout shown = LayoutOf(*set);
     const TimedRun layout = RunToEnd(SaveScript(Edit::Layout, "", shown.periods == 12 ? 13 : 12, shown));
     ASSERT_EQ(layout.problem, "");
     wholes[Edit::Layout].push_back(layout.us);
+    transactions[Edit::Layout].push_back(layout.transactionUs);
   }
   const auto median = [](std::vector<int64_t> values) {
     std::sort(values.begin(), values.end());
@@ -259,14 +298,29 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
   const int64_t openingUs = median(openings);
   const std::map<Edit, int64_t> wholeUs = {{Edit::Date, median(wholes[Edit::Date])},
                                            {Edit::Layout, median(wholes[Edit::Layout])}};
+  // The shortest of the three: a delay drawn within it mostly still finds
+  // the transaction open when runs vary.
+  const std::map<Edit, int64_t> transactionUs = {
+      {Edit::Date, *std::min_element(transactions[Edit::Date].begin(), transactions[Edit::Date].end())},
+      {Edit::Layout, *std::min_element(transactions[Edit::Layout].begin(), transactions[Edit::Layout].end())}};
+  for (const auto& [edit, us] : transactionUs) {
+    ASSERT_GT(us, 0) << "the transcript showed no transaction of a whole " << (edit == Edit::Date ? "date" : "layout")
+                     << " save";
+  }
   std::cout << "[ faults ] " << EngineName(GetParam()) << " one launcher run over " << kBalanceRows
             << " balance rows takes " << wholeUs.at(Edit::Date) / 1000 << " ms saving a date, "
             << wholeUs.at(Edit::Layout) / 1000 << " ms switching the layout, of which opening the dialog "
-            << openingUs / 1000 << " ms" << std::endl;
+            << openingUs / 1000 << " ms and the save's transaction " << transactionUs.at(Edit::Date) / 1000
+            << " ms and " << transactionUs.at(Edit::Layout) / 1000 << " ms" << std::endl;
 
-  // Kills fall anywhere from late in the opening to the end of a whole run
-  // of the round's kind, so that most of them strike the save itself.
-  std::mt19937 random(std::random_device{}());
+  // An aimed round waits for the transcript's "begun" and strikes within
+  // the transaction's length; another falls anywhere from late in the
+  // opening to the end of a whole run of the round's kind.
+  const uint32_t seed = Seed();
+  std::cout << "[ faults ] " << EngineName(GetParam()) << " seed " << seed << " (OSTREL_KILL_SEED=" << seed
+            << " replays the draws)" << std::endl;
+  RecordProperty("seed", std::to_string(seed));
+  std::mt19937 random(seed);
   const int rounds = Rounds(GetParam());
   Tally launcherKills;
   Tally serverKills;
@@ -275,25 +329,43 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     const Victim victim = server != nullptr && round % 2 == 0 ? Victim::Server : Victim::Launcher;
     // Rounds 2 and 3 of every four switch the layout: each victim meets both kinds.
     const Edit edit = round % 4 >= 2 ? Edit::Layout : Edit::Date;
+    const bool aimed = Aimed(round);
     SCOPED_TRACE("round " + std::to_string(round) + (victim == Victim::Server ? ", server killed" : "") +
-                 (edit == Edit::Layout ? ", layout" : ", date"));
+                 (edit == Edit::Layout ? ", layout" : ", date") + (aimed ? ", aimed" : "") + ", seed " +
+                 std::to_string(seed));
     Tally& tally = victim == Victim::Server ? serverKills : launcherKills;
     ++tally.rounds;
     const std::string date = DateOf(round);
     const StoredLayout shown = LayoutOf(*set);
     const int periods = edit == Edit::Layout ? (shown.periods == 12 ? 13 : 12) : shown.periods;
-    std::uniform_int_distribution<int64_t> delay(openingUs * 3 / 4, std::max(wholeUs.at(edit), openingUs));
+    std::uniform_int_distribution<int64_t> anywhere(openingUs * 3 / 4, std::max(wholeUs.at(edit), openingUs));
+    std::uniform_int_distribution<int64_t> withinTransaction(0, transactionUs.at(edit));
+    // Both drawn in every round, so that a seed gives the same delays
+    // whichever kind each round is.
+    const int64_t anywhereUs = anywhere(random);
+    const int64_t withinUs = withinTransaction(random);
+    if (aimed) ++tally.aimed;
 
     bool reportedSaved = false;
     bool reportedNotSaved = false;
     {
       LauncherSave save(set->ConnectString(), SaveScript(edit, date, periods, shown));
-      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+      if (aimed) {
+        // A run that ends without beginning a save meets its kill at once.
+        if (save.Child().WaitForOutput(kBegunLine, kRunLimit)) {
+          std::this_thread::sleep_for(std::chrono::microseconds(withinUs));
+        }
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(anywhereUs));
+      }
       if (victim == Victim::Launcher) {
         save.Child().Kill();
         if (save.Child().Wait() == -SIGKILL) {
           ++tally.kills;
-          if (InsideSave(save.Child().Output())) ++tally.insideSave;
+          if (InsideSave(save.Child().Output())) {
+            ++tally.insideSave;
+            if (aimed) ++tally.aimedInside;
+          }
         } else {
           ++tally.finishedFirst;
         }
@@ -311,7 +383,10 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
         const auto code = save.Child().WaitFor(kRunLimit);
         ASSERT_TRUE(code.has_value()) << "the launcher hangs after the server's crash:\n" << save.Child().Output();
         ++tally.exits[*code];
-        if (begunBefore && LastSaveStage(save.Child().Output()) != "committed") ++tally.insideSave;
+        if (begunBefore && LastSaveStage(save.Child().Output()) != "committed") {
+          ++tally.insideSave;
+          if (aimed) ++tally.aimedInside;
+        }
         if (LastSaveStage(save.Child().Output()) == "outcome unknown") ++tally.unknownOutcomes;
         const std::string problem = CrashOutcomeProblem(*code, save.Child().Output(), save.Errors());
         if (!problem.empty()) ADD_FAILURE() << problem;
@@ -365,7 +440,8 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     const std::string report = tally.Report();
     std::cout << "[ faults ] " << EngineName(GetParam()) << " (" << victim << ") " << report << " ("
               << tally.finishedFirst << " of " << tally.rounds << " saves ended before their kill; " << tally.keptOld
-              << " left the old state, " << tally.tookNew << " the new)";
+              << " left the old state, " << tally.tookNew << " the new; " << tally.aimedInside << " of " << tally.aimed
+              << " aimed rounds struck inside)";
     if (!tally.exits.empty()) {
       std::cout << "; the launcher after the crash:";
       for (const auto& [code, count] : tally.exits) std::cout << " exit " << code << " x" << count;
@@ -374,9 +450,10 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     std::cout << std::endl;
     RecordProperty(std::string("kills, ") + victim, report);
     // Kills must land inside the save's transaction, or the rounds prove
-    // little. Runs vary in length, so a share of them strikes the opening or
-    // ends before its kill; a handful of rounds (OSTREL_KILL_ROUNDS) is too
-    // few to judge.
+    // little. The rounds not aimed at it strike the opening or end before
+    // their kill as often as not, and an aimed one can miss when its run is
+    // quicker than the timed ones; a handful of rounds (OSTREL_KILL_ROUNDS)
+    // is too few to judge.
     if (tally.rounds >= 10) {
       EXPECT_GT(tally.insideSave, tally.rounds / 3) << victim;
     }
