@@ -124,6 +124,8 @@ class frmFiscal : public platform::Form {
   int16_t ShownYear();                        // the selected node's year
   bool ShownYearIsStartYear();                // the selected node's text equals txtCurYear's
   std::string PeriodToolTip(int32_t row);     // start, end and days of a period row; why it is locked
+  // FCheck's multiplier for the layout shown: 13, 12, or 0 with neither option.
+  int32_t CheckMultiplier();
   void SetLockedBoxTips();                    // why the start year and period cannot be changed
 
   bool m_bActivated = false;  // the profile is read on the first activation only

@@ -8,8 +8,10 @@
 
 #include "contracts/dialect.h"
 #include "contracts/host_components.h"
+#include "contracts/save_journal.h"
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
+#include "entry/cparse.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
 #include "platform/registry.h"
@@ -39,6 +41,20 @@ struct ProfileValues {
   int32_t periodCount = 0;
 };
 
+// Who saves, as the login context names them; a key it lacks is left empty.
+contracts::JournalUser JournalUserOf(const std::string& context) {
+  entry::CParse parse;
+  parse.ParseString(context);
+  const auto property = [&parse](const char* key) -> contracts::StoredText {
+    try {
+      return parse.GetProperty(key);
+    } catch (const platform::Error&) {
+      return std::nullopt;
+    }
+  };
+  return {property("UserName"), property("UserID")};
+}
+
 }  // namespace
 
 bool frmFiscal::SavePro() {
@@ -48,6 +64,10 @@ bool frmFiscal::SavePro() {
   try {
     std::optional<contracts::SaveScope> scope;
     if (m_cnConnection) scope.emplace(*m_cnConnection, m_strConnectString);
+    // Read inside the lock, so that the journal's "before" is what this save
+    // replaces.
+    std::optional<contracts::SaveJournal> journal;
+    if (scope) journal.emplace(*m_cnConnection);
 
     bool datesChanged = false;
     std::string message;
@@ -100,6 +120,10 @@ bool frmFiscal::SavePro() {
       }
       profile.reset();
     }
+    if (journal) {
+      const std::optional<int32_t> multiplier = m_bClosed ? std::nullopt : std::optional(CheckMultiplier());
+      journal->Append(JournalUserOf(m_sToParse), multiplier);
+    }
     if (scope) scope->Commit();
 
     if (!m_bClosed) {
@@ -132,18 +156,18 @@ bool frmFiscal::RebuildBalanceCheck(int32_t& flag) {
     if (m_cnConnection->Query(dialect.BalanceTableExistsQuery(), {}, 1)->Eof()) return true;  // no ICBal
     if (flag != 0) return true;
 
-    int32_t multiplier = 0;
-    if (opt13.Value()) {
-      multiplier = 13;
-    } else if (opt12.Value()) {
-      multiplier = 12;
-    }
-    m_cnConnection->ExecuteBatch(dialect.RebuildBalanceCheck(*m_cnConnection, multiplier));
+    m_cnConnection->ExecuteBatch(dialect.RebuildBalanceCheck(*m_cnConnection, CheckMultiplier()));
     return true;
   } catch (const platform::Error&) {
     t_pendingRebuildError = std::current_exception();
     return false;
   }
+}
+
+int32_t frmFiscal::CheckMultiplier() {
+  if (opt13.Value()) return 13;
+  if (opt12.Value()) return 12;
+  return 0;
 }
 
 }  // namespace ostrel::dialog
