@@ -50,17 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // A second password makes the string fail; the description must not quote
-  // the first one (unless it happens to be part of the fixed wording).
+  // the first one. A composed description takes text from the input only
+  // through its values and detail (the template is a literal of ours, which
+  // a password may happen to match, e.g. "{ 出现了两次}").
   if (settings.password && settings.password->size() >= 3) {
     try {
       (void)ParseConnectionString(written + ";Password=x");
       std::abort();
     } catch (const Error& error) {
-      const std::string& description = error.Description();
-      if (description.find(*settings.password) != std::string::npos &&
-          std::string("connection string: key Password given twice").find(*settings.password) == std::string::npos) {
-        std::abort();
+      const std::string& password = *settings.password;
+      const auto holds = [&](const std::string& text) { return text.find(password) != std::string::npos; };
+      bool quoted = false;
+      if (const auto& parts = error.Composition()) {
+        quoted = holds(parts->detail);
+        for (const std::string& value : parts->values) quoted = quoted || holds(value);
+      } else {
+        quoted = holds(error.Description());
       }
+      if (quoted) std::abort();
     }
   }
   return 0;

@@ -6,6 +6,7 @@
 #include "app/demo_data.h"
 #include "app/launch_error.h"
 #include "app/login_context_builder.h"
+#include "app/person_language.h"
 #include "app/secret_source.h"
 #include "contracts/account_schema.h"
 #include "platform/date.h"
@@ -15,21 +16,22 @@ namespace ostrel::app {
 
 int RunInit(const InitOptions& options) {
   std::string connectString;
-  std::string shownName;  // what messages may name: the path, never a connection string
+  ChoosePersonLanguage(std::nullopt);
+  std::string created;  // what the success line may name: the path, never a connection string
   if (options.path) {
     connectString = SqliteConnectString(*options.path);
     std::error_code ec;
     if (std::filesystem::exists(*options.path, ec)) {
       throw LaunchError("init: " + *options.path + " exists already; an account set is never overwritten");
     }
-    shownName = *options.path;
+    created = "created the account set " + *options.path;
   } else {
-    std::optional<std::string> connect =
-        options.connect ? std::optional<std::string>(ResolveSecret(*options.connect, "--connect"))
-                        : ConnectFromEnvironment();
+    std::optional<std::string> connect = options.connect
+                                             ? std::optional<std::string>(ResolveSecret(*options.connect, "--connect"))
+                                             : ConnectFromEnvironment();
     if (!connect) throw LaunchError("init: give PATH or --connect CONN (see ostrel init --help)");
     connectString = *connect;
-    shownName = "the database of the connection string";
+    created = "created the account set in the database the connection string names";
   }
   try {
     contracts::AccountSetFill fill;
@@ -38,11 +40,12 @@ int RunInit(const InitOptions& options) {
     }
     contracts::CreateAccountSet(connectString, fill);
   } catch (const platform::Error& error) {
-    // The engines' descriptions never carry the password.
-    throw LaunchError("init: cannot create the account set in " + shownName + ": " + error.Description());
+    // The description names what failed (the file, the server's refusal) and
+    // never carries the password.
+    throw LaunchError("init: " + PersonText(error));
   }
-  std::cout << "created the account set " << shownName << (options.demo ? " with demo data" : "") << "\n";
-  return kExitSaved;
+  std::cout << created << (options.demo ? ", with demo data" : "") << "\n";
+  return kExitSuccess;
 }
 
 }  // namespace ostrel::app

@@ -12,6 +12,10 @@ class LaunchError : public std::runtime_error {
   explicit LaunchError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A command other than open that did what it was asked (--help, --version,
+// init).
+inline constexpr int kExitSuccess = 0;
+// open: WinShow answered True.
 inline constexpr int kExitSaved = 0;
 inline constexpr int kExitNotSaved = 1;
 inline constexpr int kExitLaunchError = 2;

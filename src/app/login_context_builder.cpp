@@ -1,6 +1,7 @@
 #include "app/login_context_builder.h"
 
 #include "app/launch_error.h"
+#include "app/person_language.h"
 #include "contracts/connection_string.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -40,8 +41,8 @@ std::string BuildLoginContext(const std::string& connectString, const std::strin
   }
   RequirePlain(userName, "the user name");
   RequirePlain(languageId, "the language");
-  return "ConnectString={" + connectString + "};UserName=" + userName + ";UserID=1;DBMS Name=" +
-         DbmsName(connectString) + ";DBMS Version=;AcctType=;LANGUAGE=" + languageId;
+  return "ConnectString={" + connectString + "};UserName=" + userName +
+         ";UserID=1;DBMS Name=" + DbmsName(connectString) + ";DBMS Version=;AcctType=;LANGUAGE=" + languageId;
 }
 
 // True when the text holds "Provider" or "Data Source" followed by "=", blanks
@@ -77,7 +78,7 @@ std::string SqliteConnectString(const std::string& path) {
   try {
     return contracts::FormatConnectionString(settings);
   } catch (const platform::Error& error) {
-    throw LaunchError("cannot name the account set " + path + ": " + error.Description());
+    throw LaunchError(PersonText(error));
   }
 }
 

@@ -18,10 +18,10 @@ int main(int argc, char** argv) {
     switch (line.command) {
       case Command::Help:
         std::cout << line.helpText;
-        return kExitSaved;
+        return kExitSuccess;
       case Command::Version:
         std::cout << "ostrel " << OSTREL_VERSION << "\n";
-        return kExitSaved;
+        return kExitSuccess;
       case Command::Init:
         return RunInit(line.init);
       case Command::Open:

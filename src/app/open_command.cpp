@@ -1,19 +1,22 @@
 #include "app/open_command.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QString>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
-#include <QApplication>
-
 #include "app/component_library.h"
 #include "app/launch_error.h"
 #include "app/login_context_builder.h"
+#include "app/person_language.h"
 #include "app/script_driver.h"
 #include "app/secret_source.h"
 #include "gui/qt_ui.h"
 #include "host/host_components.h"
-#include "host/lang_info.h"
+#include "localisation/mdl_language.h"
 #include "platform/headless_ui.h"
 
 namespace ostrel::app {
@@ -61,13 +64,56 @@ int RunScripted(ComponentLibrary& library, const std::string& context, const std
   return saved ? kExitSaved : kExitNotSaved;
 }
 
-int RunWindowed(ComponentLibrary& library, const std::string& context, const std::string& languageId,
-                const std::optional<std::string>& screenshot) {
+bool HasAccountSet(const OpenOptions& options) {
+  return options.path || options.connect || options.context || ConnectFromEnvironment();
+}
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Qt aborts the process when it finds no display. A picture needs none: it is
+// rendered offscreen; a window does, and its absence is a launch error that
+// says what works instead.
+void PrepareDisplay(const std::optional<std::string>& screenshot) {
+  if (IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return;
+  if (screenshot) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return;
+  }
+  throw LaunchError(
+      "open: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the dialog cannot be shown; "
+      "run it from a script with --script FILE, or save a picture of it with --screenshot PNG");
+}
+
+// The person picks a SQLite account set; nothing when they cancel.
+std::optional<std::string> ChooseAccountSet(const std::string& languageId) {
+  const QString file = QFileDialog::getOpenFileName(
+      nullptr, QString::fromStdString(localisation::TranslateText("打开账套", 0, languageId)), QString(),
+      QString::fromStdString(
+          localisation::TranslateText("账套 (*.db *.sqlite *.sqlite3);;所有文件 (*)", 0, languageId)));
+  if (file.isEmpty()) return std::nullopt;
+  return file.toStdString();
+}
+
+int RunWindowed(const OpenOptions& given, const std::string& languageId) {
+  PrepareDisplay(given.screenshot);
   int argc = 1;
   char name[] = "ostrel";
   char* argv[] = {name, nullptr};
   QApplication application(argc, argv);
   QApplication::setApplicationName("ostrel");
+
+  OpenOptions options = given;
+  // Started from the menu, or with no account set named: the person picks one.
+  if (!HasAccountSet(options) && !options.screenshot) {
+    options.path = ChooseAccountSet(languageId);
+    if (!options.path) return kExitNotSaved;
+  }
+  const std::string context = LoginContext(options, languageId);
+  ComponentLibrary library;
+  const std::optional<std::string>& screenshot = options.screenshot;
   gui::QtUi ui(languageId);
   if (screenshot) ui.SetScreenshot(*screenshot);
   bool saved = false;
@@ -89,13 +135,12 @@ int RunWindowed(ComponentLibrary& library, const std::string& context, const std
 }  // namespace
 
 int RunOpen(const OpenOptions& options) {
-  if (options.language) host::SetHostLanguage(*options.language);
-  const std::string languageId = options.language ? *options.language : host::LangInfo().CurrentLanguage();
-  const std::string context = LoginContext(options, languageId);
+  const std::string languageId = ChoosePersonLanguage(options.language);
   host::RegisterHostComponents();
+  if (!options.script) return RunWindowed(options, languageId);
+  const std::string context = LoginContext(options, languageId);
   ComponentLibrary library;
-  if (options.script) return RunScripted(library, context, *options.script);
-  return RunWindowed(library, context, languageId, options.screenshot);
+  return RunScripted(library, context, *options.script);
 }
 
 }  // namespace ostrel::app

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "contracts/period_grid.h"
+#include "localisation/mdl_language.h"
 #include "platform/controls.h"
 #include "platform/error.h"
 
@@ -72,7 +73,7 @@ void ScriptDriver::RunModal(platform::Form& form) {
     } catch (const platform::Error& error) {
       // A failure the dialog's handlers let out reaches the person as a
       // message; the dialog stays as the handler left it.
-      m_transcript->Error(action.line, error.Number(), error.Description());
+      m_transcript->Error(action.line, error.Number(), localisation::DescribeError(error));
     }
   }
 }

@@ -83,8 +83,8 @@ class CreatedFile {
 };
 
 [[noreturn]] void CannotCreate(const std::string& path, int error) {
-  throw platform::Error(platform::kErrDatabase,
-                        "SQLite: cannot create the account set " + path + ": " + std::strerror(error), kSource);
+  throw platform::Error(platform::kErrDatabase, platform::ErrorText("无法创建账套文件 %1", {path}, std::strerror(error)),
+                        kSource);
 }
 
 // A new, empty file beside `path` whose name no account set uses: a dot, the
@@ -119,8 +119,7 @@ void CreateAccountSchema(Connection& connection) {
   for (const char* table : {"t_perioddate", "t_systemprofile", "icbal", "perioddate"}) {
     if (TableExists(connection, table)) {
       throw platform::Error(platform::kErrDatabase,
-                            std::string("the database already holds the table ") + table + "; not an empty database",
-                            kSource);
+                            platform::ErrorText("数据库中已有表 %1：账套只能建在空数据库中", {table}), kSource);
     }
   }
   Transaction transaction(connection);

@@ -13,13 +13,45 @@ namespace {
 
 constexpr const char* kSource = "ostrel.ConnectionString";
 
-[[noreturn]] void Fail(const std::string& description) {
-  throw platform::Error(platform::kErrInvalidCall, description, kSource);
+[[noreturn]] void Fail(platform::ComposedText text) {
+  throw platform::Error(platform::kErrInvalidCall, std::move(text), kSource);
+}
+
+// Keys any provider knows. Messages name a key only when it is one of these:
+// an unbraced ';' inside a password makes the rest of it look like entries,
+// and their "keys" are then part of the password.
+bool IsKnownKey(std::string_view key) {
+  for (const char* known : {"Provider", "Data Source", "Host", "Port", "Database", "User ID", "Password"}) {
+    if (platform::EqualsNoCase(key, known)) return true;
+  }
+  return false;
+}
+
+// The key as written in the list above, so that a message shows its usual
+// spelling.
+std::string KnownKeyName(std::string_view key) {
+  for (const char* known : {"Provider", "Data Source", "Host", "Port", "Database", "User ID", "Password"}) {
+    if (platform::EqualsNoCase(key, known)) return known;
+  }
+  return {};
+}
+
+// A provider is named in a message only when it is a plain word: a missing
+// ';' after it would otherwise show whatever follows, a password included.
+bool IsPlainWord(std::string_view text) {
+  if (text.empty() || text.size() > 32) return false;
+  for (const char c : text) {
+    const bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    if (!plain) return false;
+  }
+  return true;
 }
 
 struct Entry {
   std::string key;
   std::string value;
+  int index = 0;  // its position in the string, counted from 1
 };
 
 // A value in quotes, "..." or '...', with the quote doubled inside for one
@@ -29,7 +61,11 @@ std::size_t ReadQuoted(std::string_view text, std::size_t pos, Entry& entry) {
   const char quote = text[pos++];
   for (;;) {
     const std::size_t close = text.find(quote, pos);
-    if (close == std::string_view::npos) Fail("connection string: the value of " + entry.key + " has no closing quote");
+    if (close == std::string_view::npos) {
+      Fail(IsKnownKey(entry.key)
+               ? platform::ErrorText("连接字符串中 %1 的值缺少结尾的引号", {KnownKeyName(entry.key)})
+               : platform::ErrorText("连接字符串第 %1 项的值缺少结尾的引号", {std::to_string(entry.index)}));
+    }
     entry.value += text.substr(pos, close - pos);
     pos = close + 1;
     if (pos < text.size() && text[pos] == quote) {
@@ -40,7 +76,11 @@ std::size_t ReadQuoted(std::string_view text, std::size_t pos, Entry& entry) {
     break;
   }
   while (pos < text.size() && text[pos] == ' ') ++pos;
-  if (pos < text.size() && text[pos] != ';') Fail("connection string: text after the quoted value of " + entry.key);
+  if (pos < text.size() && text[pos] != ';') {
+    Fail(IsKnownKey(entry.key)
+             ? platform::ErrorText("连接字符串中 %1 的值在引号之后还有文字", {KnownKeyName(entry.key)})
+             : platform::ErrorText("连接字符串第 %1 项的值在引号之后还有文字", {std::to_string(entry.index)}));
+  }
   return pos + 1;
 }
 
@@ -52,31 +92,38 @@ std::vector<Entry> SplitEntries(std::string_view text) {
   int index = 0;
   while (pos < text.size()) {
     ++index;
+    const std::string position = std::to_string(index);
     const std::size_t equals = text.find('=', pos);
     const std::size_t semicolon = text.find(';', pos);
     if (equals == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < equals)) {
       const std::size_t end = semicolon == std::string_view::npos ? text.size() : semicolon;
       if (!platform::Trim(text.substr(pos, end - pos)).empty()) {
-        Fail("connection string: entry " + std::to_string(index) + " has no '='");
+        Fail(platform::ErrorText("连接字符串的第 %1 项没有“=”", {position}));
       }
       pos = end + 1;
       continue;
     }
     Entry entry;
+    entry.index = index;
     entry.key = platform::Trim(text.substr(pos, equals - pos));
-    if (entry.key.empty()) Fail("connection string: entry " + std::to_string(index) + " has no key");
+    if (entry.key.empty()) Fail(platform::ErrorText("连接字符串的第 %1 项没有键", {position}));
     pos = equals + 1;
     while (pos < text.size() && text[pos] == ' ') ++pos;
     if (pos < text.size() && (text[pos] == '"' || text[pos] == '\'')) {
       pos = ReadQuoted(text, pos, entry);
     } else if (pos < text.size() && text[pos] == '{') {
       const std::size_t close = text.find('}', pos + 1);
-      if (close == std::string_view::npos) Fail("connection string: the value of " + entry.key + " has no closing '}'");
+      if (close == std::string_view::npos) {
+        Fail(IsKnownKey(entry.key) ? platform::ErrorText("连接字符串中 %1 的值缺少结尾的“}”", {KnownKeyName(entry.key)})
+                                   : platform::ErrorText("连接字符串第 %1 项的值缺少结尾的“}”", {position}));
+      }
       entry.value = std::string(text.substr(pos + 1, close - pos - 1));
       pos = close + 1;
       while (pos < text.size() && text[pos] == ' ') ++pos;
       if (pos < text.size() && text[pos] != ';') {
-        Fail("connection string: text after the braced value of " + entry.key);
+        Fail(IsKnownKey(entry.key)
+                 ? platform::ErrorText("连接字符串中 %1 的值在“}”之后还有文字", {KnownKeyName(entry.key)})
+                 : platform::ErrorText("连接字符串第 %1 项的值在“}”之后还有文字", {position}));
       }
       ++pos;
     } else {
@@ -117,27 +164,37 @@ void Append(std::string& out, const char* key, const std::string& value) {
 ConnectionSettings ParseConnectionString(std::string_view connectionString) {
   // A NUL would end the value where libpq and SQLite read it: a user name
   // cut short logs in as someone else.
-  if (connectionString.find('\0') != std::string_view::npos) Fail("connection string: holds a NUL character");
+  if (connectionString.find('\0') != std::string_view::npos) Fail(platform::ErrorText("连接字符串含有 NUL 字符"));
   std::map<std::string, std::string, platform::NoCaseLess> values;
+  std::map<std::string, int, platform::NoCaseLess> positions;
   for (auto& entry : SplitEntries(connectionString)) {
     const std::string key = entry.key;
-    if (!values.emplace(key, std::move(entry.value)).second) Fail("connection string: key " + key + " given twice");
+    if (!values.emplace(key, std::move(entry.value)).second) {
+      Fail(IsKnownKey(key) ? platform::ErrorText("连接字符串中的 %1 出现了两次", {KnownKeyName(key)})
+                           : platform::ErrorText("连接字符串的第 %1 项重复了前面的键", {std::to_string(entry.index)}));
+    }
+    positions.emplace(key, entry.index);
   }
 
   ConnectionSettings settings;
   const auto provider = values.find("Provider");
-  if (provider == values.end()) Fail("connection string: no Provider");
+  if (provider == values.end()) Fail(platform::ErrorText("连接字符串中没有 Provider（SQLite 或 PostgreSQL）"));
   const std::string providerName = provider->second;
   if (platform::EqualsNoCase(providerName, "SQLite")) {
     settings.engine = Engine::SQLite;
   } else if (platform::EqualsNoCase(providerName, "PostgreSQL")) {
     settings.engine = Engine::PostgreSQL;
   } else {
-    // The provider names a kind of database, never a secret.
-    throw platform::Error(platform::kErrDatabase, "connection string: unknown provider \"" + providerName + "\"",
-                          kSource);
+    throw platform::Error(
+        platform::kErrDatabase,
+        IsPlainWord(providerName)
+            ? platform::ErrorText("连接字符串中的 Provider“%1”不是已知的数据库类型（SQLite 或 PostgreSQL）",
+                                  {providerName})
+            : platform::ErrorText("连接字符串中的 Provider 不是 SQLite 或 PostgreSQL：它之后是否缺少“;”？"),
+        kSource);
   }
   values.erase(provider);
+  const char* engineName = settings.engine == Engine::SQLite ? "SQLite" : "PostgreSQL";
 
   for (auto& [key, value] : values) {
     if (settings.engine == Engine::SQLite) {
@@ -161,7 +218,9 @@ ConnectionSettings ParseConnectionString(std::string_view connectionString) {
       settings.password = value;
       continue;
     }
-    Fail("connection string: unknown key " + key + " for provider " + providerName);
+    if (IsKnownKey(key)) Fail(platform::ErrorText("%1 连接字符串不使用 %2", {engineName, KnownKeyName(key)}));
+    Fail(platform::ErrorText("连接字符串的第 %1 项的键不是 %2 所用的键；值中的“;”要用 {…} 括起来",
+                             {std::to_string(positions.at(key)), engineName}));
   }
   return settings;
 }
@@ -172,7 +231,7 @@ void RequireServerLogin(const ConnectionSettings& settings) {
       {"Host", &settings.host}, {"Database", &settings.database}, {"User ID", &settings.user}};
   for (const auto& [key, value] : required) {
     if (!*value || platform::Trim(**value).empty()) {
-      Fail(std::string("connection string: no ") + key + " (a PostgreSQL account set needs Host, Database and User ID)");
+      Fail(platform::ErrorText("连接字符串中没有 %1：PostgreSQL 账套需要 Host、Database 和 User ID", {key}));
     }
   }
 }
@@ -184,7 +243,7 @@ std::string FormatConnectionString(const ConnectionSettings& settings) {
     Append(out, "Data Source", settings.dataSource);
     return out;
   }
-  if (settings.engine != Engine::PostgreSQL) Fail("connection string: no provider for this engine");
+  if (settings.engine != Engine::PostgreSQL) Fail(platform::ErrorText("该数据库类型没有连接字符串"));
   out = "Provider=PostgreSQL";
   if (settings.host) Append(out, "Host", *settings.host);
   if (settings.port) Append(out, "Port", *settings.port);

@@ -54,8 +54,8 @@ class IModifyPeriodCheck : public virtual platform::Component {
 class IArpAmountCheck : public virtual platform::Component {
  public:
   // True or Null allows the change; False refuses it, with `message` saying why.
-  virtual platform::Variant IsCanChangePeriod(std::string& context, std::string& message, double year,
-                                              int32_t period, platform::Date& oldBegin, platform::Date& oldEnd,
+  virtual platform::Variant IsCanChangePeriod(std::string& context, std::string& message, double year, int32_t period,
+                                              platform::Date& oldBegin, platform::Date& oldEnd,
                                               platform::Date& newBegin, platform::Date& newEnd) = 0;
 };
 
@@ -81,6 +81,11 @@ class ILangInfo : public virtual platform::Component {
  public:
   virtual std::string CurrentLanguage() = 0;
 };
+
+// Joins a context and a text into one key of "VexaResLoader.Loader", as
+// gettext joins msgctxt and msgid: one msgid may then have translations that
+// differ by where it is shown.
+inline constexpr char kContextSeparator = '\x04';
 
 // "VexaResLoader.Loader"
 class IResLoader : public virtual platform::Component {

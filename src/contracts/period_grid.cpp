@@ -14,8 +14,8 @@ constexpr const char* kSource = "PeriodGrid";
 // mistake, not a reason to grow the table.
 constexpr int32_t kOptionItems = 64;
 
-[[noreturn]] void ThrowSubscript(const std::string& what) {
-  throw platform::Error(platform::kErrSubscript, "下标越界：" + what, kSource);
+[[noreturn]] void ThrowSubscript(platform::ComposedText what) {
+  throw platform::Error(platform::kErrSubscript, std::move(what), kSource);
 }
 
 }  // namespace
@@ -99,7 +99,8 @@ PeriodGrid::PeriodGrid(std::string name)
 
 void PeriodGrid::SetRowCount(int32_t rows) {
   if (rows < 0) {
-    throw platform::Error(platform::kErrInvalidCall, "行数不能为负：" + std::to_string(rows), kSource);
+    throw platform::Error(platform::kErrInvalidCall, platform::ErrorText("行数不能为负：%1", {std::to_string(rows)}),
+                          kSource);
   }
   if (m_editing && !m_endingEdit && m_editRow > rows) CancelEdit();
   std::size_t old = m_rows.size();
@@ -109,12 +110,12 @@ void PeriodGrid::SetRowCount(int32_t rows) {
 }
 
 float PeriodGrid::ColWidth(int32_t col) const {
-  if (col < 1 || col > kColumns) ThrowSubscript("列 " + std::to_string(col));
+  if (col < 1 || col > kColumns) ThrowSubscript(platform::ErrorText("下标越界：列 %1", {std::to_string(col)}));
   return m_colWidth[col - 1];
 }
 
 void PeriodGrid::SetColWidth(int32_t col, float twips) {
-  if (col < 1 || col > kColumns) ThrowSubscript("列 " + std::to_string(col));
+  if (col < 1 || col > kColumns) ThrowSubscript(platform::ErrorText("下标越界：列 %1", {std::to_string(col)}));
   m_colWidth[col - 1] = twips;
   Changed();
 }
@@ -125,12 +126,14 @@ GridCell PeriodGrid::Cell(int32_t row, int32_t col) {
 }
 
 int32_t PeriodGrid::Option(int32_t item) const {
-  if (item < 0 || item >= kOptionItems) ThrowSubscript("选项 " + std::to_string(item));
+  if (item < 0 || item >= kOptionItems)
+    ThrowSubscript(platform::ErrorText("下标越界：选项 %1", {std::to_string(item)}));
   return static_cast<std::size_t>(item) < m_options.size() ? m_options[static_cast<std::size_t>(item)] : 0;
 }
 
 void PeriodGrid::SetOption(int32_t item, int32_t value) {
-  if (item < 0 || item >= kOptionItems) ThrowSubscript("选项 " + std::to_string(item));
+  if (item < 0 || item >= kOptionItems)
+    ThrowSubscript(platform::ErrorText("下标越界：选项 %1", {std::to_string(item)}));
   auto index = static_cast<std::size_t>(item);
   if (index >= m_options.size()) m_options.resize(index + 1, 0);
   m_options[index] = value;
@@ -208,8 +211,9 @@ void PeriodGrid::CancelEdit() {
 
 PeriodGrid::CellState& PeriodGrid::At(int32_t row, int32_t col) {
   if (row < 1 || row > RowCount() || col < 1 || col > kColumns) {
-    ThrowSubscript("单元格 (" + std::to_string(row) + ", " + std::to_string(col) + ")，共 " +
-                   std::to_string(RowCount()) + " 行 " + std::to_string(kColumns) + " 列");
+    ThrowSubscript(platform::ErrorText(
+        "下标越界：单元格 (%1, %2)，共 %3 行 %4 列",
+        {std::to_string(row), std::to_string(col), std::to_string(RowCount()), std::to_string(kColumns)}));
   }
   return m_rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
 }

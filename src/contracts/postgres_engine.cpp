@@ -49,13 +49,59 @@ std::string StripTrailingNewlines(std::string text) {
   return text;
 }
 
-// libpq does not put the password into its messages; this holds even if a
-// future version or a server echoed it.
-std::string WithoutSecret(std::string text, const std::optional<std::string>& secret) {
-  if (!secret || secret->empty()) return text;
-  for (std::size_t at = text.find(*secret); at != std::string::npos; at = text.find(*secret, at + 3)) {
-    text.replace(at, secret->size(), "***");
+// libpq's message may be shown only when it cannot carry any part of the
+// password: not the password itself (nor, for one of four characters or more,
+// any four characters in a row of it), and no other value that looks as if a
+// password had been typed into it (a missing ';' before "Password=" leaves the
+// password inside the host or the user name, which libpq quotes). A value
+// with a blank or an '=' in it looks so whatever the key was spelt like: no
+// host, port or role name of a working string holds one, and losing libpq's
+// detail for an odd database name costs nothing but the detail.
+bool MayShowLibpqText(const std::string& text, const ConnectionSettings& settings) {
+  if (settings.password && !settings.password->empty()) {
+    const std::string& password = *settings.password;
+    if (password.size() < 4) {
+      if (text.find(password) != std::string::npos) return false;
+    } else {
+      for (std::size_t at = 0; at + 4 <= password.size(); ++at) {
+        if (text.find(password.substr(at, 4)) != std::string::npos) return false;
+      }
+    }
   }
+  for (const std::optional<std::string>& value : {settings.host, settings.port, settings.database, settings.user}) {
+    if (!value) continue;
+    if (platform::FindNoCase(*value, "password") != std::string::npos ||
+        platform::FindNoCase(*value, "pwd") != std::string::npos ||
+        value->find_first_of(" \t=") != std::string::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Our own sentence for the kind of failure; libpq's text, where it may be
+// shown, follows as the detail. The kinds are read from libpq's English
+// messages; under another client locale the general sentence stands.
+platform::ComposedText ConnectFailure(PGconn* conn, const ConnectionSettings& settings) {
+  const std::string message = StripTrailingNewlines(PQerrorMessage(conn));
+  const auto has = [&](const char* part) { return message.find(part) != std::string::npos; };
+  platform::ComposedText text = platform::ErrorText("无法连接到 PostgreSQL 服务器。");
+  if (PQconnectionNeedsPassword(conn) != 0) {
+    text = platform::ErrorText("PostgreSQL 服务器要求密码，但连接字符串中没有 Password。");
+  } else if (has("authentication failed") || (has("role \"") && has("does not exist"))) {
+    text = platform::ErrorText("PostgreSQL 服务器拒绝了登录：请检查 User ID 和 Password。");
+  } else if (has("database \"") && has("does not exist")) {
+    text = platform::ErrorText("PostgreSQL 服务器上没有连接字符串中 Database 所指的数据库。");
+  } else if (has("could not translate host name")) {
+    text = platform::ErrorText("找不到连接字符串中 Host 所指的服务器。");
+  } else if (has("invalid port") || has("invalid integer value")) {
+    text = platform::ErrorText("连接字符串中的 Port 不是有效的端口号。");
+  } else if (has("timeout expired")) {
+    text = platform::ErrorText("连接 PostgreSQL 服务器超时：请检查 Host 和 Port。");
+  } else if (has("Connection refused") || has("No such file or directory")) {
+    text = platform::ErrorText("无法连接到 PostgreSQL 服务器：请检查 Host 和 Port，以及服务器是否在运行。");
+  }
+  if (MayShowLibpqText(message, settings)) text.detail = message;
   return text;
 }
 
@@ -91,8 +137,8 @@ platform::Variant FieldValue(const PGresult* result, int row, int column) {
 // True when the statement is a query that can stand as a subquery in FROM.
 bool IsPlainQuery(std::string_view sql) {
   std::size_t start = 0;
-  while (start < sql.size() && (sql[start] == ' ' || sql[start] == '\t' || sql[start] == '\r' || sql[start] == '\n' ||
-                                sql[start] == '(')) {
+  while (start < sql.size() &&
+         (sql[start] == ' ' || sql[start] == '\t' || sql[start] == '\r' || sql[start] == '\n' || sql[start] == '(')) {
     ++start;
   }
   std::size_t end = start;
@@ -107,8 +153,8 @@ bool IsPlainQuery(std::string_view sql) {
 // never outside text; the newlines keep a trailing comment from swallowing
 // the closing parenthesis.
 std::string LimitedQuery(std::string_view sql, int maxRows) {
-  while (!sql.empty() && (sql.back() == ';' || sql.back() == ' ' || sql.back() == '\t' || sql.back() == '\r' ||
-                          sql.back() == '\n')) {
+  while (!sql.empty() &&
+         (sql.back() == ';' || sql.back() == ' ' || sql.back() == '\t' || sql.back() == '\r' || sql.back() == '\n')) {
     sql.remove_suffix(1);
   }
   return "SELECT * FROM (\n" + std::string(sql) + "\n) AS ostrel_limited LIMIT " + std::to_string(maxRows);
@@ -183,7 +229,9 @@ class PostgresConnection final : public Connection, public TransactionRequired {
     if (!InTransaction()) throw platform::Error(platform::kErrInvalidCall, "no transaction is open", kSource);
     ResultPtr result = Run("COMMIT", {});
     if (std::string_view(PQcmdStatus(result.get())) == "ROLLBACK") {
-      throw platform::Error(platform::kErrDatabase, "the transaction failed and was rolled back", kSource);
+      // Reached when a step that may fail was skipped after a failed
+      // statement: the person sees this, so it is one of our sentences.
+      throw platform::Error(platform::kErrDatabase, platform::ErrorText("数据库事务失败，所做的修改已全部撤销"), kSource);
     }
   }
 
@@ -239,8 +287,9 @@ class PostgresConnection final : public Connection, public TransactionRequired {
       if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)) description = primary;
     }
     if (description.empty()) description = StripTrailingNewlines(PQerrorMessage(m_conn.get()));
-    if (description.empty()) description = "the statement failed";
-    throw platform::Error(number, description, kSource);
+    // The server's own text follows our sentence untranslated.
+    if (description.empty()) throw platform::Error(number, platform::ErrorText("数据库语句执行失败"), kSource);
+    throw platform::Error(number, platform::ErrorText("数据库语句执行失败", {}, description), kSource);
   }
 
   void RunQuietly(const char* sql) noexcept { PQclear(PQexec(m_conn.get(), sql)); }
@@ -327,16 +376,17 @@ std::unique_ptr<Connection> Open(const ConnectionSettings& settings) {
 
   const auto started = std::chrono::steady_clock::now();
   ConnPtr conn(PQconnectdbParams(keywords.data(), values.data(), 0));
-  if (!conn) throw platform::Error(platform::kErrDatabase, "PostgreSQL: out of memory", kSource);
+  if (!conn)
+    throw platform::Error(platform::kErrDatabase, platform::ErrorText("内存不足，无法连接 PostgreSQL 服务器。"),
+                          kSource);
   if (PQstatus(conn.get()) != CONNECTION_OK) {
-    const std::string message = StripTrailingNewlines(PQerrorMessage(conn.get()));
     // A server that does not answer within the connect timeout is busy (or
     // gone) as far as the person can tell; libpq's wording of the expiry
     // depends on its version and language, the time it took does not.
     const bool timedOut = std::chrono::steady_clock::now() - started >=
                           std::chrono::seconds(timeoutSeconds) - std::chrono::milliseconds(250);
-    throw platform::Error(timedOut ? kErrLockTimeout : platform::kErrDatabase,
-                          WithoutSecret("PostgreSQL: " + message, settings.password), kSource);
+    throw platform::Error(timedOut ? kErrLockTimeout : platform::kErrDatabase, ConnectFailure(conn.get(), settings),
+                          kSource);
   }
   PQsetNoticeProcessor(conn.get(), IgnoreNotice, nullptr);
   // Timestamps read back as "YYYY-MM-DD HH:MM:SS", the form the callers parse.
@@ -346,7 +396,9 @@ std::unique_ptr<Connection> Open(const ConnectionSettings& settings) {
       "SET DateStyle TO ISO, YMD; SET lock_timeout TO " + std::to_string(ConnectionLockTimeoutMs());
   ResultPtr result(PQexec(conn.get(), setup.c_str()));
   if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
-    throw platform::Error(platform::kErrDatabase, "PostgreSQL: " + StripTrailingNewlines(PQerrorMessage(conn.get())),
+    throw platform::Error(platform::kErrDatabase,
+                          platform::ErrorText("无法设置 PostgreSQL 会话的日期格式。", {},
+                                              StripTrailingNewlines(PQerrorMessage(conn.get()))),
                           kSource);
   }
   return std::make_unique<PostgresConnection>(std::move(conn));

@@ -12,10 +12,10 @@ namespace {
 constexpr const char* kSource = "ostrel.PostgreSQL";
 
 [[noreturn]] void CannotLoad(const std::filesystem::path& file, const std::string& reason) {
-  throw platform::Error(platform::kErrDatabase,
-                        "PostgreSQL: the engine module " + std::string(kPostgresModuleFile) +
-                            " cannot be loaded (" + file.string() + "): " + reason,
-                        kSource);
+  throw platform::Error(
+      platform::kErrDatabase,
+      platform::ErrorText("无法加载 PostgreSQL 引擎模块 %1（%2）", {kPostgresModuleFile, file.string()}, reason),
+      kSource);
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ class SqliteConnection final : public Connection, public TransactionRequired {
     } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
       number = kErrLockTimeout;
     }
-    throw platform::Error(number, message, kSource);
+    // SQLite's own text follows our sentence untranslated.
+    throw platform::Error(number, platform::ErrorText("数据库语句执行失败", {}, message), kSource);
   }
 
   // Every statement sent passes here first.
@@ -236,16 +237,28 @@ class SqliteConnection final : public Connection, public TransactionRequired {
 }  // namespace
 
 void CheckSqlitePath(std::string_view path) {
-  if (path.empty()) throw platform::Error(platform::kErrInvalidCall, "SQLite: the Data Source is empty", kSource);
+  if (path.empty())
+    throw platform::Error(platform::kErrInvalidCall,
+                          platform::ErrorText("连接字符串中的 Data Source 为空：请给出账套文件的路径。"), kSource);
   if (path.find('\0') != std::string_view::npos) {
-    throw platform::Error(platform::kErrInvalidCall, "SQLite: the Data Source holds a NUL character", kSource);
+    throw platform::Error(platform::kErrInvalidCall, platform::ErrorText("连接字符串中的 Data Source 含有 NUL 字符。"),
+                          kSource);
   }
   if (platform::EqualsNoCase(path, ":memory:")) {
-    throw platform::Error(platform::kErrInvalidCall, "SQLite: an in-memory database cannot hold an account set",
+    throw platform::Error(platform::kErrInvalidCall,
+                          platform::ErrorText("内存数据库不能作为账套：Data Source 必须是文件。"), kSource);
+  }
+  // A ';' left out before "Password=" puts the password into the file name,
+  // which creating the account set would then write to the disk.
+  if (platform::FindNoCase(path, "password=") != std::string_view::npos ||
+      platform::FindNoCase(path, "pwd=") != std::string_view::npos) {
+    throw platform::Error(platform::kErrInvalidCall,
+                          platform::ErrorText("连接字符串中的 Data Source 含有“Password=”：它之前是否缺少“;”？"),
                           kSource);
   }
   if (path.size() >= 5 && platform::EqualsNoCase(path.substr(0, 5), "file:")) {
-    throw platform::Error(platform::kErrInvalidCall, "SQLite: the Data Source must be a file name, not a URI", kSource);
+    throw platform::Error(platform::kErrInvalidCall,
+                          platform::ErrorText("连接字符串中的 Data Source 必须是文件名，不能是 URI。"), kSource);
   }
 }
 
@@ -257,7 +270,7 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& path) {
   DbPtr db(raw);
   if (rc != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
-    throw platform::Error(platform::kErrDatabase, "SQLite: " + message + ": " + path, kSource);
+    throw platform::Error(platform::kErrDatabase, platform::ErrorText("无法打开账套文件 %1", {path}, message), kSource);
   }
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   sqlite3_extended_result_codes(db.get(), 1);
@@ -267,7 +280,7 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& path) {
   if (sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
     const int code = sqlite3_extended_errcode(db.get()) & 0xff;
     throw platform::Error(code == SQLITE_BUSY || code == SQLITE_LOCKED ? kErrLockTimeout : platform::kErrDatabase,
-                          std::string("SQLite: ") + sqlite3_errmsg(db.get()) + ": " + path, kSource);
+                          platform::ErrorText("%1 不是可用的账套文件", {path}, sqlite3_errmsg(db.get())), kSource);
   }
   return std::make_unique<SqliteConnection>(std::move(db));
 }

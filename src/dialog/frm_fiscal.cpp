@@ -14,6 +14,7 @@ namespace ostrel::dialog {
 
 namespace {
 
+using localisation::DescribeError;
 using localisation::GetResString;
 using platform::FontSpec;
 using platform::Geometry;
@@ -147,10 +148,8 @@ void frmFiscal::ShowWarning(const std::string& text) {
   platform::Ui().MessageBox(text, GetResString("Quorin提示"), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
-void frmFiscal::ShowFailure(const platform::Error& error) {
-  ShowWarning(error.Number() == contracts::kErrLockTimeout ? GetResString("该账套正由其他用户保存，请稍后再试。")
-                                                           : error.Description());
-}
+// In the person's language; a lock wait that ran out is the one busy message.
+void frmFiscal::ShowFailure(const platform::Error& error) { ShowWarning(DescribeError(error)); }
 
 bool frmFiscal::AskToSave() {
   return platform::Ui().MessageBox(GetResString("是否保存修改？"), GetResString("Quorin提示"),

@@ -26,7 +26,8 @@ int16_t GroupNumber(const std::string& digits) {
 int16_t frmFiscal::ShownYear() {
   const int32_t year = platform::ToInt32(tvwPeriod.SelectedItem().Text());
   if (year < INT16_MIN || year > INT16_MAX) {
-    throw platform::Error(platform::kErrOverflow, "溢出：" + tvwPeriod.SelectedItem().Text(), "frmFiscal");
+    throw platform::Error(platform::kErrOverflow, platform::ErrorText("溢出：%1", {tvwPeriod.SelectedItem().Text()}),
+                          "frmFiscal");
   }
   return static_cast<int16_t>(year);
 }

@@ -17,6 +17,7 @@ namespace ostrel::dialog {
 
 namespace {
 
+using localisation::DescribeError;
 using localisation::FormatResString;
 using localisation::GetResString;
 using platform::Variant;
@@ -98,7 +99,7 @@ std::string AskModuleChecks(frmFiscal& form, double selectedYear) {
     if (Refuses(ok)) return RefusalText(message, label);
     return {};
   } catch (const platform::Error& e) {
-    return e.Description() + label;
+    return DescribeError(e) + label;
   }
 }
 
@@ -152,10 +153,10 @@ std::string frmFiscal::ValidateAndCommit() {
     if (e.Number() == platform::kErrUpdaterRefusal) {
       m_lRefusedRow = 2;  // the year's first period
       return FormatResString("%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！",
-                             {Variant(selectedYear), Variant(qr.Cell(2, 2).CellText()), Variant(e.Description())});
+                             {Variant(selectedYear), Variant(qr.Cell(2, 2).CellText()), Variant(DescribeError(e))});
     }
     if (e.Number() == contracts::kErrLockTimeout) return GetResString("该账套正由其他用户保存，请稍后再试。");
-    return e.Description();
+    return DescribeError(e);
   }
 }
 

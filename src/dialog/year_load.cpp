@@ -14,6 +14,7 @@ namespace ostrel::dialog {
 namespace {
 
 using localisation::GetResString;
+using localisation::GetResStringInContext;
 
 constexpr float kPeriodColumnPixels = 130.0f;
 constexpr float kStartColumnPixels = 170.0f;
@@ -68,7 +69,7 @@ void frmFiscal::LoadYearPeriods(int32_t lYear) {
 
   const int32_t count = m_rsRecords->RecordCount();
   qr.SetRowCount(count + 1);
-  qr.Cell(1, 1).SetCellText(GetResString("会计期间"));
+  qr.Cell(1, 1).SetCellText(GetResStringInContext("period column", "会计期间"));
   qr.Cell(1, 2).SetCellText(GetResString("开始时间"));
 
   // Twelve periods on the first of January to December of the year, time of

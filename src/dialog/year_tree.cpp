@@ -18,6 +18,7 @@ namespace ostrel::dialog {
 namespace {
 
 using localisation::GetResString;
+using localisation::GetResStringInContext;
 
 constexpr int kMaxYearNodes = 50;
 
@@ -93,7 +94,7 @@ bool frmFiscal::RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear) {
 
     EnsureLoaded();  // the first touch of the tree creates the window
     tvwPeriod.Nodes().Clear();
-    tvwPeriod.Nodes().Add("", "All", GetResString("会计期间"), "All", "All");
+    tvwPeriod.Nodes().Add("", "All", GetResStringInContext("year tree", "会计期间"), "All", "All");
     for (int added = 0; !m_rsRecords->Eof() && added < kMaxYearNodes; ++added) {
       const std::string year = platform::Trim(m_rsRecords->Field(0).ToText());
       tvwPeriod.Nodes().Add("All", year + "a", year, "Closed", "Open");

@@ -1,5 +1,6 @@
 #include "entry/cparse.h"
 
+#include "contracts/login_context_keys.h"
 #include "platform/error.h"
 
 namespace ostrel::entry {
@@ -53,12 +54,16 @@ bool CParse::ParseString(const std::string& sToParse) {
   m_strProps = sToParse;
   m_colProps = std::make_unique<std::map<std::string, std::string, platform::NoCaseLess>>();
   std::string_view rest = m_strProps;
-  for (;;) {
+  for (int entry = 1;; ++entry) {
     std::string key = NextKey(rest);
     std::string value = NextValue(rest);
     if (key.empty()) break;
     if (m_colProps->contains(key)) {
-      throw platform::Error(platform::kErrDuplicateKey, "登录信息中的键重复：" + key, kSource);
+      throw platform::Error(platform::kErrDuplicateKey,
+                            contracts::IsLoginContextKey(key)
+                                ? platform::ErrorText("登录信息中的键重复：%1", {key})
+                                : platform::ErrorText("登录信息的第 %1 项重复了前面的键", {std::to_string(entry)}),
+                            kSource);
     }
     m_colProps->emplace(std::move(key), std::move(value));
   }
@@ -71,7 +76,7 @@ std::string CParse::GetProperty(const std::string& sPropName) const {
   }
   auto it = m_colProps->find(sPropName);
   if (it == m_colProps->end()) {
-    throw platform::Error(platform::kErrInvalidCall, "登录信息中没有键：" + sPropName, kSource);
+    throw platform::Error(platform::kErrInvalidCall, platform::ErrorText("登录信息中没有键：%1", {sPropName}), kSource);
   }
   return it->second;
 }

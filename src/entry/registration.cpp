@@ -135,7 +135,8 @@ std::optional<ServerRegistration> LookUpProgId(const std::string& progId) {
 
 void RegisterServer(const std::filesystem::path& file, const std::string& libraryPath) {
   if (!std::filesystem::path(libraryPath).is_absolute() || libraryPath.find_first_of("\r\n") != std::string::npos) {
-    throw platform::Error(platform::kErrInvalidCall, "组件库的路径无效：" + libraryPath, kSource);
+    throw platform::Error(platform::kErrInvalidCall, platform::ErrorText("组件库的路径无效：%1", {libraryPath}),
+                          kSource);
   }
   const OwnSections own;
   UpdateRegistryFile(file, [&](RegistryDocument& document) {

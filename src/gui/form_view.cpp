@@ -11,12 +11,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "gui/binding.h"
 #include "gui/busy_pointer.h"
 #include "gui/fonts.h"
 #include "gui/twips.h"
 #include "gui/window_icons.h"
+#include "localisation/mdl_language.h"
 #include "platform/error.h"
 
 namespace ostrel::gui {
@@ -36,7 +38,10 @@ bool InCellEditor(QWidget* widget) {
 
 FormView::FormView(platform::Form& form, double twipsPerPixelX, double twipsPerPixelY, std::string languageId,
                    QWidget* parent)
-    : QDialog(parent), m_form(&form), m_tppX(twipsPerPixelX), m_tppY(twipsPerPixelY),
+    : QDialog(parent),
+      m_form(&form),
+      m_tppX(twipsPerPixelX),
+      m_tppY(twipsPerPixelY),
       m_languageId(std::move(languageId)) {
   setModal(true);
   setObjectName(QString::fromStdString(form.Name()));
@@ -155,7 +160,7 @@ void FormView::Dispatch(const std::function<void()>& action, Work work) {
   } catch (const platform::Error& error) {
     // Left to the front end: a failure that leaves a handler is shown, the
     // dialog stays as the handler left it.
-    QMessageBox::warning(this, windowTitle(), QString::fromStdString(error.Description()));
+    QMessageBox::warning(this, windowTitle(), QString::fromStdString(localisation::DescribeError(error)));
   } catch (const std::exception& error) {
     QMessageBox::warning(this, windowTitle(), QString::fromUtf8(error.what()));
   }

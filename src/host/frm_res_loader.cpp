@@ -10,6 +10,7 @@ namespace ostrel::host {
 namespace {
 
 constexpr const char* kSource = "Lumora.FrmResLoader";
+constexpr const char* kWindowCaptionContext = "window caption";
 
 }  // namespace
 
@@ -29,7 +30,8 @@ platform::FontSpec LanguageFont(const platform::FontSpec& design, const std::str
 
 platform::Variant TextList::Item(int32_t index) const {
   if (index < LBound() || index > UBound()) {
-    throw platform::Error(platform::kErrSubscript, "下标越界：" + std::to_string(index), kSource);
+    throw platform::Error(platform::kErrSubscript, platform::ErrorText("下标越界：%1", {std::to_string(index)}),
+                          kSource);
   }
   return platform::Variant(m_items[static_cast<std::size_t>(index)]);
 }
@@ -66,25 +68,30 @@ std::shared_ptr<contracts::IListObject> FrmResLoader::LoadFrmResStrings(platform
   // Fails here, before any caption changes, when the catalog cannot be used.
   std::shared_ptr<const PoCatalog> catalog = loader.OpenCatalog();
 
-  auto translate = [&](const std::string& caption) -> std::optional<std::string> {
+  // A caption may have a translation of its own where the same text serves
+  // elsewhere too ("会计期间" is also the tree's root and a column header).
+  auto translate = [&](const std::string& caption, const char* context) -> std::optional<std::string> {
     std::string key = platform::Trim(caption);
     if (key.empty()) {
       return std::nullopt;
     }
-    std::optional<std::string> text = catalog->Find("", key);
+    std::optional<std::string> text = catalog->Find(context, key);
+    if (!text) {
+      text = catalog->Find("", key);
+    }
     if (text) {
       translated.push_back(key);
     }
     return text;
   };
-  if (auto text = translate(form->Caption())) {
+  if (auto text = translate(form->Caption(), kWindowCaptionContext)) {
     form->SetCaption(*text);
   }
   for (platform::Control* control : form->Controls()) {
     if (!control->HasCaption()) {
       continue;
     }
-    if (auto text = translate(control->Caption())) {
+    if (auto text = translate(control->Caption(), "")) {
       control->SetCaption(*text);
     }
   }

@@ -13,8 +13,10 @@ namespace {
 constexpr const char* kSource = "Calvex.clsUpdate";
 constexpr std::size_t kGroupLength = 8;
 
-[[noreturn]] void Refuse(const std::string& description) {
-  throw platform::Error(platform::kErrInvalidCall, description, kSource);
+// A composed refusal, so that the dialog that shows it can put it in the
+// person's language.
+[[noreturn]] void Refuse(platform::ComposedText description) {
+  throw platform::Error(platform::kErrInvalidCall, std::move(description), kSource);
 }
 
 platform::Date Midnight(const platform::Date& date) { return platform::Date::FromYmd(date.Year(), date.Month(), date.Day()); }
@@ -29,7 +31,7 @@ int DigitsValue(std::string_view digits) {
 
 int32_t FiscalYear(double year) {
   if (!std::isfinite(year) || year != std::floor(year) || year < 100 || year > 9998) {
-    Refuse("会计年度无效：" + platform::NumberToText(year));
+    Refuse(platform::ErrorText("会计年度无效：%1", {platform::NumberToText(year)}));
   }
   return static_cast<int32_t>(year);
 }
@@ -53,7 +55,7 @@ std::vector<platform::Date> ShiftByYears(const std::vector<platform::Date>& star
 
 std::vector<PeriodRow> LayOutYear(int32_t year, const std::vector<platform::Date>& starts) {
   if (starts.empty() || starts.size() > static_cast<std::size_t>(kMaxPeriodsPerYear)) {
-    Refuse("会计年度 " + std::to_string(year) + " 的期间数无效：" + std::to_string(starts.size()));
+    Refuse(platform::ErrorText("会计年度 %1 的期间数无效：%2", {std::to_string(year), std::to_string(starts.size())}));
   }
   std::vector<platform::Date> days;
   days.reserve(starts.size());
@@ -67,11 +69,12 @@ std::vector<PeriodRow> LayOutYear(int32_t year, const std::vector<platform::Date
     const platform::Date next = i + 1 < days.size() ? days[i + 1] : close;
     if (next <= days[i]) {
       if (i + 1 < days.size()) {
-        Refuse("会计年度 " + std::to_string(year) + " 第" + std::to_string(i + 2) + "期开始日期(" +
-               platform::DateToText(next) + ")不晚于第" + std::to_string(i + 1) + "期");
+        Refuse(platform::ErrorText("会计年度 %1 第%2期开始日期(%3)不晚于第%4期",
+                                   {std::to_string(year), std::to_string(i + 2), platform::DateToText(next),
+                                    std::to_string(i + 1)}));
       }
-      Refuse("会计年度 " + std::to_string(year) + " 的期间超过一年：最后一期开始于 " +
-             platform::DateToText(days[i]));
+      Refuse(platform::ErrorText("会计年度 %1 的期间超过一年：最后一期开始于 %2",
+                                 {std::to_string(year), platform::DateToText(days[i])}));
     }
     rows.push_back(PeriodRow{year, static_cast<int32_t>(i + 1), days[i], next.AddDays(-1)});
   }
@@ -80,21 +83,21 @@ std::vector<PeriodRow> LayOutYear(int32_t year, const std::vector<platform::Date
 
 std::vector<platform::Date> ParsePeriodDateList(std::string_view list) {
   if (list.empty() || list.size() % kGroupLength != 0) {
-    Refuse("期间日期串的长度不是8的倍数：" + std::string(list));
+    Refuse(platform::ErrorText("期间日期串的长度不是8的倍数：%1", {std::string(list)}));
   }
   std::vector<platform::Date> starts;
   for (std::size_t pos = 0; pos < list.size(); pos += kGroupLength) {
     const std::string_view group = list.substr(pos, kGroupLength);
     for (char c : group) {
-      if (c < '0' || c > '9') Refuse("期间日期无效：" + std::string(group));
+      if (c < '0' || c > '9') Refuse(platform::ErrorText("期间日期无效：%1", {std::string(group)}));
     }
     const int y = DigitsValue(group.substr(0, 4));
     const int m = DigitsValue(group.substr(4, 2));
     const int d = DigitsValue(group.substr(6, 2));
     // FromYmd rolls overflow forward; a real day is one that survives the trip.
-    if (y < 100 || m < 1 || m > 12 || d < 1) Refuse("期间日期无效：" + std::string(group));
+    if (y < 100 || m < 1 || m > 12 || d < 1) Refuse(platform::ErrorText("期间日期无效：%1", {std::string(group)}));
     const platform::Date date = platform::Date::FromYmd(y, m, d);
-    if (date.Year() != y || date.Month() != m || date.Day() != d) Refuse("期间日期无效：" + std::string(group));
+    if (date.Year() != y || date.Month() != m || date.Day() != d) Refuse(platform::ErrorText("期间日期无效：%1", {std::string(group)}));
     starts.push_back(date);
   }
   return starts;

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <mutex>
+#include <set>
 
 #include "platform/error.h"
 
@@ -73,7 +74,8 @@ const PoApi& Api() {
   Bind(library, OSTREL_PO_NAME(po_message_is_obsolete), candidate.isObsolete, missing);
   if (!missing.empty()) {
     ::dlclose(library);
-    throw platform::Error(platform::kErrResourceMissing, "无法读取资源文件：libgettextpo.so.0 缺少 " + missing, kSource);
+    throw platform::Error(platform::kErrResourceMissing, "无法读取资源文件：libgettextpo.so.0 缺少 " + missing,
+                          kSource);
   }
   api = candidate;
   loaded = true;
@@ -154,6 +156,7 @@ struct PoIteratorCloser {
 
 std::mutex g_readMutex;
 std::map<std::string, std::shared_ptr<const PoCatalog>> g_cache;
+std::set<std::string> g_reportedMalformed;
 
 }  // namespace
 
@@ -182,12 +185,18 @@ std::shared_ptr<const PoCatalog> PoCatalog::Load(const std::string& path) {
   std::unique_ptr<struct po_file, PoFileCloser> file(ReadRaw(api, path.c_str(), fatal), PoFileCloser{api.fileFree});
   if (t_problems.any || fatal || !file) {
     std::string detail = t_problems.any ? t_problems.first : path;
+    // The texts silently staying in Simplified Chinese would leave the person
+    // guessing; one line per file and process says why.
+    if (g_reportedMalformed.insert(path).second) {
+      std::fprintf(stderr, "ostrel: the translation catalog %s cannot be read (%s); texts stay in Simplified Chinese\n",
+                   path.c_str(), detail.c_str());
+    }
     throw platform::Error(platform::kErrResourceMissing, "资源文件格式错误：" + detail, kSource);
   }
 
   auto catalog = std::make_shared<PoCatalog>();
   std::unique_ptr<struct po_message_iterator, PoIteratorCloser> it(api.iterator(file.get(), nullptr),
-                                                                    PoIteratorCloser{api.iteratorFree});
+                                                                   PoIteratorCloser{api.iteratorFree});
   while (po_message_t message = api.next(it.get())) {
     const char* msgid = api.msgid(message);
     const char* msgstr = api.msgstr(message);

@@ -19,7 +19,8 @@ class PoCatalog {
   // Reads the catalog at `path`, or answers the one read before. A missing or
   // unreadable file fails with kErrResourceMissing naming the path; a malformed
   // one fails with kErrResourceMissing naming the file and the line of the first
-  // problem. Failures are not remembered, so a repaired file is read next time.
+  // problem, and says so once per file on standard error. Failures are not
+  // remembered, so a repaired file is read next time.
   static std::shared_ptr<const PoCatalog> Load(const std::string& path);
 
  private:

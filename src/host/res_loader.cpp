@@ -101,7 +101,12 @@ platform::Variant ResLoader::Load(const std::string& msgctxt, const std::string&
   return platform::Variant(std::move(*text));
 }
 
+// A key of the form "context\x04text" (gettext's own joining of the two) is
+// looked up under that context.
 platform::Variant ResLoader::LoadString(const std::string& key) {
+  if (const std::size_t split = key.find(contracts::kContextSeparator); split != std::string::npos) {
+    return Load(key.substr(0, split), key.substr(split + 1));
+  }
   return Load("", key);
 }
 

@@ -25,8 +25,9 @@ class ResLoader : public contracts::IResLoader {
   void SetResFileBaseName(const std::string& baseName) override { m_baseName = baseName; }
   void SetLanguageID(const std::string& languageId) override { m_languageId = languageId; }
 
-  // The msgstr of `key` without a context. A key without a translation fails
-  // with kErrResourceMissing, as does a catalog that cannot be used.
+  // The msgstr of `key` without a context, or under the context before a
+  // kContextSeparator in it. A key without a translation fails with
+  // kErrResourceMissing, as does a catalog that cannot be used.
   platform::Variant LoadString(const std::string& key) override;
   // The same under the context "2".
   platform::Variant LoadString2(const std::string& key) override;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "contracts/host_components.h"
+#include "platform/error.h"
 #include "platform/form.h"
 #include "platform/variant.h"
 
@@ -21,6 +22,11 @@ inline constexpr int kLanguageCht = 3;
 // (a caught exception) exactly as it was.
 std::string GetResString(const std::string& text) noexcept;
 
+// GetResString for a text whose translation depends on where it is shown: the
+// catalog's entry under `context` when there is one, else the entry without
+// a context. Under Simplified Chinese the text itself. Never throws.
+std::string GetResStringInContext(const std::string& context, const std::string& text) noexcept;
+
 // Translates the template, then has MsgFormatter fill %1, %2, ... Failures of
 // the formatter reach the caller.
 std::string FormatResString(const std::string& templateText, const std::vector<platform::Variant>& values);
@@ -28,6 +34,16 @@ std::string FormatResString(const std::string& templateText, const std::vector<p
 // mode 0: LoadString, mode 1: LoadString2. A non-empty languageId overrides
 // the host language ("chs" never translates). Never throws.
 std::string TranslateText(const std::string& text, int mode, const std::string& languageId) noexcept;
+
+// The text of an error as the person reads it: every wait on a lock gives the
+// one busy message; a composed description is translated template first, its
+// values and the engine's own detail filled in after; any other description
+// is translated when the catalog knows it and shown as it is otherwise. A
+// non-empty languageId overrides the host language, as in TranslateText.
+std::string DescribeError(const platform::Error& error, const std::string& languageId = "") noexcept;
+
+// The message for a save or read that waited on another user in vain.
+inline constexpr const char* kBusyText = "该账套正由其他用户保存，请稍后再试。";
 
 int GetLanguageCode() noexcept;  // asked once, then fixed
 int DetectLanguage() noexcept;

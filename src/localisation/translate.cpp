@@ -61,6 +61,17 @@ std::string GetResString(const std::string& text) noexcept {
   return TranslateText(text, 0, "");
 }
 
+std::string GetResStringInContext(const std::string& context, const std::string& text) noexcept {
+  if (GetLanguageCode() == kLanguageChs) return text;
+  try {
+    const std::string key = context + contracts::kContextSeparator + text;
+    std::string translated = GetResString(key);
+    return translated == key ? GetResString(text) : translated;
+  } catch (...) {
+    return text;
+  }
+}
+
 // Pass-on style: a formatter that cannot be created or fails reaches the caller.
 std::string FormatResString(const std::string& templateText, const std::vector<platform::Variant>& values) {
   const std::string translated = GetResString(templateText);

@@ -86,7 +86,7 @@ bool UpDown::Step(int32_t direction) {
 
 void CheckBox::SetValue(int value) {
   if (value < 0 || value > 2) {
-    throw Error(kErrInvalidCall, "无效的属性值：" + std::to_string(value), Name());
+    throw Error(kErrInvalidCall, ErrorText("无效的属性值：%1", {std::to_string(value)}), Name());
   }
   if (value == m_value) return;
   m_value = value;

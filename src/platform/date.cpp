@@ -58,7 +58,7 @@ int64_t DayNumberOf(int year, int month, int day) {
 }
 
 [[noreturn]] void ThrowNotADate(std::string_view text) {
-  throw Error(kErrTypeMismatch, "类型不匹配：\"" + std::string(text) + "\" 不是日期");
+  throw Error(kErrTypeMismatch, ErrorText("类型不匹配：\"%1\" 不是日期", {std::string(text)}));
 }
 
 bool IsDigit(char c) {

@@ -5,31 +5,56 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrel::platform {
 
 // Numbers the component tests or raises itself. The HRESULT-style ones are kept
 // as the signed 32-bit values callers compare with.
-inline constexpr int32_t kErrTableMissing = static_cast<int32_t>(0x80040E37u);    // table or view does not exist
-inline constexpr int32_t kErrUpdaterRefusal = static_cast<int32_t>(0x800403E9u);  // period updater refuses the first start
-inline constexpr int32_t kErrInvalidCall = 5;         // invalid procedure call or argument
-inline constexpr int32_t kErrOverflow = 6;            // number out of range
-inline constexpr int32_t kErrSubscript = 9;           // row, column or index out of range
-inline constexpr int32_t kErrTypeMismatch = 13;       // text is not a date or not a number
-inline constexpr int32_t kErrCannotCreate = 429;      // component cannot be created
-inline constexpr int32_t kErrNoSuchMember = 438;      // object does not support the member
-inline constexpr int32_t kErrDuplicateKey = 457;      // key already in the collection
-inline constexpr int32_t kErrItemNotFound = 3265;     // field or collection item not found
+inline constexpr int32_t kErrTableMissing = static_cast<int32_t>(0x80040E37u);  // table or view does not exist
+inline constexpr int32_t kErrUpdaterRefusal =
+    static_cast<int32_t>(0x800403E9u);                                      // period updater refuses the first start
+inline constexpr int32_t kErrInvalidCall = 5;                               // invalid procedure call or argument
+inline constexpr int32_t kErrOverflow = 6;                                  // number out of range
+inline constexpr int32_t kErrSubscript = 9;                                 // row, column or index out of range
+inline constexpr int32_t kErrTypeMismatch = 13;                             // text is not a date or not a number
+inline constexpr int32_t kErrCannotCreate = 429;                            // component cannot be created
+inline constexpr int32_t kErrNoSuchMember = 438;                            // object does not support the member
+inline constexpr int32_t kErrDuplicateKey = 457;                            // key already in the collection
+inline constexpr int32_t kErrItemNotFound = 3265;                           // field or collection item not found
 inline constexpr int32_t kErrDatabase = static_cast<int32_t>(0x80004005u);  // any other engine failure
-inline constexpr int32_t kErrElementNotFound = 35601; // tree node key not found
-inline constexpr int32_t kErrResourceMissing = 32813; // resource key, catalog or language missing
-inline constexpr int32_t kErrNotBuilt = 32900;        // an operation this build does not provide
+inline constexpr int32_t kErrElementNotFound = 35601;                       // tree node key not found
+inline constexpr int32_t kErrResourceMissing = 32813;                       // resource key, catalog or language missing
+inline constexpr int32_t kErrNotBuilt = 32900;                              // an operation this build does not provide
+
+// A description this product composes: a Simplified Chinese template, which is
+// also its catalog key, with %1, %2, ... filled from the values, and an
+// engine's own text (SQLite, libpq) that may follow it untranslated. The
+// person's language is applied where the text is shown, so an error carries
+// the parts rather than one finished text.
+struct ComposedText {
+  std::string templateText;
+  std::vector<std::string> values;
+  std::string detail;
+};
+
+// The template that joins a composed sentence and its engine detail.
+inline constexpr const char* kDetailTemplate = "%1（%2）";
+
+ComposedText ErrorText(std::string templateText, std::vector<std::string> values = {}, std::string detail = {});
+
+// %1 ... %9 replaced by the values (a placeholder without a value stays as
+// written); no other character is special.
+std::string FillPlaceholders(const std::string& templateText, const std::vector<std::string>& values);
 
 class Error : public std::exception {
  public:
   Error(int32_t number, std::string description, std::string source = {}, std::string helpFile = {},
         int32_t helpContext = 0);
+  // Description() is the text composed in Simplified Chinese.
+  Error(int32_t number, ComposedText text, std::string source = {});
 
   int32_t Number() const noexcept { return m_number; }
   const std::string& Description() const noexcept { return m_description; }
@@ -38,7 +63,10 @@ class Error : public std::exception {
   int32_t HelpContext() const noexcept { return m_helpContext; }
 
   void SetSource(std::string source) { m_source = std::move(source); }
+  // Forgets the composition: the description is then a finished text.
   void SetDescription(std::string description);
+  // The parts of a composed description; nothing for a finished text.
+  const std::optional<ComposedText>& Composition() const noexcept { return m_composition; }
 
   const char* what() const noexcept override { return m_description.c_str(); }
 
@@ -48,6 +76,7 @@ class Error : public std::exception {
   std::string m_source;
   std::string m_helpFile;
   int32_t m_helpContext;
+  std::optional<ComposedText> m_composition;
 };
 
 // Hex form used in descriptions and logs, e.g. "0x80040E37".

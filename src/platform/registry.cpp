@@ -7,9 +7,8 @@ namespace ostrel::platform {
 namespace {
 
 Error CannotCreate(const std::string& progId, const std::string& reason = {}) {
-  std::string description = "无法创建组件 \"" + progId + "\"";
-  if (!reason.empty()) description += "：" + reason;
-  return Error(kErrCannotCreate, std::move(description), progId);
+  if (reason.empty()) return Error(kErrCannotCreate, ErrorText("无法创建组件 \"%1\"", {progId}), progId);
+  return Error(kErrCannotCreate, ErrorText("无法创建组件 \"%1\"：%2", {progId, reason}), progId);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ std::shared_ptr<I> CreateObject(const std::string& progId) {
   ComponentPtr object = ComponentRegistry::Instance().Create(progId);
   auto typed = std::dynamic_pointer_cast<I>(object);
   if (!typed) {
-    throw Error(kErrNoSuchMember, "组件 " + progId + " 不支持所需的接口", progId);
+    throw Error(kErrNoSuchMember, ErrorText("组件 %1 不支持所需的接口", {progId}), progId);
   }
   return typed;
 }

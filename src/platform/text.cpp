@@ -24,7 +24,7 @@ bool IsDigit(char c) {
 }
 
 [[noreturn]] void ThrowNotANumber(std::string_view text) {
-  throw Error(kErrTypeMismatch, "类型不匹配：\"" + std::string(text) + "\" 不是数字");
+  throw Error(kErrTypeMismatch, ErrorText("类型不匹配：\"%1\" 不是数字", {std::string(text)}));
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ double ToDouble(std::string_view text) {
   double value = 0.0;
   auto [end, ec] = std::from_chars(first, last, value);
   if (ec == std::errc::result_out_of_range) {
-    throw Error(kErrOverflow, "溢出：\"" + std::string(text) + "\"");
+    throw Error(kErrOverflow, ErrorText("溢出：\"%1\"", {std::string(text)}));
   }
   if (ec != std::errc() || end != last) ThrowNotANumber(text);
   return value;
@@ -132,7 +132,7 @@ int32_t RoundToInt32(double value) {
   double rounded = rest < 0.5 ? below : rest > 0.5 ? below + 1.0 : (std::fmod(below, 2.0) == 0.0 ? below : below + 1.0);
   if (rounded < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
       rounded > static_cast<double>(std::numeric_limits<int32_t>::max())) {
-    throw Error(kErrOverflow, "溢出：" + NumberToText(value));
+    throw Error(kErrOverflow, ErrorText("溢出：%1", {NumberToText(value)}));
   }
   return static_cast<int32_t>(rounded);
 }

@@ -8,7 +8,7 @@ namespace ostrel::platform {
 namespace {
 
 Error NotFound(const std::string& key) {
-  return Error(kErrElementNotFound, "元素未找到：\"" + key + "\"");
+  return Error(kErrElementNotFound, ErrorText("元素未找到：\"%1\"", {key}));
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ TreeNode& TreeNodes::Add(const std::string& relativeKey, const std::string& key,
   // An empty key is a node without a key: it can be added any number of times
   // and is reached by index only.
   if (!key.empty() && Find(key) != nullptr) {
-    throw Error(kErrDuplicateKey, "关键字已存在：\"" + key + "\"");
+    throw Error(kErrDuplicateKey, ErrorText("关键字已存在：\"%1\"", {key}));
   }
   TreeNode* parent = nullptr;
   if (!relativeKey.empty()) {
@@ -83,7 +83,7 @@ TreeNode& TreeNodes::Item(const std::string& key) {
 
 TreeNode& TreeNodes::Item(int index) {
   if (index < 1 || index > Count()) {
-    throw Error(kErrSubscript, "下标越界：" + std::to_string(index));
+    throw Error(kErrSubscript, ErrorText("下标越界：%1", {std::to_string(index)}));
   }
   return *m_nodes[static_cast<std::size_t>(index - 1)];
 }

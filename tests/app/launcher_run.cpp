@@ -51,7 +51,18 @@ LauncherRun RunLauncher(const std::vector<std::string>& args, const std::vector<
   TempFile out("", ".out");
   TempFile err("", ".err");
   std::vector<std::string> envText;
-  for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
+  // A variable named in `env` replaces the inherited one: getenv() would
+  // answer the first of two.
+  const auto named = [&](const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    for (const std::string& extra : env) {
+      if (extra.rfind(name, 0) == 0) return true;
+    }
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!named(*e)) envText.emplace_back(*e);
+  }
   for (const std::string& extra : env) envText.push_back(extra);
   std::vector<char*> argv;
   std::string program = OSTREL_LAUNCHER;

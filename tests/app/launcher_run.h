@@ -15,7 +15,8 @@ struct LauncherRun {
 };
 
 // args are passed without a shell; env entries are "NAME=VALUE" added to the
-// child's environment.
+// child's environment, replacing an inherited variable of the same name
+// ("NAME=" leaves it empty, which the launcher takes as not set).
 LauncherRun RunLauncher(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 
 // A temporary file holding text, removed with the object.

@@ -3,8 +3,9 @@
 # on a display, and reads the window the X server holds: the caption, the
 # fixed client size (505 x 405 pixels at 96 dpi), the place at the centre of
 # the screen, no minimize or maximize button, a window icon. The run is then
-# ended. Exit 77 (skipped) when the X tools are not installed, 1 (failed)
-# instead when OSTREL_REQUIRE_XVFB=1.
+# ended. Without an account set, as the desktop entry starts it from the
+# menu, the launcher shows a file chooser instead. Exit 77 (skipped) when the
+# X tools are not installed, 1 (failed) instead when OSTREL_REQUIRE_XVFB=1.
 #   x11_window_run.sh OSTREL
 set -euo pipefail
 ostrel=$1
@@ -45,6 +46,19 @@ done
 } >"$3"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
+
+# No account set named: a file chooser asks for one.
+env -u OSTREL_CONNECT "$1" open --lang en >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 1 60); do
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Open account set"'; then
+    echo "chooser: yes" >>"$3"
+    break
+  fi
+  sleep 0.25
+done
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
 exit 0
 INSIDE
 XDG_RUNTIME_DIR="$work/runtime" "$(dirname "$0")/../support/with_xvfb.sh" \
@@ -70,4 +84,5 @@ read -r functions decorations < <(sed -n 's/^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 
 (( (functions & 24) == 0 && (decorations & 96) == 0 )) || fail "a minimize or maximize button is offered"
 (( (functions & 32) != 0 )) || fail "the close box is missing"
 grep -q 'Icon (16 x 16)' "$found" || fail "no window icon"
+grep -q 'chooser: yes' "$found" || fail "open without an account set showed no file chooser"
 echo "x11_window_run: the dialog's window is shown as designed"

@@ -17,6 +17,7 @@
 namespace ostrel::contracts {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -120,14 +121,19 @@ TEST(ConnectionStringTest, RefusalsNameTheKeyNeverTheValue) {
     const char* text;
     const char* named;  // must appear in the description
   };
+  // A key the string may hold is named; any other "key" may be a piece of a
+  // password cut off by an unbraced ';', so its entry is named by position.
   const Case cases[] = {
-      {"Provider=SQLite;Data Source=/a;Pwd=hunter2", "Pwd"},
-      {"Provider=SQLite;Data Source=/a;Password=hunter2", "Password"},
+      {"Provider=SQLite;Data Source=/a;Pwd=hunter2", "第 3 项"},
+      {"Provider=SQLite;Data Source=/a;Password=hunter2", "SQLite 连接字符串不使用 Password"},
       {"Provider=PostgreSQL;Host=/a;Data Source=hunter2", "Data Source"},
       {"Provider=PostgreSQL;Password={hunter2;x", "Password"},
       {"Provider=PostgreSQL;Password={hunter2} x;Host=/a", "Password"},
-      {"Provider=PostgreSQL;Password=a;password=hunter2", "password"},
-      {"Provider=PostgreSQL;hunter2;Host=/a", "entry 2"},
+      {"Provider=PostgreSQL;Password=a;password=hunter2", "Password 出现了两次"},
+      {"Provider=PostgreSQL;hunter2;Host=/a", "第 2 项"},
+      {"Provider=PostgreSQL;Password=hun;ter2=x", "第 3 项"},
+      {"Provider=PostgreSQL;Password=ab;hunter2={x", "第 3 项"},
+      {"Provider=PostgreSQL;Password=ab;hunter2=x;hunter2=y", "第 4 项"},
       {"Password=hunter2", "Provider"},
       {"Provider=PostgreSQL;Password=\"hunter2", "Password"},
       {"Provider=PostgreSQL;Password=\"hunter2\" x;Host=/a", "Password"},
@@ -141,8 +147,17 @@ TEST(ConnectionStringTest, RefusalsNameTheKeyNeverTheValue) {
       EXPECT_EQ(error.Number(), platform::kErrInvalidCall);
       EXPECT_THAT(error.Description(), HasSubstr(c.named));
       EXPECT_THAT(error.Description(), Not(HasSubstr("hunter2")));
+      EXPECT_THAT(error.Description(), Not(HasSubstr("ter2")));
     }
   }
+}
+
+// The provider is named only when it is one plain word: a ';' left out after
+// it would otherwise show the entries that follow, a password among them.
+TEST(ConnectionStringTest, AProviderIsNamedOnlyWhenItIsAPlainWord) {
+  EXPECT_THAT(OpenError("Provider=PostgreSQL Password=hunter2;Host=/a").Description(),
+              AllOf(HasSubstr("Provider"), HasSubstr("缺少“;”"), Not(HasSubstr("hunter2"))));
+  EXPECT_THAT(OpenError("Provider=Oracle;Host=/a").Description(), HasSubstr("“Oracle”"));
 }
 
 // Without Host, Database or User ID libpq would pick its defaults (the local
@@ -156,12 +171,12 @@ TEST(ConnectionStringTest, IncompletePostgresLoginsAndNulAreRefusedBeforeConnect
     const char* named;
   };
   const Case cases[] = {
-      {"Provider=PostgreSQL;Database=d;User ID=u;Password=hunter2", "no Host"},
-      {"Provider=PostgreSQL;Host= ;Database=d;User ID=u;Password=hunter2", "no Host"},
-      {"Provider=PostgreSQL;Host=/tmp;User ID=u;Password=hunter2", "no Database"},
-      {"Provider=PostgreSQL;Host=/tmp;Database=\"\";User ID=u;Password=hunter2", "no Database"},
-      {"Provider=PostgreSQL;Host=/tmp;Database=d;Password=hunter2", "no User ID"},
-      {"Provider=PostgreSQL;Host=/tmp;Database=d;User ID=;Password=hunter2", "no User ID"},
+      {"Provider=PostgreSQL;Database=d;User ID=u;Password=hunter2", "没有 Host"},
+      {"Provider=PostgreSQL;Host= ;Database=d;User ID=u;Password=hunter2", "没有 Host"},
+      {"Provider=PostgreSQL;Host=/tmp;User ID=u;Password=hunter2", "没有 Database"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=\"\";User ID=u;Password=hunter2", "没有 Database"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=d;Password=hunter2", "没有 User ID"},
+      {"Provider=PostgreSQL;Host=/tmp;Database=d;User ID=;Password=hunter2", "没有 User ID"},
       {"Provider=PostgreSQL;Host=/tmp;Database=d;User ID=u\0x;Password=hunter2"s, "NUL"},
       {"Provider=PostgreSQL;Host=/tmp;Database=d;User ID=u;Password=hunter2\0host=elsewhere"s, "NUL"},
       {"Provider=SQLite;Data Source=/tmp/a.db\0.txt"s, "NUL"},

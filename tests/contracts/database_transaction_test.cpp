@@ -115,6 +115,26 @@ TEST_P(DatabaseTransactionTest, SecondConnectionSeesOnlyCommittedWork) {
   EXPECT_EQ(other->Query("SELECT FPeriod FROM t_PeriodDate")->RecordCount(), 6);
 }
 
+// A statement that failed inside a transaction and was passed over (a step
+// that may fail) makes PostgreSQL answer COMMIT with ROLLBACK: that is a
+// failure told in our words, not a commit, and nothing is kept.
+TEST_P(DatabaseTransactionTest, CommitAfterAFailedStatementThatWasPassedOverIsAFailure) {
+  if (GetParam() != Engine::PostgreSQL) GTEST_SKIP() << "SQLite goes on after a failed statement";
+  m_db->Begin();
+  m_db->Execute("DELETE FROM t_PeriodDate WHERE FPeriod = 12");
+  EXPECT_THROW(m_db->Execute("SELECT * FROM NoSuchTable"), platform::Error);
+  try {
+    m_db->Commit();
+    ADD_FAILURE() << "the commit was reported as done";
+  } catch (const platform::Error& error) {
+    EXPECT_EQ(error.Number(), platform::kErrDatabase);
+    ASSERT_TRUE(error.Composition().has_value()) << error.Description();
+    EXPECT_EQ(error.Composition()->templateText, "数据库事务失败，所做的修改已全部撤销");
+  }
+  EXPECT_FALSE(m_db->InTransaction());
+  EXPECT_EQ(Periods(), 12);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTransactionTest, ::testing::ValuesIn(testing::AllEngines()),
                          testing::EngineParamName);
 

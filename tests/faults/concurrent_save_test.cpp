@@ -13,6 +13,8 @@
 #include "child_process.h"
 #include "contracts/dialect.h"
 #include "contracts/save_scope.h"
+#include "host/lang_info.h"
+#include "localisation/mdl_language.h"
 #include "dialog_fixture.h"
 #include "snapshot.h"
 
@@ -134,6 +136,24 @@ TEST_P(ConcurrentSaveTest, LongTransactionOnTheBalanceTableEndsTheSaveWithAMessa
   EXPECT_LT(waited, std::chrono::seconds(8));
   EXPECT_EQ(TakeSnapshot(*set->Open()), before);
   EXPECT_FALSE(form->m_bSaveSet);
+}
+
+// A wait that runs out outside a save (opening the account set while the year
+// tree is rebuilt) gives the same busy message, in the person's language,
+// never the engine's "database is locked".
+TEST_P(ConcurrentSaveTest, AWaitOnAStartYearStepTellsTheBusyMessageInThePersonsLanguage) {
+  if (GetParam() != Engine::SQLite) GTEST_SKIP() << "PostgreSQL readers never wait on a writer";
+  host::SetHostLanguage("en");
+  localisation::ResetForTests();
+  ASSERT_TRUE(Open());
+  auto holder = set->Open();
+  holder->Execute("BEGIN EXCLUSIVE");  // readers wait too
+  AnswerOk();
+  SpinYear(1);
+  holder->Rollback();
+
+  ASSERT_FALSE(MessageTexts().empty());
+  EXPECT_EQ(MessageTexts().back(), "This account set is being saved by another user. Please try again later.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentSaveTest, ::testing::ValuesIn(AllEngines()), EngineParamName);

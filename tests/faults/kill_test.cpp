@@ -173,6 +173,21 @@ class KillTest : public ::testing::TestWithParam<Engine> {
     return run;
   }
 
+  // A launcher killed after it sent COMMIT leaves the server finishing that
+  // commit on its own; the state is old or new only once the killed
+  // session's backend has gone, so the snapshot waits for that.
+  void AwaitOtherSessionsGone() {
+    auto connection = set->Open();
+    for (int i = 0; i < 500; ++i) {
+      auto rs = connection->Query(
+          "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+          "AND backend_type = 'client backend'");
+      if (rs->Field(0).ToText() == "0") return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the killed launcher's session is still on the server after 5 s";
+  }
+
   // Members go in reverse: the account set's database is dropped while its
   // server still runs and OSTREL_TEST_PG still names it.
   std::optional<ScopedEnvironment> serverEnvironment;
@@ -225,6 +240,7 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
       if (victim == Victim::Launcher) {
         save.Child().Kill();
         save.Child().Wait() == -SIGKILL ? ++tally.kills : ++tally.finishedFirst;
+        if (GetParam() == Engine::PostgreSQL) AwaitOtherSessionsGone();
       } else {
         save.Child().WaitFor(std::chrono::milliseconds(0)) ? ++tally.finishedFirst : ++tally.kills;
         server->Crash();

@@ -92,7 +92,7 @@ TEST(FrmResLoaderTest, CaptionsTranslatedFromCatalogs) {
     const char* ok;
   };
   const Case cases[] = {
-      {"en", "Accounting Periods", "Start fiscal year:", "&OK"},
+      {"en", "Accounting Periods", "Start year:", "&OK"},
       {"cht", "會計期間", "啟用會計年度：", "確認(&O)"},
       {"chs", "会计期间", "启用会计年度：", "确认(&O)"},
   };

@@ -75,7 +75,11 @@ TEST(ResLoaderTest, ShippedCatalogsAnswerInTheirLanguage) {
   const Case cases[] = {
       {"en", "确认(&O)", "&OK"},
       {"en", "关闭(&C)", "&Close"},
-      {"en", "Quorin提示", "Prompt"},
+      {"en", "Quorin提示", "Quorin"},  // the suite's name, not a word for "prompt"
+      {"en", "会计期间", "Accounting Periods"},
+      {"en", "period column\x04会计期间", "Period"},  // one msgid, told apart by its context
+      {"en", "year tree\x04会计期间", "Accounting Periods"},
+      {"cht", "period column\x04会计期间", "會計期間"},
       {"en", "是否保存修改？", "Save changes?"},
       {"cht", "确认(&O)", "確認(&O)"},
       {"cht", "关闭(&C)", "關閉(&C)"},

@@ -14,7 +14,8 @@ version=$3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-prefix="$work/prefix"
+# A blank in the prefix: the desktop entry and the RUNPATH must cope with it.
+prefix="$work/an install prefix"
 fail() { echo "installed_run: $*" >&2; exit 1; }
 
 "$cmake_command" --install "$build" --prefix "$prefix" >"$work/install.log" || {
@@ -28,6 +29,14 @@ for file in bin/ostrel lib/libOstrel.so.3 lib/libostrel_platform.so lib/libostre
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
 
+# The desktop entry is valid and its Exec names the installed launcher, which
+# the menu can start whatever PATH holds.
+entry="$prefix/share/applications/ostrel.desktop"
+desktop-file-validate "$entry" || fail "the desktop entry is not valid"
+grep -q '^MimeType=' "$entry" && fail "the desktop entry claims file types: $(grep '^MimeType=' "$entry")"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[ "$exec_line" = "\"$prefix/bin/ostrel\" open %f" ] || fail "Exec is '$exec_line', not the installed launcher"
+
 # A user's environment without the build tree's helpers, and a registry of
 # components of its own.
 run_env=(env -u OSTREL_RESOURCE_DIR -u OSTREL_LIBRARY -u LD_LIBRARY_PATH HOME="$work/home"
@@ -35,6 +44,23 @@ run_env=(env -u OSTREL_RESOURCE_DIR -u OSTREL_LIBRARY -u LD_LIBRARY_PATH HOME="$
 mkdir -p "$work/home" "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
 ostrel="$prefix/bin/ostrel"
+
+# The menu's command without a display: the launcher says so (exit 2) instead
+# of aborting in Qt, with a file and without one.
+eval "set -- ${exec_line% %f}"  # the launcher, unquoted as the menu would, and "open"
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u OSTREL_CONNECT -u OSTREL_RESOURCE_DIR -u OSTREL_LIBRARY
+            -u LD_LIBRARY_PATH HOME="$work/home" XDG_CONFIG_HOME="$work/config" PATH=/usr/bin:/bin)
+mkdir -p "$work/home" "$work/config"
+"${run_env[@]}" "$ostrel" init "$work/menu.db" >/dev/null || fail "init of the menu's account set failed"
+for with_file in yes no; do
+  command_line=("$1" "$2")
+  [ "$with_file" = yes ] && command_line+=("$work/menu.db")
+  status=0
+  "${no_display[@]}" "${command_line[@]}" >"$work/menu.out" 2>&1 || status=$?
+  [ "$status" -eq 2 ] || fail "the menu's command (file: $with_file) without a display ended with $status: $(cat "$work/menu.out")"
+  grep -q 'no display' "$work/menu.out" && grep -q -- '--script' "$work/menu.out" ||
+    fail "the menu's command (file: $with_file) without a display said: $(cat "$work/menu.out")"
+done
 
 out=$("${run_env[@]}" "$ostrel" --version) || fail "--version failed"
 [ "$out" = "ostrel $version" ] || fail "--version said '$out', not 'ostrel $version'"
@@ -63,7 +89,7 @@ expect_caption() {
 
 open_in en
 expect_caption en "Accounting Periods"
-grep -q '"caption":"Calendar-month periods"' "$work/out.en" || fail "open --lang en: the check box is not in English"
+grep -q '"caption":"Calendar months"' "$work/out.en" || fail "open --lang en: the check box is not in English"
 open_in cht
 expect_caption cht "會計期間"
 

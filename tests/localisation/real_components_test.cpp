@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "contracts/database.h"
+#include "contracts/save_scope.h"
 #include "host/lang_info.h"
 #include "host/language_components.h"
+#include "host/period_layout.h"
 #include "host/po_catalog.h"
 #include "localisation/mdl_language.h"
 #include "platform/controls.h"
@@ -19,6 +24,7 @@
 #include "platform/form.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "platform/variant.h"
 #include "source_texts.h"
 
 namespace ostrel::localisation::testing {
@@ -136,6 +142,73 @@ TEST_F(RealComponentsTest, SimplifiedChineseCreatesNoResourceLoaderAndChangesNot
   EXPECT_EQ(resLoaders, 0);
 }
 
+// The descriptions the component composes at run time reach the person in
+// their language; an engine's own text follows untranslated, and every lock
+// wait that ran out reads as the one busy message.
+TEST_F(RealComponentsTest, RuntimeDescriptionsAreTranslated) {
+  const auto raised = [](const std::function<void()>& fail) {
+    try {
+      fail();
+    } catch (const platform::Error& error) {
+      return error;
+    }
+    return platform::Error(0, "nothing failed");
+  };
+  platform::TreeView tree("tvwPeriod");
+  const platform::Error notANumber = raised([] { platform::ToDouble("abc"); });
+  const platform::Error null = raised([] { platform::Variant::Null().ToText(); });
+  const platform::Error subscript = raised([&] { tree.Nodes().Item(2); });
+  const platform::Error component = raised([] { platform::ComponentRegistry::Instance().Create("No.Such"); });
+  const platform::Error engine = raised([] { contracts::OpenConnection("Provider=SQLite;Data Source=/no/such.db"); });
+  const platform::Error updater = raised([] { host::LayOutYear(2009, {platform::Date::FromYmd(2009, 3, 1),
+                                                                      platform::Date::FromYmd(2009, 2, 1)}); });
+  const platform::Error busy(contracts::kErrLockTimeout, "database is locked");
+  struct Case {
+    const platform::Error& error;
+    const char* en;
+    const char* cht;
+  };
+  const Case cases[] = {
+      {notANumber, "Type mismatch: \"abc\" is not a number", "類型不符：\"abc\" 不是數字"},
+      {null, "Invalid use of Null", "無效使用 Null"},
+      {subscript, "Subscript out of range: 2", "下標越界：2"},
+      {component, "Cannot create the component \"No.Such\"", "無法建立元件 \"No.Such\""},
+      {engine, "Cannot open the account set file /no/such.db (unable to open database file)",
+       "無法開啟帳套檔案 /no/such.db（unable to open database file）"},
+      {updater, "Fiscal year 2009: period 2 starts (2009-02-01) no later than period 1",
+       "會計年度 2009 第2期開始日期(2009-02-01)不晚於第1期"},
+      {busy, "This account set is being saved by another user. Please try again later.",
+       "該帳套正由其他使用者儲存，請稍後再試。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error.Description());
+    Host("en");
+    EXPECT_EQ(DescribeError(c.error), c.en);
+    Host("cht");
+    EXPECT_EQ(DescribeError(c.error), c.cht);
+    Host("chs");
+    EXPECT_EQ(DescribeError(c.error),
+              c.error.Number() == contracts::kErrLockTimeout ? kBusyText : c.error.Description());
+  }
+}
+
+// One msgid, "会计期间", is the window caption, the year tree's root and the
+// header of the period-number column; the column means "Period".
+TEST_F(RealComponentsTest, TheContextDecidesTheTranslation) {
+  Host("en");
+  EXPECT_EQ(GetResStringInContext("period column", "会计期间"), "Period");
+  EXPECT_EQ(GetResStringInContext("year tree", "会计期间"), "Accounting Periods");
+  EXPECT_EQ(GetResStringInContext("no such context", "会计期间"), "Accounting Periods");  // the plain entry
+  EXPECT_EQ(GetResStringInContext("period column", "没有译文的文本"), "没有译文的文本");
+  CaptionForm form("会计期间", std::vector<std::string>{"会计期间"});
+  platform::Form* formRef = &form;
+  std::shared_ptr<platform::Component> nothing;
+  LoadFormResources(formRef, nothing);
+  EXPECT_EQ(form.Caption(), "Accounting Periods");
+  Host("chs");
+  EXPECT_EQ(GetResStringInContext("period column", "会计期间"), "会计期间");
+}
+
 TEST_F(RealComponentsTest, MalformedCatalogLeavesTextsAsPassed) {
   // A resources folder whose English catalog is broken.
   const std::string folder = ::testing::TempDir() + "ostrel-malformed-" + std::to_string(::getpid());
@@ -146,7 +219,14 @@ TEST_F(RealComponentsTest, MalformedCatalogLeavesTextsAsPassed) {
   ::setenv("OSTREL_RESOURCE_DIR", folder.c_str(), 1);
   Host("en");
 
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(GetResString(" 会计期间 "), " 会计期间 ");
+  EXPECT_EQ(GetResString("是否保存修改？"), "是否保存修改？");
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  // Said once, naming the file and the line of the problem.
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  EXPECT_NE(told.find(folder + "/en/VexaBase.po:2"), std::string::npos) << told;
+  EXPECT_NE(told.find("Simplified Chinese"), std::string::npos) << told;
   CaptionForm form("会计期间", std::vector<std::string>{"确认(&O)"});
   platform::Form* formRef = &form;
   std::shared_ptr<platform::Component> nothing;

@@ -64,7 +64,46 @@ std::string ReadFile(const fs::path& path) {
 }  // namespace
 
 std::set<std::string> TranslatedLiterals(const std::string& source) {
-  return Literals(source, R"(\b(?:GetResString|FormatResString))");
+  return Literals(source, R"(\b(?:GetResString|FormatResString|TranslateText|ErrorText))");
+}
+
+bool HasNonAscii(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+std::set<std::string> RaisedLiterals(const std::string& source) {
+  std::set<std::string> found;
+  const std::regex re(std::string(R"(\bError\(\s*[\w:]+\s*,)") + kLiteral + R"(\s*[,)])");
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), re); it != std::sregex_iterator(); ++it) {
+    std::string key = platform::Trim(Unescape((*it)[1].str()));
+    if (!key.empty() && HasNonAscii(key)) found.insert(key);
+  }
+  return found;
+}
+
+std::set<std::pair<std::string, std::string>> ContextLiterals(const std::string& source) {
+  std::set<std::pair<std::string, std::string>> found;
+  const std::regex re(std::string(R"(\bGetResStringInContext\()") + kLiteral + R"(\s*,)" + kLiteral);
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), re); it != std::sregex_iterator(); ++it) {
+    found.emplace(Unescape((*it)[1].str()), platform::Trim(Unescape((*it)[2].str())));
+  }
+  return found;
+}
+
+std::set<std::string> ConcatenatedLiterals(const std::string& source) {
+  std::set<std::string> found;
+  const std::regex before(std::string(kLiteral) + R"(\s*\+)");
+  const std::regex after(std::string(R"(\+)") + kLiteral);
+  for (const std::regex* re : {&before, &after}) {
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), *re); it != std::sregex_iterator(); ++it) {
+      std::string text = Unescape((*it)[1].str());
+      if (HasNonAscii(text)) found.insert(text);
+    }
+  }
+  return found;
 }
 
 std::set<std::string> CaptionLiterals(const std::string& source) {
@@ -80,6 +119,16 @@ SourceTexts CollectSourceTexts(const std::string& sourceRoot) {
     const std::string source = ReadFile(entry.path());
     ++texts.filesRead;
     texts.messages.merge(TranslatedLiterals(source));
+    texts.messages.merge(RaisedLiterals(source));
+    texts.inContext.merge(ContextLiterals(source));
+    // The component's own folders; the host suite's stand-ins and the
+    // launcher keep their own wording.
+    const std::string folder = entry.path().parent_path().filename().string();
+    if (folder == "platform" || folder == "contracts" || folder == "dialog" || folder == "localisation") {
+      for (const std::string& text : ConcatenatedLiterals(source)) {
+        texts.concatenated.insert(entry.path().filename().string() + ": " + text);
+      }
+    }
     if (entry.path().parent_path().filename() == "dialog") {
       texts.captions.merge(CaptionLiterals(source));
     }
