@@ -1,7 +1,8 @@
 // The whole save path under injected faults: a person edits a start date and
 // presses OK while the k-th statement (or, on SQLite, the n-th file write)
 // fails. After every fault the account set is as it was before the save or as
-// the save leaves it, its invariants hold, the person was told, and the same
+// the save leaves it (with a journal entry exactly when it committed), its
+// invariants hold, the person was told, and the same
 // OK pressed again saves.
 #include <gtest/gtest.h>
 
@@ -117,6 +118,15 @@ class FaultSweepTest : public DialogEngineTest {
       ++tally.partial;
       ADD_FAILURE() << "round " << round << ": partial save:\n" << fault.Difference(before);
     }
+    // A journal entry exists exactly when the save committed, and each round
+    // commits one save: the struck one or its retry.
+    if (fault == before) {
+      EXPECT_EQ(fault.journal, before.journal) << "round " << round << ": a save that did not commit left an entry";
+    } else {
+      EXPECT_EQ(fault.journalEntries, before.journalEntries + 1) << "round " << round << ": a committed save";
+      EXPECT_EQ(fault.journal.substr(0, before.journal.size()), before.journal) << "round " << round;
+    }
+    EXPECT_EQ(after.journalEntries, before.journalEntries + 1) << "round " << round;
     EXPECT_NE(before, after) << "round " << round << ": the save changed nothing";
     tally.rowsLost += RowsLost(before, after, fault);
     return true;
