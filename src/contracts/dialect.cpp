@@ -1,5 +1,7 @@
 #include "contracts/dialect.h"
 
+#include <cctype>
+
 #include "contracts/dialects.h"
 #include "platform/error.h"
 
@@ -28,6 +30,16 @@ std::vector<Statement> PortableReplacePeriods(int32_t startYear) {
       {"DROP TABLE PeriodDate", {}},
       {"DELETE FROM t_PeriodDate WHERE FYear < ?", {startYear}},
   };
+}
+
+std::string ReduceFormula(std::string_view formula) {
+  std::string reduced;
+  for (char c : formula) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '*' || c == '+') {
+      reduced += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return reduced;
 }
 
 }  // namespace ostrel::contracts

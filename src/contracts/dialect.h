@@ -35,6 +35,11 @@ class Dialect {
   // for the table as it stands. (The SQL Server texts always rebuild.)
   virtual std::vector<Statement> RebuildBalanceCheck(Connection& connection, int32_t multiplier) const = 0;
 
+  // The formula of ICBal's computed column FCheck as the database stores it,
+  // reduced to lower-case letters, digits and the operators * and +
+  // ("fyear*12+fperiod"); empty when ICBal or a computed FCheck is missing.
+  virtual std::string BalanceCheckFormula(Connection& connection) const = 0;
+
   // Column type of the work table's two date columns.
   virtual std::string DateColumnType() const = 0;
 

@@ -1,4 +1,3 @@
-#include <cctype>
 #include <string>
 
 #include "contracts/dialects.h"
@@ -19,13 +18,7 @@ std::string StoredCheckFormula(Connection& connection) {
       "AND a.attgenerated = 's' AND a.atttypid = 'pg_catalog.int4'::pg_catalog.regtype AND NOT a.attnotnull",
       {}, 1);
   if (rs->Eof() || rs->Field(0).IsNull()) return {};
-  std::string formula;
-  for (char c : rs->Field(0).ToText()) {
-    if (std::isalnum(static_cast<unsigned char>(c)) || c == '*' || c == '+') {
-      formula += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-  }
-  return formula;
+  return ReduceFormula(rs->Field(0).ToText());
 }
 
 enum class CheckIndex { Missing, Different, Right };
@@ -87,6 +80,8 @@ class PostgresDialectImpl final : public Dialect {
         {"CREATE INDEX idx_icbal_FCheck ON ICBal (FCheck)", {}},
     };
   }
+
+  std::string BalanceCheckFormula(Connection& connection) const override { return StoredCheckFormula(connection); }
 
   std::string DateColumnType() const override { return "timestamp"; }
 

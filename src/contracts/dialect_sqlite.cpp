@@ -1,10 +1,56 @@
+#include <cctype>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "contracts/dialects.h"
 
 namespace ostrel::contracts {
 
 namespace {
+
+// The column definitions of a CREATE TABLE text, split at the commas between
+// the outer parentheses (commas inside a definition's own parentheses stay).
+std::vector<std::string_view> ColumnDefinitions(std::string_view sql) {
+  std::vector<std::string_view> definitions;
+  int depth = 0;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    const char c = sql[i];
+    if (c == '(') {
+      if (++depth == 1) begin = i + 1;
+    } else if (c == ')') {
+      if (depth-- == 1) definitions.push_back(sql.substr(begin, i - begin));
+    } else if (c == ',' && depth == 1) {
+      definitions.push_back(sql.substr(begin, i - begin));
+      begin = i + 1;
+    }
+  }
+  return definitions;
+}
+
+// The expression of a definition "name type GENERATED ALWAYS AS (expr) ..." or
+// "name AS (expr)" when its name is `column` (lower case); empty otherwise.
+std::string GeneratedExpression(std::string_view definition, std::string_view column) {
+  std::string lower;
+  for (char c : definition) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::size_t pos = lower.find_first_not_of(" \t\r\n\"[`");
+  if (pos == std::string::npos || lower.compare(pos, column.size(), column) != 0) return {};
+  const std::size_t after = pos + column.size();
+  if (after < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[after])) || lower[after] == '_')) return {};
+  for (std::size_t as = lower.find("as", after); as != std::string::npos; as = lower.find("as", as + 2)) {
+    const bool wordBefore = std::isspace(static_cast<unsigned char>(lower[as - 1])) || lower[as - 1] == ')';
+    std::size_t open = lower.find_first_not_of(" \t\r\n", as + 2);
+    if (!wordBefore || open == std::string::npos || lower[open] != '(') continue;
+    int depth = 0;
+    for (std::size_t i = open; i < lower.size(); ++i) {
+      if (lower[i] == '(') ++depth;
+      if (lower[i] == ')' && --depth == 0) return ReduceFormula(lower.substr(open + 1, i - open - 1));
+    }
+    return {};
+  }
+  return {};
+}
 
 // The index as the rebuild creates it; SQLite keeps the statement's text in
 // sqlite_master exactly as written.
@@ -76,6 +122,20 @@ class SqliteDialectImpl final : public Dialect {
     }
     statements.push_back({std::string(kCheckIndex), {}});
     return statements;
+  }
+
+  // SQLite keeps no expression catalogue: the formula is read from the table's
+  // CREATE TABLE text, to which ALTER TABLE ADD COLUMN appends the column.
+  std::string BalanceCheckFormula(Connection& connection) const override {
+    const auto table =
+        connection.Query("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = 'icbal'", {}, 1);
+    if (table->Eof() || table->Field(0).IsNull()) return {};
+    const std::string sql = table->Field(0).ToText();
+    for (std::string_view definition : ColumnDefinitions(sql)) {
+      std::string formula = GeneratedExpression(definition, "fcheck");
+      if (!formula.empty()) return formula;
+    }
+    return {};
   }
 
   std::string DateColumnType() const override { return "DATETIME"; }

@@ -45,6 +45,13 @@ class SqlServerDialectImpl final : public Dialect {
     return {{sql, {}}};
   }
 
+  std::string BalanceCheckFormula(Connection& connection) const override {
+    auto rs = connection.Query(
+        "select definition from sys.computed_columns where object_id=object_id('ICBal') and name='FCheck'", {}, 1);
+    if (rs->Eof() || rs->Field(0).IsNull()) return {};
+    return ReduceFormula(rs->Field(0).ToText());
+  }
+
   std::string DateColumnType() const override { return "datetime"; }
 
   std::string CreateWorkTable() const override {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "contracts/dialect.h"
@@ -14,5 +16,10 @@ const Dialect& SqlServerDialect();
 
 // The replacement of t_PeriodDate in the SQL both engines of this build share.
 std::vector<Statement> PortableReplacePeriods(int32_t startYear);
+
+// A formula reduced to lower-case letters, digits and the operators * and +:
+// "((fyear * 12) + fperiod)" and "([FYear]*(12)+[FPeriod])" both give
+// "fyear*12+fperiod".
+std::string ReduceFormula(std::string_view formula);
 
 }  // namespace ostrel::contracts

@@ -31,7 +31,10 @@ class IPeriodUpdater : public virtual platform::Component {
  public:
   // With an empty list: writes the first periods of `year` into t_PeriodDate.
   // With a PeriodDateList: fills the work table PeriodDate with every row that
-  // t_PeriodDate is to hold afterwards; refuses with kErrUpdaterRefusal.
+  // t_PeriodDate is to hold afterwards; refuses with kErrUpdaterRefusal, or
+  // with kErrUpdaterOverlapsPrevious / kErrUpdaterOverlapsNext and the
+  // description "OWN-DATE OTHER-YEAR OTHER-DATE" when the year would overlap
+  // a stored neighbour.
   virtual void ModifyPeriodDate(std::string& connectString, double year, std::string& periodDates) = 0;
   // Makes sure `year` has periods; the caller goes on with `year` as it stands.
   virtual void AddDate(std::string& connectString, int32_t& year) = 0;
@@ -47,6 +50,7 @@ class ICheckResult {
 // "OrumGLDataCheck.clsDataCheck" and "OrumFACard.CardInfo"
 class IModifyPeriodCheck : public virtual platform::Component {
  public:
+  // No result object (nullptr) counts as a failed check.
   virtual std::shared_ptr<ICheckResult> CanModifyPeriod(std::string& context, const std::string& what) = 0;
 };
 

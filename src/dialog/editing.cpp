@@ -39,6 +39,19 @@ std::optional<Date> DateOfData(const Variant& data) {
   return std::nullopt;
 }
 
+// The start of the period `months` after an edited one that now starts on
+// `newDate`. A start late in the month follows the month ends: the day after
+// the month-shifted previous end, so a short month pushes it to the 1st. No
+// start reaches `limit`, the first period's anniversary.
+Date CascadedStart(const Date& newDate, int months, const Date& limit) {
+  const Date start =
+      newDate.Day() > 28 ? newDate.AddDays(-1).AddMonths(months).AddDays(1) : newDate.AddMonths(months);
+  return start >= limit ? limit.AddDays(-1) : start;
+}
+
+// The last day a date can hold.
+const Date kLastDate = Date::FromYmd(9999, 12, 31);
+
 }  // namespace
 
 void frmFiscal::qr_CellEvent(int32_t code, int32_t row, int32_t col, int32_t source) {
@@ -61,7 +74,12 @@ void frmFiscal::qr_CellEvent(int32_t code, int32_t row, int32_t col, int32_t sou
   const std::optional<Date> oldDate = DateOfText(qr.Tag());
   if (!oldDate) return refuse();
 
-  if (row != 2 && !DateOfText(qr.Cell(2, col).CellText())) return refuse();  // the cascade's limit
+  const std::optional<Date> firstStart = row == 2 ? newDate : DateOfText(qr.Cell(2, col).CellText());
+  if (!firstStart) return refuse();  // the cascade's limit
+  // A cascade whose later starts would pass the last day a date can hold is
+  // refused like a text that is no date; the starts rise, so the last tells.
+  const int32_t rows = qr.RowCount();
+  if (rows > row && CascadedStart(newDate, rows - row, firstStart->AddYears(1)) > kLastDate) return refuse();
 
   const bool changed = DayOf(*oldDate) != newDate;
   const bool record = changed && (m_lChangedRow == 0 || m_lChangedRow >= row);
@@ -100,20 +118,20 @@ void frmFiscal::qr_CellEvent(int32_t code, int32_t row, int32_t col, int32_t sou
   CascadePeriodDates(row, col, newDate);
 }
 
+void frmFiscal::ClearEditRecord() {
+  m_lChangedRow = 0;
+  m_dtOldBegin = Date();
+  m_dtOldEnd = Date();
+  m_dtNewBegin = Date();
+  m_dtNewEnd = Date();
+}
+
 void frmFiscal::CascadePeriodDates(int32_t row, int32_t col, const platform::Date& newDate) {
-  const Date prevEnd = newDate.AddDays(-1);
   // No later period may start on or after the first period's anniversary.
   const Date limit = platform::TextToDate(qr.Cell(2, col).CellText()).AddYears(1);
-  const int day = newDate.Day();
-
   const int32_t rows = qr.RowCount();
   for (int32_t k = row + 1; k <= rows; ++k) {
-    const int months = k - row;
-    // A start late in the month follows the month ends: the day after the
-    // month-shifted previous end, so a short month pushes it to the 1st.
-    Date start = day > 28 ? prevEnd.AddMonths(months).AddDays(1) : newDate.AddMonths(months);
-    if (start >= limit) start = limit.AddDays(-1);
-    qr.Cell(k, col).SetCellText(platform::DateToText(start));
+    qr.Cell(k, col).SetCellText(platform::DateToText(CascadedStart(newDate, k - row, limit)));
   }
 }
 

@@ -215,6 +215,7 @@ void frmFiscal::ActivateFromProfile() {
   txtCurYear.SetText(GetProfile("GL", "StartYear"));
   if (txtCurYear.Text().empty()) txtCurYear.SetText(std::to_string(platform::Date::Today().Year()));
   txtCurYear.SetTag(txtCurYear.Text());
+  m_strShownStartYear = txtCurYear.Text();
 
   const std::string key = txtCurYear.Text() + "a";
   try {

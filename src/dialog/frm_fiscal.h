@@ -2,13 +2,15 @@
 // and control models below, under the names the rest of the suite knows. The
 // code is split by concern over several sources:
 //   frm_fiscal.cpp          construction, controls, Load/Activate/Unload, OK, Close, GetProfile
-//   year_tree.cpp           RefreshPeriodDate, udCurYear_Change
-//   year_load.cpp           tvwPeriod_NodeClick, LoadYearPeriods
+//   year_tree.cpp           RefreshPeriodDate (ProvideYearPeriods, ListYearsFrom), udCurYear_Change
+//   year_load.cpp           tvwPeriod_NodeClick (ShowNode, SaveYearShown), LoadYearPeriods,
+//                           ShowYearPeriods, ShowNoYear
 //   layouts.cpp             opt12/opt13/chkMonth handlers, BuildPeriodDates, FillGridDates, LockPeriodCells
 //   period_strings.cpp      GetPeriodDates, PadTwo
-//   editing.cpp             qr_CellEvent, CascadePeriodDates
-//   validate_commit.cpp     ValidateAndCommit
+//   editing.cpp             qr_CellEvent, CascadePeriodDates, ClearEditRecord
+//   validate_commit.cpp     ValidateAndCommit, OverlapMessage
 //   saving.cpp              SavePro, RebuildBalanceCheck
+//   start_year_settings.cpp ReadStartYearPeriods, StartYearRefusal
 //   tool_tips.cpp           what a period's cells and the locked controls say when pointed at
 #pragma once
 
@@ -19,9 +21,9 @@
 
 #include "contracts/database.h"
 #include "contracts/period_grid.h"
-#include "platform/error.h"
 #include "platform/controls.h"
 #include "platform/date.h"
+#include "platform/error.h"
 #include "platform/form.h"
 #include "platform/variant.h"
 
@@ -84,8 +86,22 @@ class frmFiscal : public platform::Form {
   std::string GetPeriodDates(bool bMonthDay);
   static std::string PadTwo(const platform::Variant& value);
   void CascadePeriodDates(int32_t row, int32_t col, const platform::Date& newDate);
+  // The edit record describes the earliest edit of the year shown since it
+  // was loaded or last committed; cleared at both.
+  void ClearEditRecord();
   std::string ValidateAndCommit();
   bool RebuildBalanceCheck(int32_t& flag);
+
+  // The start year's periods as the ledger's entries describe them after a
+  // save: the count (also the check column's multiplier), the MonthDayList
+  // and the calendar-month flag.
+  struct StartYearPeriods {
+    int32_t count = 0;
+    std::string monthDays;
+    int16_t byMonth = 0;
+  };
+  StartYearPeriods ReadStartYearPeriods();
+  std::string StartYearRefusal(const StartYearPeriods& periods);
 
   // --- private fields ---
   std::unique_ptr<contracts::Connection> m_cnConnection;
@@ -124,11 +140,36 @@ class frmFiscal : public platform::Form {
   int16_t ShownYear();                        // the selected node's year
   bool ShownYearIsStartYear();                // the selected node's text equals txtCurYear's
   std::string PeriodToolTip(int32_t row);     // start, end and days of a period row; why it is locked
-  // FCheck's multiplier for the layout shown: 13, 12, or 0 with neither option.
-  int32_t CheckMultiplier();
   void SetLockedBoxTips();                    // why the start year and period cannot be changed
 
+  // The refresh in its two halves: providing the start year's periods, and
+  // listing (and loading) the years. udCurYear_Change asks about pending
+  // edits between them.
+  int32_t ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear);
+  void ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled);
+  void ShowRefreshFailure(const platform::Error& error);
+  // The period updater's refusal of a year that would overlap a stored
+  // neighbour, and its message naming both years and the dates.
+  static bool IsOverlapRefusal(const platform::Error& e);
+  static std::string OverlapMessage(const platform::Error& e, double year);
+
+  // A year's stored period as the load reads it, before the grid is written.
+  struct StoredPeriod {
+    platform::Variant number;
+    platform::Date start;
+    platform::Date end;
+  };
+  void ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& periods);
+  void ShowNoYear();
+  // The node-click handling with the key of the year the grid shows, which
+  // the root's re-entry hands on, and the save of that year.
+  void ShowNode(platform::TreeNode& Node, std::string shownKey);
+  void SaveYearShown(const std::string& shownKey);
+
   bool m_bActivated = false;  // the profile is read on the first activation only
+  // The start year that txtCurYear showed before the person's latest step,
+  // to go back to when the step is refused.
+  std::string m_strShownStartYear;
 };
 
 }  // namespace ostrel::dialog

@@ -71,7 +71,19 @@ bool frmFiscal::SavePro() {
 
     bool datesChanged = false;
     std::string message;
-    if (GetPeriodDates(false) != m_strSavedDates) {
+    StartYearPeriods startYear;
+    if (qr.RowCount() <= 1) {
+      // An empty grid shows no year (none is stored for the start year, or its
+      // load failed): the ledger's entries would describe no periods at all.
+      message = localisation::FormatResString("启用会计年度%1没有会计期间，不能保存。", {Variant(txtCurYear.Text())});
+    } else if (!m_bClosed) {
+      // Refused before anything is written. The commit below changes the start
+      // year only when the grid shows it, so what is read now is what the
+      // entries will describe.
+      startYear = ReadStartYearPeriods();
+      message = StartYearRefusal(startYear);
+    }
+    if (message.empty() && GetPeriodDates(false) != m_strSavedDates) {
       datesChanged = true;
       message = ValidateAndCommit();
     }
@@ -90,13 +102,14 @@ bool frmFiscal::SavePro() {
     }
 
     if (!m_bClosed) {
-      GetPeriodDates(true);
+      // The start year's periods, not those of the year shown.
+      m_strPeriodDates = startYear.monthDays;
       ProfileValues values;
       values.yearDifference = platform::ToDouble(txtCurYear.Text()) - platform::LeadingNumber(txtCurYear.Tag());
       values.startYear = txtCurYear.Text();
       values.startPeriod = txtCurPeriod.Text();
-      values.periodByMonth = static_cast<int16_t>(chkMonth.Value());
-      values.periodCount = qr.RowCount() - 1;
+      values.periodByMonth = startYear.byMonth;
+      values.periodCount = startYear.count;
 
       auto profile = platform::CreateObject<contracts::ISystemProfile>(contracts::kProgIdSystemProfile);
       profile->Setprofile(m_sToParse, "GL", "YearDifference", Variant(values.yearDifference), true);
@@ -120,17 +133,21 @@ bool frmFiscal::SavePro() {
       }
       profile.reset();
     }
-    if (journal) {
-      const std::optional<int32_t> multiplier = m_bClosed ? std::nullopt : std::optional(CheckMultiplier());
-      journal->Append(JournalUserOf(m_sToParse), multiplier);
+    // A closed ledger with unchanged dates writes nothing and is no save, so
+    // it has no entry either. The multiplier is the one the rebuild used.
+    if (journal && (datesChanged || !m_bClosed)) {
+      journal->Append(JournalUserOf(m_sToParse), m_bClosed ? std::nullopt : std::optional(startYear.count));
     }
     if (scope) scope->Commit();
+    // The edits are stored: the next commit reports only edits made after it.
+    if (datesChanged) ClearEditRecord();
 
     if (!m_bClosed) {
       txtCurYear.SetTag(txtCurYear.Text());
       txtCurPeriod.SetTag(txtCurPeriod.Text());
     }
-    m_bSaveSet = true;
+    // A closed ledger with unchanged dates wrote nothing: no save to report.
+    if (datesChanged || !m_bClosed) m_bSaveSet = true;
     if (datesChanged) {
       platform::Ui().MessageBox(GetResString("会计期间修改成功！"), GetResString("Quorin提示"),
                                 platform::MsgButtons::Ok, platform::MsgIcon::Information);
@@ -156,18 +173,15 @@ bool frmFiscal::RebuildBalanceCheck(int32_t& flag) {
     if (m_cnConnection->Query(dialect.BalanceTableExistsQuery(), {}, 1)->Eof()) return true;  // no ICBal
     if (flag != 0) return true;
 
-    m_cnConnection->ExecuteBatch(dialect.RebuildBalanceCheck(*m_cnConnection, CheckMultiplier()));
+    // The start year's number of periods, as PeriodCount says: the layout
+    // options follow the year shown, which may be another.
+    const int32_t multiplier = ReadStartYearPeriods().count;
+    m_cnConnection->ExecuteBatch(dialect.RebuildBalanceCheck(*m_cnConnection, multiplier));
     return true;
   } catch (const platform::Error&) {
     t_pendingRebuildError = std::current_exception();
     return false;
   }
-}
-
-int32_t frmFiscal::CheckMultiplier() {
-  if (opt13.Value()) return 13;
-  if (opt12.Value()) return 12;
-  return 0;
 }
 
 }  // namespace ostrel::dialog

@@ -3,6 +3,7 @@
 // ledger may refuse, and one transaction replaces t_PeriodDate.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contracts/dialect.h"
 #include "contracts/host_components.h"
@@ -66,6 +67,12 @@ std::string TextOf(const Variant& value) {
   return value.IsNull() ? std::string() : value.ToText();
 }
 
+// A check that answers no result object has not allowed the change.
+std::shared_ptr<contracts::ICheckResult> Answered(std::shared_ptr<contracts::ICheckResult> result) {
+  if (!result) throw platform::Error(platform::kErrInvalidCall, GetResString("模块检查没有返回结果"), "frmFiscal");
+  return result;
+}
+
 // Asks the modules of a closed ledger in turn, stopping at the first refusal.
 // Answers the refusal text, empty when all three allow the change. Handler B:
 // a check that cannot be created or asked refuses with its description
@@ -76,7 +83,7 @@ std::string AskModuleChecks(frmFiscal& form, double selectedYear) {
     label = kLabelGlDataCheck;
     {
       auto check = platform::CreateObject<contracts::IModifyPeriodCheck>(contracts::kProgIdGlDataCheck);
-      std::shared_ptr<contracts::ICheckResult> r = check->CanModifyPeriod(form.m_sToParse, "PeriodDate");
+      std::shared_ptr<contracts::ICheckResult> r = Answered(check->CanModifyPeriod(form.m_sToParse, "PeriodDate"));
       check.reset();
       if (Refuses(r->GetValue("success", Variant(false)))) {
         return RefusalText(TextOf(r->GetValue("MsgInfo", Variant(""))), label);
@@ -85,7 +92,7 @@ std::string AskModuleChecks(frmFiscal& form, double selectedYear) {
     label = kLabelFaCardCheck;
     {
       auto check = platform::CreateObject<contracts::IModifyPeriodCheck>(contracts::kProgIdFaCardCheck);
-      std::shared_ptr<contracts::ICheckResult> r = check->CanModifyPeriod(form.m_sToParse, "PeriodDate");
+      std::shared_ptr<contracts::ICheckResult> r = Answered(check->CanModifyPeriod(form.m_sToParse, "PeriodDate"));
       check.reset();
       if (Refuses(r->GetValue("Success", Variant(false)))) {
         return RefusalText(TextOf(r->GetValue("MsgInfo", Variant(""))), label);
@@ -113,6 +120,27 @@ void DropWorkTable(contracts::Connection& connection) noexcept {
 }
 
 }  // namespace
+
+// The updater's overlap refusals describe the year's own boundary date, the
+// other year and its boundary date; a description of another form is shown
+// as it is.
+std::string frmFiscal::OverlapMessage(const platform::Error& e, double year) {
+  const std::string& description = e.Description();
+  const std::size_t first = description.find(' ');
+  const std::size_t second = first == std::string::npos ? first : description.find(' ', first + 1);
+  if (second == std::string::npos || description.find(' ', second + 1) != std::string::npos) return description;
+  const std::vector<Variant> values{Variant(year), Variant(description.substr(0, first)),
+                                    Variant(description.substr(first + 1, second - first - 1)),
+                                    Variant(description.substr(second + 1))};
+  if (e.Number() == platform::kErrUpdaterOverlapsPrevious) {
+    return FormatResString("%1年第一期开始时间(%2)必须晚于%3年最后一期结束时间(%4)！", values);
+  }
+  return FormatResString("%1年最后一期结束时间(%2)必须早于%3年第一期开始时间(%4)！", values);
+}
+
+bool frmFiscal::IsOverlapRefusal(const platform::Error& e) {
+  return e.Number() == platform::kErrUpdaterOverlapsPrevious || e.Number() == platform::kErrUpdaterOverlapsNext;
+}
 
 std::string frmFiscal::ValidateAndCommit() {
   // Handler A: every failure outside the module checks becomes the message.
@@ -155,6 +183,7 @@ std::string frmFiscal::ValidateAndCommit() {
       return FormatResString("%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！",
                              {Variant(selectedYear), Variant(qr.Cell(2, 2).CellText()), Variant(DescribeError(e))});
     }
+    if (IsOverlapRefusal(e)) return OverlapMessage(e, selectedYear);
     if (e.Number() == contracts::kErrLockTimeout) return GetResString("该账套正由其他用户保存，请稍后再试。");
     return DescribeError(e);
   }

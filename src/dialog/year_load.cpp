@@ -1,8 +1,8 @@
 // Loading a year's periods into the grid when its node is clicked, and setting
 // the layout controls to match what is stored.
 #include <string>
+#include <vector>
 
-#include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
@@ -13,6 +13,7 @@ namespace ostrel::dialog {
 
 namespace {
 
+using localisation::FormatResString;
 using localisation::GetResString;
 using localisation::GetResStringInContext;
 
@@ -23,15 +24,40 @@ platform::Date FieldDate(const contracts::Recordset& records, const char* name) 
   return platform::TextToDate(records.Field(name).ToText());
 }
 
+// A Null period number ends the load like every other Null field.
+platform::Variant FieldNumber(const contracts::Recordset& records, const char* name) {
+  const platform::Variant& value = records.Field(name);
+  static_cast<void>(value.ToText());  // Null: invalid use of Null
+  return value;
+}
+
+// A year node's key is the year's digits followed by "a": the whole number
+// before the "a" is the year (20091a is 20091, not 2009).
+int32_t YearOfKey(const std::string& key) {
+  return platform::ToInt32(key.substr(0, key.find('a')));
+}
+
+constexpr int32_t kFirstDateYear = 100;  // the years a date can hold
+constexpr int32_t kLastDateYear = 9999;
+
 }  // namespace
 
 // Pass on: a failed statement, a missing field, a text that is no date and a
-// failure of SavePro end the handling and reach the caller.
+// failure of SavePro end the handling and reach the caller. A failed load
+// never leaves one year's dates under another year's name: while the grid
+// still holds the year shown before, that year stays shown and selected;
+// when the load got as far as the grid, no year is shown.
 void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
+  ShowNode(Node, tvwPeriod.Tag());
+}
+
+// shownKey names the year the grid shows: the tag, except while the root is
+// handled, when the tag is the root's key. A copy, since the tag changes.
+void frmFiscal::ShowNode(platform::TreeNode& Node, const std::string shownKey) {
   const std::string key = Node.Key();
   if (key == tvwPeriod.Tag()) return;  // the year is shown already
-  if (!m_strSavedDates.empty() && m_strSavedDates != GetPeriodDates(false) && AskToSave()) SavePro();
-  const std::string shown = tvwPeriod.Tag();
+  if (!m_strSavedDates.empty() && m_strSavedDates != GetPeriodDates(false) && AskToSave()) SaveYearShown(shownKey);
+  const bool gridEnabled = qr.Enabled();
   tvwPeriod.SetTag(key);
   try {
     if (platform::ToUpperAscii(key) == "ALL") {
@@ -39,53 +65,105 @@ void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
       // pending change is asked about again for that year.
       platform::TreeNode& first = tvwPeriod.Nodes().Item(2);
       first.SetSelected(true);
-      tvwPeriod_NodeClick(first);
+      ShowNode(first, shownKey);
       return;
     }
     qr.SetEnabled(true);
-    LoadYearPeriods(platform::ToInt32(key.substr(0, 4)));
-  } catch (const platform::Error& error) {
-    // A lock wait that ran out failed the year's query, before the grid was
-    // touched: the grid still shows the year handled before, and so must the
-    // tag and the selection, or OK would store that year's dates as this
-    // year's, and a second click on this node would load nothing.
-    if (error.Number() == contracts::kErrLockTimeout) {
-      tvwPeriod.SetTag(shown);
-      if (platform::TreeNode* node = tvwPeriod.Nodes().Find(shown)) node->SetSelected(true);
+    LoadYearPeriods(YearOfKey(key));
+  } catch (const platform::Error&) {
+    if (qr.RowCount() > 1) {
+      qr.SetEnabled(gridEnabled);
+      tvwPeriod.SetTag(shownKey);
+      platform::TreeNode* shown = tvwPeriod.Nodes().Find(shownKey);
+      if (shown != nullptr) {
+        shown->SetSelected(true);
+      } else if (platform::TreeNode* selected = tvwPeriod.SelectedOrNull()) {
+        selected->SetSelected(false);
+      }
+    } else {
+      ShowNoYear();
     }
     throw;
   }
 }
 
-// Pass on, like the handler that calls it.
+// The save commits the year its tag names. Under the root's key, which names
+// no year (the year 0), it is given the key of the year shown for as long as
+// it runs.
+void frmFiscal::SaveYearShown(const std::string& shownKey) {
+  struct TagBack {
+    platform::TreeView& tree;
+    std::string tag;
+    ~TagBack() { tree.SetTag(tag); }
+  } back{tvwPeriod, tvwPeriod.Tag()};
+  tvwPeriod.SetTag(shownKey);
+  SavePro();
+}
+
+// An empty grid under no year: nothing shown, nothing selected, nothing
+// pending.
+void frmFiscal::ShowNoYear() {
+  qr.SetRowCount(1);
+  tvwPeriod.SetTag("");
+  if (platform::TreeNode* selected = tvwPeriod.SelectedOrNull()) selected->SetSelected(false);
+  m_strSavedDates = GetPeriodDates(false);
+  ClearEditRecord();
+}
+
+// Pass on, like the handler that calls it. Every record is read before the
+// grid is written, so that a failure while reading leaves the grid as it was;
+// a failure once the grid is being written empties it.
 void frmFiscal::LoadYearPeriods(int32_t lYear) {
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
+  if (lYear < kFirstDateYear || lYear > kLastDateYear) {
+    throw platform::Error(platform::kErrInvalidCall,
+                          FormatResString("会计年度%1不在100至9999之间，无法显示其会计期间！",
+                                                        {platform::Variant(lYear)}),
+                          "frmFiscal");
+  }
   m_rsRecords =
       m_cnConnection->Query("SELECT * FROM t_perioddate where fyear=? order by FPeriod", {platform::Variant(lYear)});
 
+  const int32_t count = m_rsRecords->RecordCount();
+  std::vector<StoredPeriod> periods;
+  periods.reserve(static_cast<std::size_t>(count));
+  for (; !m_rsRecords->Eof(); m_rsRecords->MoveNext()) {
+    periods.push_back({FieldNumber(*m_rsRecords, "FPeriod"), FieldDate(*m_rsRecords, "FStartdate"),
+                       FieldDate(*m_rsRecords, "FEnddate")});
+  }
+  m_rsRecords.reset();
+  try {
+    ShowYearPeriods(lYear, periods);
+  } catch (const platform::Error&) {
+    qr.SetRowCount(1);
+    throw;
+  }
+}
+
+void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& periods) {
+  ClearEditRecord();  // edits of the year shown before are saved or dropped by now
   const double twipsPerPixel = platform::Ui().TwipsPerPixelX();
   qr.SetColWidth(1, static_cast<float>(kPeriodColumnPixels * twipsPerPixel));
   qr.SetColWidth(2, static_cast<float>(kStartColumnPixels * twipsPerPixel));
 
-  const int32_t count = m_rsRecords->RecordCount();
+  const auto count = static_cast<int32_t>(periods.size());
   qr.SetRowCount(count + 1);
   qr.Cell(1, 1).SetCellText(GetResStringInContext("period column", "会计期间"));
   qr.Cell(1, 2).SetCellText(GetResString("开始时间"));
 
   // Twelve periods on the first of January to December of the year, time of
-  // day included, make a calendar-month year.
+  // day included, make a calendar-month year. The firsts are built from their
+  // numbers, so that a year of three digits is compared as well.
   bool calendarMonths = true;
-  for (int32_t r = 2; !m_rsRecords->Eof(); ++r) {
-    const platform::Date start = FieldDate(*m_rsRecords, "FStartdate");
-    qr.Cell(r, 1).SetCellText(m_rsRecords->Field("FPeriod"));
-    qr.Cell(r, 2).SetCellText(start);
-    qr.Cell(r, 2).SetCellData(platform::Variant(FieldDate(*m_rsRecords, "FEnddate")));
+  for (int32_t r = 2; r <= count + 1; ++r) {
+    const StoredPeriod& period = periods[static_cast<std::size_t>(r - 2)];
+    qr.Cell(r, 1).SetCellText(period.number);
+    qr.Cell(r, 2).SetCellText(period.start);
+    qr.Cell(r, 2).SetCellData(platform::Variant(period.end));
     if (count == 12) {
-      const std::string firstOfMonth = std::to_string(lYear) + "-" + PadTwo(platform::Variant(r - 1)) + "-01";
-      if (start != platform::TextToDate(firstOfMonth)) calendarMonths = false;
+      if (period.start != platform::Date::FromYmd(lYear, r - 1, 1)) calendarMonths = false;
     }
     qr.Cell(r, 2).SetCellMarked(true);
-    m_rsRecords->MoveNext();
   }
 
   if (qr.Enabled()) qr.SetFocus();
@@ -104,7 +182,6 @@ void frmFiscal::LoadYearPeriods(int32_t lYear) {
     chkMonth.SetValue(0);
     opt13.SetValue(true);
   }
-  m_rsRecords.reset();
 
   if (platform::LeadingNumber(txtCurYear.Text()) == lYear && chkMonth.Value() == 0 && !m_bClosed) {
     opt12.SetEnabled(true);

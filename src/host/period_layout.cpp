@@ -49,7 +49,13 @@ std::vector<platform::Date> CalendarMonthStarts(int32_t year) {
 std::vector<platform::Date> ShiftByYears(const std::vector<platform::Date>& starts, int years) {
   std::vector<platform::Date> shifted;
   shifted.reserve(starts.size());
-  for (const auto& start : starts) shifted.push_back(start.AddYears(years));
+  for (const auto& start : starts) {
+    platform::Date moved = start.AddYears(years);
+    // Forward, 29 February becomes 1 March, where the anniversary of a year
+    // starting on it falls: a 28 February would reach into the year moved from.
+    if (years > 0 && start.Month() == 2 && start.Day() == 29 && moved.Day() == 28) moved = moved.AddDays(1);
+    shifted.push_back(moved);
+  }
   return shifted;
 }
 

@@ -36,7 +36,9 @@ platform::Date Anniversary(const platform::Date& firstStart);
 // The first day of each calendar month of `year`.
 std::vector<platform::Date> CalendarMonthStarts(int32_t year);
 
-// The start dates moved by whole years; 29 February becomes 28 February.
+// The start dates moved by whole years; 29 February becomes 1 March when moved
+// forward and 28 February when moved back into a year without it, so that a
+// year moved from its neighbour never reaches into it.
 std::vector<platform::Date> ShiftByYears(const std::vector<platform::Date>& starts, int years);
 
 // The rows of one fiscal year from its start dates, which must rise strictly,

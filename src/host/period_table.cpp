@@ -18,6 +18,12 @@ platform::Date ToDate(const platform::Variant& value) {
   return platform::TextToDate(value.ToText());
 }
 
+std::optional<platform::Date> TryDate(const platform::Variant& value) {
+  if (const auto* date = std::get_if<platform::Date>(&value.Value())) return *date;
+  if (value.IsNull()) return std::nullopt;
+  return platform::TryTextToDate(value.ToText());
+}
+
 }  // namespace
 
 std::vector<int32_t> StoredYears(contracts::Connection& connection) {
@@ -35,6 +41,16 @@ std::vector<PeriodRow> ReadYear(contracts::Connection& connection, int32_t year)
     rows.push_back(PeriodRow{ToYear(rs->Field(0)), ToYear(rs->Field(1)), ToDate(rs->Field(2)), ToDate(rs->Field(3))});
   }
   return rows;
+}
+
+std::optional<platform::Date> FirstStart(contracts::Connection& connection, int32_t year) {
+  auto rs = connection.Query("SELECT FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year}, 1);
+  return rs->Eof() ? std::nullopt : TryDate(rs->Field(0));
+}
+
+std::optional<platform::Date> LastEnd(contracts::Connection& connection, int32_t year) {
+  auto rs = connection.Query("SELECT FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod DESC", {year}, 1);
+  return rs->Eof() ? std::nullopt : TryDate(rs->Field(0));
 }
 
 void DeleteYear(contracts::Connection& connection, int32_t year) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ std::vector<int32_t> StoredYears(contracts::Connection& connection);
 
 // One year's rows of t_PeriodDate by period number; empty when it has none.
 std::vector<PeriodRow> ReadYear(contracts::Connection& connection, int32_t year);
+
+// The start of a year's first period and the end of its last, by period
+// number; empty when the year has no periods or that value is Null or no date.
+std::optional<platform::Date> FirstStart(contracts::Connection& connection, int32_t year);
+std::optional<platform::Date> LastEnd(contracts::Connection& connection, int32_t year);
 
 void DeleteYear(contracts::Connection& connection, int32_t year);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "contracts/database.h"
 #include "contracts/dialect.h"
@@ -39,6 +40,39 @@ void WriteFirstPeriods(contracts::Connection& connection, int32_t year) {
   transaction.Commit();
 }
 
+// The description of an overlap refusal: the year's own date at the boundary,
+// the other year and that year's date at the boundary, separated by blanks.
+std::string OverlapDescription(const platform::Date& own, int32_t otherYear, const platform::Date& other) {
+  return platform::DateToText(own) + " " + std::to_string(otherYear) + " " + platform::DateToText(other);
+}
+
+int64_t Day(const platform::Date& date) { return date.DayNumber(); }
+
+// A year's periods may neither begin on or before the last day of the stored
+// year before it nor end on or after the first day of the stored year after
+// it; a gap between them is allowed. A neighbour's boundary that is no date
+// cannot be compared and refuses nothing.
+void RefuseOverlaps(contracts::Connection& connection, int32_t year, const std::vector<PeriodRow>& rows) {
+  const auto years = StoredYears(connection);
+  const auto before = std::lower_bound(years.begin(), years.end(), year);
+  const auto after = std::upper_bound(years.begin(), years.end(), year);
+  if (before != years.begin()) {
+    const int32_t previousYear = *std::prev(before);
+    const auto previousEnd = LastEnd(connection, previousYear);
+    if (previousEnd && Day(rows.front().start) <= Day(*previousEnd)) {
+      throw platform::Error(platform::kErrUpdaterOverlapsPrevious,
+                            OverlapDescription(rows.front().start, previousYear, *previousEnd), kSource);
+    }
+  }
+  if (after != years.end()) {
+    const auto nextStart = FirstStart(connection, *after);
+    if (nextStart && Day(rows.back().end) >= Day(*nextStart)) {
+      throw platform::Error(platform::kErrUpdaterOverlapsNext,
+                            OverlapDescription(rows.back().end, *after, *nextStart), kSource);
+    }
+  }
+}
+
 void FillWorkTable(contracts::Connection& connection, int32_t year, const std::string& periodDates) {
   const auto rows = LayOutYear(year, ParsePeriodDateList(periodDates));
   const contracts::Dialect& dialect = connection.GetDialect();
@@ -48,6 +82,7 @@ void FillWorkTable(contracts::Connection& connection, int32_t year, const std::s
   if (!previous.empty() && rows.front().start < previous.back().start) {
     throw platform::Error(platform::kErrUpdaterRefusal, platform::DateToText(previous.back().start), kSource);
   }
+  RefuseOverlaps(connection, year, rows);
   connection.Execute(dialect.DropWorkTableIfExists());
   connection.Execute(dialect.CreateWorkTable());
   CopyOtherYearsToWorkTable(connection, year);
@@ -75,14 +110,19 @@ void PeriodUpdater::AddDate(std::string& connectString, int32_t& year) {
   const auto years = StoredYears(*connection);
   if (std::find(years.begin(), years.end(), fiscalYear) != years.end()) return;
 
-  std::vector<platform::Date> starts;
   if (years.empty()) {
-    starts = CalendarMonthStarts(fiscalYear);
-  } else {
-    const int32_t nearest = NearestYear(years, fiscalYear);
-    starts = ShiftByYears(StartsOf(ReadYear(*connection, nearest)), fiscalYear - nearest);
+    InsertRows(*connection, kPeriodTable, LayOutYear(fiscalYear, CalendarMonthStarts(fiscalYear)));
+    transaction.Commit();
+    return;
   }
-  InsertRows(*connection, kPeriodTable, LayOutYear(fiscalYear, starts));
+  // A layout that would overlap a stored neighbour (the gap between two
+  // stored years is shorter than a year) is refused as an edit is, and
+  // nothing is added.
+  const int32_t nearest = NearestYear(years, fiscalYear);
+  const auto rows =
+      LayOutYear(fiscalYear, ShiftByYears(StartsOf(ReadYear(*connection, nearest)), fiscalYear - nearest));
+  RefuseOverlaps(*connection, fiscalYear, rows);
+  InsertRows(*connection, kPeriodTable, rows);
   transaction.Commit();
 }
 

@@ -19,13 +19,19 @@ class PeriodUpdater : public contracts::IPeriodUpdater {
   // and `year` laid out from the list; t_PeriodDate itself is not touched.
   // Refuses with kErrUpdaterRefusal, the description being the start date of
   // the previous year's last period, when the list's first start lies before
-  // it. The list is left as it is.
+  // it. Otherwise refuses a year that would overlap a stored neighbour:
+  // kErrUpdaterOverlapsPrevious when the first start is on or before the last
+  // end of the nearest stored year before it, kErrUpdaterOverlapsNext when the
+  // last end is on or after the first start of the nearest stored year after
+  // it; the description is "OWN-DATE OTHER-YEAR OTHER-DATE" (short date
+  // format, one blank between). The list is left as it is.
   void ModifyPeriodDate(std::string& connectString, double year, std::string& periodDates) override;
 
   // A year without periods gets the layout of the nearest stored year (the
   // earlier one on a tie) moved by whole years, or the calendar months when no
-  // year is stored. A year that has periods is left alone. `year` is not
-  // changed.
+  // year is stored. A layout that would overlap a stored neighbour is refused
+  // as ModifyPeriodDate refuses it, and nothing is added. A year that has
+  // periods is left alone. `year` is not changed.
   void AddDate(std::string& connectString, int32_t& year) override;
 };
 

@@ -1,6 +1,9 @@
 #include "dialog_fixture.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "contracts/account_set_reader.h"
 
 #include "host/host_components.h"
 #include "host/lang_info.h"
@@ -38,11 +41,13 @@ DialogFixture::~DialogFixture() {
 }
 
 void DialogFixture::TearDown() {
+  if (form && set && form->m_bSaveSet && !m_skipInvariants) ExpectInvariantsHold();
   EXPECT_TRUE(ui.Unanswered().empty()) << "unanswered: " << ui.Unanswered().front();
   EXPECT_EQ(ui.PendingAnswers(), 0u) << "a question the test expected was not asked";
 }
 
 void DialogFixture::Start(contracts::Engine engine) {
+  m_findingsAtOpen.clear();
   form.reset();
   set = TestAccountSet::Create(engine);
   form = std::make_unique<dialog::frmFiscal>();
@@ -83,6 +88,13 @@ const std::vector<std::string>& DialogFixture::RecordHandlers() {
 }
 
 bool DialogFixture::Open() {
+  // An account set the checker cannot read (no period table) can take no
+  // save either.
+  m_findingsAtOpen.clear();
+  try {
+    if (!m_skipInvariants) m_findingsAtOpen = Findings();
+  } catch (const platform::Error&) {
+  }
   if (!form->RefreshPeriodDate(0, 0)) return false;
   form->Activate();
   return true;
@@ -171,6 +183,20 @@ std::vector<std::string> DialogFixture::StoredStarts(int year) {
     starts.push_back(platform::DateToText(platform::TextToDate(records->Field(0).ToText())));
   }
   return starts;
+}
+
+std::vector<periods::Finding> DialogFixture::Findings() {
+  return periods::CheckAccountSet(contracts::ReadAccountSetState(*set->Open()));
+}
+
+void DialogFixture::ExpectInvariantsHold() {
+  std::vector<periods::Finding> added;
+  for (const periods::Finding& finding : Findings()) {
+    if (std::find(m_findingsAtOpen.begin(), m_findingsAtOpen.end(), finding) == m_findingsAtOpen.end()) {
+      added.push_back(finding);
+    }
+  }
+  EXPECT_TRUE(added.empty()) << "the account set breaks its invariants:\n" << periods::Describe(added);
 }
 
 int DialogFixture::CurrentYear() {

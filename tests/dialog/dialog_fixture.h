@@ -8,7 +8,9 @@
 // instantiated once, in dialog_fixture.cpp: write TEST_P(DialogEngineTest, ...)
 // and nothing more). A test may call Start(engine) again for a fresh account
 // set and dialog. At the end of every test no message box may have gone
-// unanswered and no queued answer may be left over.
+// unanswered and no queued answer may be left over, and when the dialog saved
+// the account set breaks no invariant that it did not break when it was
+// opened (periods/invariants.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include "contracts/database.h"
 #include "contracts/host_components.h"
 #include "dialog/frm_fiscal.h"
+#include "periods/invariants.h"
 #include "platform/headless_ui.h"
 #include "platform/registry.h"
 #include "platform/ui_backend.h"
@@ -96,6 +99,17 @@ class DialogFixture : public ::testing::Test {
   std::string SelectedKey();                      // "" when no node is selected
 
   // --- what the database holds ---
+  // The invariants' findings of the account set as it stands.
+  std::vector<periods::Finding> Findings();
+  // Fails the test with every finding the account set has now and did not
+  // have when Open() ran (every finding when Open() has not run).
+  void ExpectInvariantsHold();
+  // The end of the test does not check the invariants, and Open() reads no
+  // findings: for a test that puts the dialog into a state no person can
+  // reach (a start year set behind its back), whose save breaks them for a
+  // reason it does not test, or that holds the account set locked while the
+  // dialog opens (say why).
+  void SkipInvariantsAtEnd() { m_skipInvariants = true; }
   std::vector<int> StoredYears();
   std::vector<std::string> StoredStarts(int year);  // "YYYY-MM-DD" per period
   static int CurrentYear();
@@ -109,6 +123,8 @@ class DialogFixture : public ::testing::Test {
   platform::ScopedRegistryOverride m_registry;
   std::shared_ptr<std::vector<UpdaterCallRecord>> m_updaterCalls;
   std::vector<std::string> m_handlerRuns;
+  std::vector<periods::Finding> m_findingsAtOpen;
+  bool m_skipInvariants = false;
 };
 
 class DialogTest : public DialogFixture {};

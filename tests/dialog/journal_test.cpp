@@ -218,6 +218,14 @@ TEST_P(JournalTest, LayoutChangeFrom12To13Periods) {
 TEST_P(JournalTest, ClosedLedgerJournalsThePeriodsAlone) {
   set->SetProfile("GL", "Closed", "1");
   set->AddCalendarYear(2010);
+  // OK with nothing changed writes nothing there and is no save: no entry.
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickOK());
+  ASSERT_FALSE(form->IsLoaded());
+  EXPECT_FALSE(form->m_bSaveSet);
+  EXPECT_FALSE(JournalTableExists());
+
+  Reopen(set->Context());
   const JournalState s0 = State();
   ASSERT_TRUE(Open());
   ASSERT_TRUE(ClickNode("2010a"));
@@ -269,7 +277,7 @@ TEST_P(JournalTest, SavesThatDoNotCommitLeaveNoEntry) {
          ASSERT_TRUE(t.EditCell(5, "2010-04-10"));
        },
        false},
-      {"validation refuses the start year",
+      {"a start year that is no number",
        [](JournalTest&, HostJournal&) {},
        [](JournalTest& t) {
          if (t.form->chkMonth.Value() != 0) {
@@ -278,7 +286,7 @@ TEST_P(JournalTest, SavesThatDoNotCommitLeaveNoEntry) {
          ASSERT_TRUE(t.EditCell(4, "2009-03-15"));
          t.form->txtCurYear.SetText("20o9");
        },
-       false},
+       true},
       {"the rebuild fails", [](JournalTest&, HostJournal&) {}, [](JournalTest& t) { BreakBalanceTable(*t.set); },
        true},
       {"a profile write fails", [](JournalTest&, HostJournal& host) { host.profileFailAt = 3; },

@@ -191,6 +191,39 @@ TEST_F(DialogTest, LeavingAnEditedYearAsks) {
   EXPECT_EQ(runs, (std::vector<std::string>{"NodeClick:2009a", "NodeClick:2010a", "NodeClick:2009a", "NodeClick:All"}));
 }
 
+// The second question of a root click is asked under the root's key, which
+// names no year: Yes there saves the edits as the year the grid shows, before
+// the first year is loaded.
+TEST_P(DialogEngineTest, YesToTheRootsSecondQuestionSavesTheYearShown) {
+  for (const char* shown : {"2010a", "2009a"}) {
+    SCOPED_TRACE(shown);
+    Start(GetParam());
+    set->AddCalendarYear(2009, 13);
+    set->AddCalendarYear(2010, 13);
+    set->SetProfile("GL", "StartYear", "2009");
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(ClickNode(shown));
+    const std::string year = std::string(shown).substr(0, 4);
+    ASSERT_TRUE(EditCell(3, year + "-02-20"));
+    ui.ClearEvents();
+
+    AnswerNo();
+    AnswerYes();
+    AnswerOk();  // the success notice
+    ASSERT_TRUE(ClickNode("All"));
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"是否保存修改？", "是否保存修改？", "会计期间修改成功！"}));
+    EXPECT_TRUE(ui.Notations().empty()) << ui.Notations().front().text;
+    EXPECT_EQ(StoredStarts(std::stoi(year))[1], year + "-02-20");
+    EXPECT_EQ(StoredYears(), (std::vector<int>{2009, 2010}));
+    EXPECT_EQ(SelectedKey(), "2009a");
+    EXPECT_EQ(form->tvwPeriod.Tag(), "2009a");
+    EXPECT_EQ(GridDates()[1], std::string(shown) == "2009a" ? "2009-02-20" : "2009-02-01");
+    EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+    ExpectInvariantsHold();
+    ui.ClearEvents();
+  }
+}
+
 TEST_F(DialogTest, RootClickWithoutYearsIsToldNotThrown) {
   set->AddCalendarYear(2009, 13);
   set->SetProfile("GL", "StartYear", "2009");
@@ -202,6 +235,68 @@ TEST_F(DialogTest, RootClickWithoutYearsIsToldNotThrown) {
   EXPECT_TRUE(ClickNode("All"));
   ASSERT_EQ(ui.MessageBoxes().size(), 1u);
   EXPECT_EQ(ui.MessageBoxes()[0].icon, platform::MsgIcon::Warning);
+}
+
+// A year whose load fails never lends its name to another year's dates: a
+// failed click leaves the year shown before shown and selected (its unsaved
+// edits with it), a failed refresh leaves an empty grid that names no year.
+TEST_P(DialogEngineTest, FailedLoadKeepsNoYearUnderAnotherName) {
+  auto prepare = [this] {
+    Start(GetParam());
+    set->AddCalendarYear(2009, 13);
+    set->AddCalendarYear(2010, 13);
+    set->Open()->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2010 AND FPeriod = 4");
+    set->SetProfile("GL", "StartYear", "2009");
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(EditCell(3, "2009-02-15"));
+    ui.ClearEvents();
+  };
+  auto nullStarts2010 = [this] {
+    return set->Open()
+        ->Query("SELECT COUNT(*) FROM t_PeriodDate WHERE FYear = 2010 AND FStartDate IS NULL")
+        ->Field(0)
+        .ToDouble();
+  };
+
+  {
+    SCOPED_TRACE("a person's click");
+    prepare();
+    const std::vector<std::string> edited = GridDates();
+    AnswerNo();  // leave the edits unsaved
+    AnswerOk();  // the failure
+    ASSERT_TRUE(ClickNode("2010a"));
+    ASSERT_EQ(MessageTexts().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[1].icon, platform::MsgIcon::Warning);
+    EXPECT_EQ(SelectedKey(), "2009a");
+    EXPECT_EQ(form->tvwPeriod.Tag(), "2009a");
+    EXPECT_EQ(GridDates(), edited);
+    // OK writes the edits as 2009's, and 2010 keeps what it had.
+    AnswerOk();  // the success notice
+    ASSERT_TRUE(ClickOK());
+    EXPECT_EQ(StoredStarts(2009)[1], "2009-02-15");
+    EXPECT_EQ(nullStarts2010(), 1);
+  }
+  {
+    SCOPED_TRACE("the refresh after a step of the start year");
+    prepare();
+    AnswerNo();  // leave the edits unsaved
+    AnswerOk();  // the failure
+    SpinYear(1);
+    EXPECT_EQ(MessageTexts().size(), 2u);
+    EXPECT_EQ(form->txtCurYear.Text(), "2010");
+    EXPECT_EQ(form->qr.RowCount(), 1);
+    EXPECT_EQ(form->tvwPeriod.Tag(), "");
+    EXPECT_EQ(SelectedKey(), "");
+    EXPECT_EQ(form->m_strSavedDates, "");
+    // OK has no year to save.
+    ASSERT_TRUE(ClickOK());
+    EXPECT_TRUE(form->IsLoaded());
+    ASSERT_EQ(ui.Notations().size(), 1u);
+    EXPECT_EQ(ui.Notations()[0].text, "启用会计年度2010没有会计期间，不能保存。");
+    EXPECT_EQ(StoredStarts(2009)[1], "2009-02-01");
+    EXPECT_EQ(nullStarts2010(), 1);
+    EXPECT_EQ(form->GetProfile("GL", "StartYear"), "2009");
+  }
 }
 
 // A stored date that is Null or no date ends the load; the person's click is
@@ -216,8 +311,7 @@ TEST_F(DialogTest, UnusableStoredDatesAreToldOnClick) {
   EXPECT_TRUE(ClickNode("2011a"));
   ASSERT_EQ(ui.MessageBoxes().size(), 1u);
   EXPECT_EQ(ui.MessageBoxes()[0].icon, platform::MsgIcon::Warning);
-  // The dialog still works: another year loads.
-  AnswerNo();  // the grid was left half written
+  // The dialog still works: another year loads, and nothing was left unsaved.
   ASSERT_TRUE(ClickNode("2010a"));
   EXPECT_EQ(GridDates().front(), "2010-01-01");
 }

@@ -61,12 +61,14 @@ struct NotationCall {
 };
 
 // How one module check answers. A flag of Empty means "hand on to the real
-// default"; failCreate makes its factory answer no object.
+// default"; failCreate makes its factory answer no object; noResult makes
+// CanModifyPeriod answer no result object.
 struct CheckAnswer {
   platform::Variant flag;
   platform::Variant message;
   std::optional<platform::Error> error;
   bool failCreate = false;
+  bool noResult = false;
 };
 
 class HostJournal {
@@ -160,6 +162,7 @@ class FakeModifyCheck : public contracts::IModifyPeriodCheck {
     m_journal->checkCalls.push_back({m_progId, context, what});
     const CheckAnswer& answer = m_progId == contracts::kProgIdGlDataCheck ? m_journal->glCheck : m_journal->faCheck;
     if (answer.error) throw *answer.error;
+    if (answer.noResult) return nullptr;
     if (answer.flag.IsEmpty())
       return std::make_shared<host::CheckResult>(std::map<std::string, platform::Variant>{
           {m_flagName, platform::Variant(true)}, {"MsgInfo", platform::Variant("")}});

@@ -3,11 +3,13 @@
 // through the notation dialog.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "contracts/dialect.h"
 #include "dialog_fixture.h"
+#include "platform/date.h"
 #include "platform/error.h"
 #include "platform/text.h"
 #include "saving_fakes.h"
@@ -160,8 +162,12 @@ TEST_P(SavingTest, YearDifferenceMeasuresFromTheLastSavedStartYear) {
     double difference;
   };
   const std::vector<Case> cases = {{"2009", "2009", 0}, {"2010", "2009", 1}, {"2009", "", 2009}, {"2007", "2009x", -2}};
+  // Every start year saved has periods of its own.
+  set->AddCalendarYear(2007);
+  set->AddCalendarYear(2010);
   RecordingHost host;
   ASSERT_TRUE(Open());
+  SkipInvariantsAtEnd();  // start years without periods, set behind the dialog's back
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " against tag \"" + c.tag + "\"");
     host.journal->profileCalls.clear();
@@ -227,6 +233,19 @@ TEST_P(SavingTest, ClosedLedgerCommitsButLeavesProfileAndBalanceAlone) {
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"会计期间修改成功！"});
 }
 
+// WinShow answers True only when something was written: OK on a closed
+// ledger with the dates unchanged closes the dialog and counts as no save.
+TEST_P(SavingTest, ClosedLedgerWithNothingChangedIsNoSave) {
+  set->SetProfile("GL", "Closed", "1");
+  RecordingHost host;
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickOK());
+  EXPECT_FALSE(form->IsLoaded());
+  EXPECT_FALSE(form->m_bSaveSet);
+  EXPECT_TRUE(host.journal->order.empty());
+  EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
 TEST_P(SavingTest, AccountSetWithoutBalanceTableSaves) {
   set->DropTable("ICBal");
   RecordingHost host;
@@ -241,31 +260,37 @@ TEST_P(SavingTest, AccountSetWithoutBalanceTableSaves) {
   EXPECT_EQ(StoredStarts(2009)[2], "2009-03-15");
 }
 
-TEST_P(SavingTest, BalanceCheckMultiplierFollowsThePeriodCount) {
+// The multiplier is the start year's number of periods: the grid's when it
+// shows the start year, the stored one otherwise, whatever option is selected.
+TEST_P(SavingTest, BalanceCheckMultiplierFollowsTheStartYearsPeriodCount) {
+  OpenEditable();
   struct Case {
     const char* name;
-    bool opt12;
-    bool opt13;
+    std::function<void(SavingTest&)> act;
     int multiplier;
   };
   const std::vector<Case> cases = {
-      {"13 periods", false, true, 13}, {"12 periods", true, false, 12}, {"neither", false, false, 0}};
-  ASSERT_TRUE(Open());
+      {"13 periods shown", [](SavingTest& t) { ASSERT_TRUE(t.ClickOpt13()); }, 13},
+      {"12 periods shown", [](SavingTest& t) { ASSERT_TRUE(t.ClickOpt12()); }, 12},
+      {"13 periods shown, start year 2008 of 12 not shown",
+       [](SavingTest& t) {
+         ASSERT_TRUE(t.ClickOpt13());
+         t.form->txtCurYear.SetText("2008");
+       },
+       12},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    form->opt12.SetValue(false);
-    form->opt13.SetValue(false);
-    if (c.opt12) form->opt12.SetValue(true);
-    if (c.opt13) form->opt13.SetValue(true);
+    c.act(*this);
     int32_t flag = 0;
     ASSERT_TRUE(form->RebuildBalanceCheck(flag));
     EXPECT_TRUE(BalanceCheckIs(c.multiplier));
   }
   // A flag other than 0 leaves the column as it is.
+  SpoilBalanceCheck();
   int32_t flag = 1;
-  form->opt12.SetValue(true);
   EXPECT_TRUE(form->RebuildBalanceCheck(flag));
-  EXPECT_TRUE(BalanceCheckIs(0));
+  EXPECT_TRUE(BalanceCheckIs(1000));
 }
 
 // A balance table whose rows cannot feed the formula makes the rebuild fail.
@@ -327,35 +352,28 @@ TEST_P(SavingTest, FailingProfileWriteStopsTheSave) {
 // A start-year box that holds no number: the commit refuses with a message
 // when the dates changed, and entry 1 cannot be formed when they did not.
 // Either way nothing is written.
+// A start year that is no number fails the save before anything is written,
+// the period updater included.
 TEST_P(SavingTest, StartYearThatIsNoNumberWritesNothing) {
-  {
-    SCOPED_TRACE("dates changed");
-    RecordingHost host;
-    OpenEditable();
-    ASSERT_TRUE(EditCell(4, "2009-03-15"));
-    form->txtCurYear.SetText("20o9");
-    EXPECT_FALSE(form->SavePro());
-    ASSERT_EQ(host.journal->notations.size(), 1u);
-    EXPECT_NE(host.journal->notations[0].text.find("20o9"), std::string::npos) << host.journal->notations[0].text;
-    EXPECT_EQ(StoredStarts(2009)[2], "2009-03-01");
-    EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
-    EXPECT_FALSE(WorkTableExists());
-    EXPECT_TRUE(host.journal->profileCalls.empty());
-    EXPECT_FALSE(form->m_bSaveSet);
-  }
-  {
-    SCOPED_TRACE("dates unchanged");
+  for (const bool editDates : {true, false}) {
+    SCOPED_TRACE(editDates ? "dates changed" : "dates unchanged");
     SetUp();  // a fresh account set and dialog
     RecordingHost host;
-    ASSERT_TRUE(Open());
-    form->txtCurYear.SetText("abc");
+    OpenEditable();
+    if (editDates) {
+      ASSERT_TRUE(EditCell(4, "2009-03-15"));
+    }
+    form->txtCurYear.SetText("20o9");
     try {
       form->SavePro();
       FAIL() << "a start year that is no number was saved";
     } catch (const platform::Error& error) {
       EXPECT_EQ(error.Number(), platform::kErrTypeMismatch);
+      EXPECT_NE(error.Description().find("20o9"), std::string::npos) << error.Description();
     }
-    EXPECT_TRUE(host.journal->profileCalls.empty());
+    EXPECT_TRUE(host.journal->order.empty());
+    EXPECT_EQ(StoredStarts(2009)[2], "2009-03-01");
+    EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
     EXPECT_FALSE(form->m_bSaveSet);
   }
 }
@@ -398,6 +416,169 @@ TEST_P(SavingTest, RefusalKeepsTheDialogOpenAndTheNextOkAsksAgain) {
   EXPECT_FALSE(form->IsLoaded());
   EXPECT_TRUE(form->m_bSaveSet);
   EXPECT_EQ(StoredStarts(2010)[3], "2010-04-10");
+}
+
+// An empty grid shows no year: OK writes nothing, says why naming the start
+// year, and keeps the dialog open.
+TEST_P(SavingTest, OkOnAnEmptyGridSavesNothing) {
+  struct Case {
+    const char* name;
+    std::string startYear;
+    bool breakStartYear;  // the start year's load fails at activation
+  };
+  const std::vector<Case> cases = {
+      {"start year without periods", "2030", false}, {"negative start year", "-1", false},
+      {"start year with an exponent", "1e3", false}, {"start year with a fraction", "2025.5", false},
+      {"load of the start year fails", "2009", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    set->SetProfile("GL", "StartYear", c.startYear);
+    if (c.breakStartYear) {
+      set->Open()->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2009 AND FPeriod = 2");
+    }
+    SpoilBalanceCheck();
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(form->qr.RowCount(), 1);
+
+    ASSERT_TRUE(ClickOK());
+    EXPECT_TRUE(form->IsLoaded());
+    EXPECT_FALSE(form->m_bSaveSet);
+    ASSERT_EQ(ui.Notations().size(), 1u);
+    EXPECT_EQ(ui.Notations()[0].text, "启用会计年度" + c.startYear + "没有会计期间，不能保存。");
+    EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "<none>");
+    EXPECT_EQ(StoredProfile("GL", "StartYear"), c.startYear);
+    EXPECT_TRUE(BalanceCheckIs(1000));
+    EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
+
+    // Nothing is pending: Close asks nothing.
+    ASSERT_TRUE(ClickClose());
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_FALSE(form->m_bSaveSet);
+    ui.ClearEvents();
+  }
+}
+
+// The ledger's entries and the check column describe the start year, 2009
+// in 13 periods, whichever year the grid shows, and whichever year OK commits.
+TEST_P(SavingTest, SettingsDescribeTheStartYearNotTheYearShown) {
+  for (const bool editShown : {false, true}) {
+    SCOPED_TRACE(editShown ? "2010 edited" : "nothing changed");
+    Start(GetParam());
+    set->AddCalendarYear(2009, 13);
+    set->AddCalendarYear(2010);
+    set->SetProfile("GL", "StartYear", "2009");
+    set->AddBalanceRows(2009, 4);
+    set->AddBalanceRows(2010, 4);
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(ClickNode("2010a"));
+    if (editShown) {
+      ASSERT_TRUE(ClickCheck());
+      ASSERT_TRUE(EditCell(4, "2010-03-15"));
+      AnswerOk();  // the success notice
+    }
+    ASSERT_TRUE(ClickOK());
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "13");
+    EXPECT_EQ(StoredProfile("PA", "PeriodCount"), "13");
+    EXPECT_EQ(StoredProfile("GL", "PeriodDates"), dialog::frmFiscal::kTemplate13);
+    EXPECT_EQ(StoredProfile("GL", "PeriodByMonth"), "0");
+    EXPECT_TRUE(BalanceCheckIs(13));
+    EXPECT_EQ(StoredStarts(2010)[2], editShown ? "2010-03-15" : "2010-03-01");
+  }
+
+  // The 12-period calendar start year read back while 2010 (13) is shown.
+  Start(GetParam());
+  set->AddCalendarYear(2009);
+  set->AddCalendarYear(2010, 13);
+  set->SetProfile("GL", "StartYear", "2009");
+  set->AddBalanceRows(2009, 4);
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickNode("2010a"));
+  ASSERT_TRUE(ClickOK());
+  EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "12");
+  EXPECT_EQ(StoredProfile("GL", "PeriodDates"), dialog::frmFiscal::kTemplate12);
+  EXPECT_EQ(StoredProfile("GL", "PeriodByMonth"), "1");
+  EXPECT_TRUE(BalanceCheckIs(12));
+}
+
+// The start period lies among the start year's periods: opt12 brings a start
+// period of 13 down to 12, and OK refuses one outside them, naming the count.
+TEST_P(SavingTest, StartPeriodStaysAmongTheStartYearsPeriods) {
+  Start(GetParam());
+  set->AddCalendarYear(2009, 13);
+  set->AddCalendarYear(2010, 13);
+  set->SetProfile("GL", "StartYear", "2009");
+  set->SetProfile("GL", "StartPeriod", "13");
+  set->AddBalanceRows(2009, 4);
+  ASSERT_TRUE(Open());
+  // Another year's layout leaves the start period alone.
+  ASSERT_TRUE(ClickNode("2010a"));
+  ASSERT_TRUE(ClickNode("2009a"));
+  EXPECT_EQ(form->txtCurPeriod.Text(), "13");
+  ASSERT_TRUE(ClickOpt12());
+  EXPECT_EQ(form->txtCurPeriod.Text(), "12");
+  EXPECT_EQ(form->udCurPeriod.Max(), 12);
+  AnswerOk();  // the success notice
+  ASSERT_TRUE(ClickOK());
+  EXPECT_FALSE(form->IsLoaded());
+  EXPECT_EQ(StoredProfile("GL", "StartPeriod"), "12");
+  EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "12");
+  EXPECT_TRUE(BalanceCheckIs(12));
+
+  struct Case {
+    const char* name;
+    int periods;  // of the start year 2009
+    std::string startPeriod;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {"above the count", 12, "13", "启用会计期间必须在1到12之间。"},
+      {"zero", 12, "0", "启用会计期间必须在1到12之间。"},
+      {"no number", 13, "x", "启用会计期间必须在1到13之间。"},
+      {"a fraction", 13, "2.5", "启用会计期间必须在1到13之间。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(GetParam());
+    ui.ClearEvents();
+    set->AddCalendarYear(2009, c.periods);
+    set->SetProfile("GL", "StartYear", "2009");
+    set->SetProfile("GL", "StartPeriod", c.startPeriod);
+    set->AddBalanceRows(2009, 4);
+    SpoilBalanceCheck();
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(ClickOK());
+    EXPECT_TRUE(form->IsLoaded());
+    EXPECT_FALSE(form->m_bSaveSet);
+    ASSERT_EQ(ui.Notations().size(), 1u);
+    EXPECT_EQ(ui.Notations()[0].text, c.refusal);
+    EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "<none>");
+    EXPECT_TRUE(BalanceCheckIs(1000));
+  }
+}
+
+// A start year whose stored periods are neither 12 nor 13 cannot be described
+// by the check column: OK refuses and writes nothing.
+TEST_P(SavingTest, StartYearOfNeither12Nor13PeriodsIsRefused) {
+  Start(GetParam());
+  for (int p = 1; p <= 10; ++p) {
+    set->AddPeriod(2009, p, platform::DateToDbText(platform::Date::FromYmd(2009, p, 1)),
+                   platform::DateToDbText(platform::Date::FromYmd(2009, p + 1, 0)));
+  }
+  set->AddPeriod(2009, 11, "2009-11-01 00:00:00", "2009-12-31 00:00:00");
+  set->AddCalendarYear(2010, 13);
+  set->SetProfile("GL", "StartYear", "2009");
+  ASSERT_TRUE(Open());
+  // The load rewrites 2009 into 13 periods; 2010 is shown without saving them.
+  AnswerNo();
+  ASSERT_TRUE(ClickNode("2010a"));
+  ASSERT_TRUE(ClickOK());
+  EXPECT_TRUE(form->IsLoaded());
+  ASSERT_EQ(ui.Notations().size(), 1u);
+  EXPECT_EQ(ui.Notations()[0].text, "启用会计年度2009有11个会计期间，只能是12或13个。");
+  EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "<none>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SavingTest, ::testing::ValuesIn(AllEngines()), EngineParamName);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "contracts/save_scope.h"
 #include "dialog_fixture.h"
+#include "platform/date.h"
 #include "platform/error.h"
 
 namespace ostrel::testing {
@@ -138,10 +140,108 @@ TEST_P(DialogEngineTest, StartYearPastTheLastStoredYearIsRefused) {
   EXPECT_EQ(box.icon, platform::MsgIcon::Warning);
   EXPECT_EQ(box.buttons, platform::MsgButtons::Ok);
   EXPECT_TRUE(calls.empty());  // refused before the updater is created
-  EXPECT_EQ(form->txtCurYear.Text(), "2011");
+  EXPECT_EQ(form->txtCurYear.Text(), "2010");  // back on the year shown
   EXPECT_EQ(TreeYears(), YearsFrom(2010, 1));
   EXPECT_EQ(SelectedKey(), "2010a");
   EXPECT_EQ(StoredYears(), (std::vector<int>{2009, 2010}));
+}
+
+// A step that cannot be carried out (the limit, an updater that fails) is
+// settled before anything is asked: the box returns to the year shown, and
+// nothing is saved, added or deleted, also with unsaved edits in the grid.
+TEST_P(DialogEngineTest, RefusedStartYearStepAsksAndSavesNothing) {
+  struct FailingUpdater : contracts::IPeriodUpdater {
+    explicit FailingUpdater(int32_t number) : number(number) {}
+    void ModifyPeriodDate(std::string&, double, std::string&) override {}
+    void AddDate(std::string&, int32_t&) override {
+      throw platform::Error(number, "期间更新失败", "Calvex.clsUpdate");
+    }
+    int32_t number;
+  };
+  struct Case {
+    const char* name;
+    int32_t updaterFailure;  // 0: the real updater
+    int steps;
+    bool edit;
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {"past the last stored year", 0, 1, false, "启用会计年度不能大于2010"},
+      {"past the last stored year, with unsaved edits", 0, 1, true, "启用会计年度不能大于2010"},
+      {"updater fails, with unsaved edits", platform::kErrDatabase, -1, true, "期间更新失败"},
+      {"updater meets a save elsewhere", contracts::kErrLockTimeout, -1, true, "该账套正由其他用户保存，请稍后再试。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(GetParam());
+    set->AddCalendarYear(2009, 13);
+    set->AddCalendarYear(2010, 13);
+    set->SetProfile("GL", "StartYear", "2010");
+    ASSERT_TRUE(Open());
+    if (c.edit) {
+      ASSERT_TRUE(EditCell(3, "2010-02-15"));
+    }
+    const std::vector<std::string> grid = GridDates();
+    ui.ClearEvents();
+    {
+      platform::ScopedRegistryOverride registry;
+      if (c.updaterFailure != 0) {
+        registry.Register(contracts::kProgIdPeriodUpdater,
+                          [number = c.updaterFailure] { return std::make_shared<FailingUpdater>(number); });
+      }
+      AnswerOk();
+      SpinYear(c.steps);
+    }
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.warning});
+    EXPECT_EQ(form->txtCurYear.Text(), "2010");
+    EXPECT_EQ(form->txtCurYear.Tag(), "2010");
+    EXPECT_EQ(SelectedKey(), "2010a");
+    EXPECT_EQ(GridDates(), grid);
+    EXPECT_EQ(StoredYears(), (std::vector<int>{2009, 2010}));
+    EXPECT_EQ(StoredStarts(2010)[1], "2010-02-01");
+    EXPECT_EQ(form->GetProfile("GL", "StartYear"), "2010");
+
+    // OK stores the year the box shows again, with the edits if there were any.
+    if (c.edit) AnswerOk();  // the success notice
+    ASSERT_TRUE(ClickOK());
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_EQ(set->Open()
+                  ->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory='GL' AND FKey='StartYear'")
+                  ->Field(0)
+                  .ToText(),
+              "2010");
+    // A commit removes the years before the start year.
+    EXPECT_EQ(StoredYears(), c.edit ? (std::vector<int>{2010}) : (std::vector<int>{2009, 2010}));
+    EXPECT_EQ(StoredStarts(2010)[1], c.edit ? "2010-02-15" : "2010-02-01");
+  }
+}
+
+// A start year between two stored years that are too close for it cannot be
+// laid out without overlapping one of them: the step is refused like the
+// others, naming both years and the dates, and nothing is added or asked.
+TEST_P(DialogEngineTest, StartYearThatWouldOverlapANeighbourIsNotAdded) {
+  for (int p = 1; p <= 12; ++p) {
+    const platform::Date start = platform::Date::FromYmd(2011, p, 13);
+    const platform::Date end = p < 12 ? platform::Date::FromYmd(2011, p + 1, 12) : platform::Date::FromYmd(2012, 1, 12);
+    set->AddPeriod(2011, p, platform::DateToDbText(start), platform::DateToDbText(end));
+  }
+  set->AddCalendarYear(2013);
+  set->SetProfile("GL", "StartYear", "2013");
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickCheck());
+  ASSERT_TRUE(EditCell(3, "2013-02-15"));
+  const std::vector<std::string> grid = GridDates();
+  ui.ClearEvents();
+
+  AnswerOk();
+  SpinYear(-1);
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"2012年最后一期结束时间(2013-01-12)必须早于2013年第一期开始时间(2013-01-01)！"});
+  EXPECT_EQ(form->txtCurYear.Text(), "2013");
+  EXPECT_EQ(SelectedKey(), "2013a");
+  EXPECT_EQ(GridDates(), grid);
+  EXPECT_EQ(StoredYears(), (std::vector<int>{2011, 2013}));
+  EXPECT_EQ(StoredStarts(2013)[1], "2013-02-01");
 }
 
 TEST_F(DialogTest, SteppingTheYearWithUnsavedEditsAsksFirst) {
@@ -169,21 +269,36 @@ TEST_F(DialogTest, SteppingTheYearWithUnsavedEditsAsksFirst) {
   EXPECT_EQ(SelectedKey(), "2009a");
 }
 
-// Stepping back onto the year shown takes the grid's current dates as the
-// snapshot without reloading them: they count as saved from then on.
-TEST_F(DialogTest, SteppingOntoTheShownYearKeepsTheGrid) {
-  for (int year = 2009; year <= 2010; ++year) set->AddCalendarYear(year, 13);
-  set->SetProfile("GL", "StartYear", "2009");
-  ASSERT_TRUE(Open());
-  ASSERT_TRUE(ClickNode("2010a"));
-  ASSERT_TRUE(EditCell(3, "2010-02-15"));
-  AnswerNo();
-  SpinYear(1);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"是否保存修改？"});
-  EXPECT_EQ(SelectedKey(), "2010a");
-  EXPECT_EQ(GridDates()[1], "2010-02-15");
-  EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
-  EXPECT_EQ(StoredStarts(2010)[1], "2010-02-01");
+// Stepping the start year onto the year shown reloads it: No discards the
+// edits, so that what OK writes afterwards is what the database holds.
+TEST_P(DialogEngineTest, SteppingOntoTheShownYearReloadsIt) {
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "Yes" : "No");
+    Start(GetParam());
+    for (int year = 2009; year <= 2010; ++year) set->AddCalendarYear(year, 13);
+    set->SetProfile("GL", "StartYear", "2009");
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(ClickNode("2010a"));
+    ASSERT_TRUE(EditCell(3, "2010-02-15"));
+    Answer(save ? platform::MsgAnswer::Yes : platform::MsgAnswer::No);
+    if (save) AnswerOk();  // the success notice
+    SpinYear(1);
+    EXPECT_EQ(MessageTexts().front(), "是否保存修改？");
+    EXPECT_EQ(SelectedKey(), "2010a");
+    const std::string stored = save ? "2010-02-15" : "2010-02-01";
+    EXPECT_EQ(StoredStarts(2010)[1], stored);
+    EXPECT_EQ(GridDates()[1], stored);
+    EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+
+    // OK writes the settings of the dates stored.
+    ASSERT_TRUE(ClickOK());
+    EXPECT_FALSE(form->IsLoaded());
+    auto profile = set->Open()->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory='GL' AND FKey='PeriodDates'");
+    ASSERT_FALSE(profile->Eof());
+    EXPECT_EQ(profile->Field(0).ToText().substr(0, 8), save ? "01010215" : "01010201");
+    EXPECT_EQ(StoredStarts(2010)[1], stored);
+    ui.ClearEvents();
+  }
 }
 
 TEST_F(DialogTest, FailuresBeforeTheFillKeepTheDialogShut) {

@@ -419,6 +419,43 @@ TEST_F(ModuleCheckTest, ReceivablesCheckGetsTheEditRecord) {
   }
 }
 
+// The receivables check hears of the earliest edit of the year committed,
+// made since that year was loaded or last committed: not of an edit of
+// another year, saved or dropped before.
+TEST_P(CommitTest, EditRecordDescribesTheYearCommitted) {
+  for (const bool saveFirst : {true, false}) {
+    SCOPED_TRACE(saveFirst ? "the first year's edit was saved" : "the first year's edit was dropped");
+    SetUp();
+    set->SetProfile("GL", "Closed", "1");
+    set->AddCalendarYear(2010);
+    set->AddCalendarYear(2011);
+    RecordingHost host;
+    OpenEditable("2010a");
+    ASSERT_TRUE(EditCell(4, "2010-03-10"));
+    Answer(saveFirst ? platform::MsgAnswer::Yes : platform::MsgAnswer::No);
+    if (saveFirst) AnswerOk();  // the success notice
+    ASSERT_TRUE(ClickNode("2011a"));
+    ASSERT_EQ(host.journal->arpCalls.size(), saveFirst ? 1u : 0u);
+    ASSERT_EQ(form->chkMonth.Value(), 1);
+    ASSERT_TRUE(ClickCheck());
+    ASSERT_TRUE(EditCell(6, "2011-05-10"));
+    AnswerOk();  // the success notice
+    ASSERT_TRUE(ClickOK());
+
+    ASSERT_FALSE(host.journal->arpCalls.empty());
+    const ArpCall& call = host.journal->arpCalls.back();
+    EXPECT_EQ(call.year, 2011.0);
+    EXPECT_EQ(call.period, 5);
+    EXPECT_EQ(platform::DateToText(call.oldBegin), "2011-05-01");
+    EXPECT_EQ(platform::DateToText(call.oldEnd), "2011-05-31");
+    EXPECT_EQ(platform::DateToText(call.newBegin), "2011-05-10");
+    EXPECT_EQ(platform::DateToText(call.newEnd), "2011-05-31");
+    EXPECT_EQ(StoredStarts(2011)[4], "2011-05-10");
+    EXPECT_EQ(StoredStarts(2010)[2], saveFirst ? "2010-03-10" : "2010-03-01");
+    form.reset();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CommitTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
 
 }  // namespace

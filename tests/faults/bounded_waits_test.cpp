@@ -126,6 +126,9 @@ class BoundedWaitTest : public DialogEngineTest {
   void SetUp() override {
     DialogEngineTest::SetUp();
     if (IsSkipped()) return;
+    // Another connection holds the account set while the dialog opens:
+    // reading its findings first would wait as long as the dialog does.
+    SkipInvariantsAtEnd();
     set->AddCalendarYear(2009);
     set->SetProfile("GL", "StartYear", "2009");
     contracts::SetConnectionLockTimeoutMs(1000);

@@ -91,10 +91,16 @@ TEST(PeriodLayoutTest, RefusesStartsThatCannotFormAYear) {
   EXPECT_NO_THROW(LayOutYear(2008, {D(2008, 2, 29), D(2009, 2, 28)}));
 }
 
-TEST(PeriodLayoutTest, ShiftByYearsTurnsLeapDayIntoTwentyEighth) {
+// A leap day moved into a year without one stays out of the year it came
+// from: 1 March forward (the anniversary of a start on 29 February), 28
+// February back.
+TEST(PeriodLayoutTest, ShiftByYearsMovesLeapDayOutOfTheYearItLeaves) {
   EXPECT_EQ(Texts(ShiftByYears({D(2008, 2, 29), D(2008, 3, 29)}, 1)),
-            (std::vector<std::string>{"2009-02-28", "2009-03-29"}));
+            (std::vector<std::string>{"2009-03-01", "2009-03-29"}));
+  EXPECT_EQ(Texts(ShiftByYears({D(2012, 2, 29), D(2012, 3, 29)}, -1)),
+            (std::vector<std::string>{"2011-02-28", "2011-03-29"}));
   EXPECT_EQ(Texts(ShiftByYears({D(2008, 2, 29)}, -4)), (std::vector<std::string>{"2004-02-29"}));
+  EXPECT_EQ(Texts(ShiftByYears({D(2008, 2, 29)}, 4)), (std::vector<std::string>{"2012-02-29"}));
 }
 
 TEST(PeriodLayoutTest, ParsesPeriodDateList) {

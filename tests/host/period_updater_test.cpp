@@ -163,6 +163,8 @@ TEST_P(PeriodUpdaterTest, AddDateLaysOutAMissingYear) {
   const std::vector<std::string> leapStart = {"2008-02-29", "2008-03-29", "2008-04-29", "2008-05-29",
                                               "2008-06-29", "2008-07-29", "2008-08-29", "2008-09-29",
                                               "2008-10-29", "2008-11-29", "2008-12-29", "2009-01-29"};
+  std::vector<std::string> thirteenFrom15th = MonthStarts(2011, 15);
+  thirteenFrom15th.push_back("2011-12-31");
   struct Case {
     const char* name;
     std::function<void(PeriodUpdaterTest&)> store;
@@ -189,18 +191,18 @@ TEST_P(PeriodUpdaterTest, AddDateLaysOutAMissingYear) {
        },
        2010, YearRows(2010, MonthStarts(2010, 15), "2011-01-14")},
       {"equally near years: the earlier",
-       [](PeriodUpdaterTest& t) {
+       [&](PeriodUpdaterTest& t) {
          t.StoreYear(2009, MonthStarts(2009, 15), "2010-01-14");
-         t.m_set->AddCalendarYear(2011);
+         t.StoreYear(2011, thirteenFrom15th, "2012-01-14");
        },
        2010, YearRows(2010, MonthStarts(2010, 15), "2011-01-14")},
       {"leap-day start shifted",
        [&](PeriodUpdaterTest& t) { t.StoreYear(2008, leapStart, "2009-02-28"); },
        2009,
        YearRows(2009,
-                {"2009-02-28", "2009-03-29", "2009-04-29", "2009-05-29", "2009-06-29", "2009-07-29", "2009-08-29",
+                {"2009-03-01", "2009-03-29", "2009-04-29", "2009-05-29", "2009-06-29", "2009-07-29", "2009-08-29",
                  "2009-09-29", "2009-10-29", "2009-11-29", "2009-12-29", "2010-01-29"},
-                "2010-02-27")},
+                "2010-02-28")},
       {"thirteen periods kept",
        [](PeriodUpdaterTest& t) { t.m_set->AddCalendarYear(2009, 13); },
        2010,
@@ -224,6 +226,24 @@ TEST_P(PeriodUpdaterTest, AddDateLaysOutAMissingYear) {
     EXPECT_EQ(others, before) << "other years must stay as they were";
     EXPECT_EQ(ofYear, c.expected);
   }
+}
+
+// A year between two stored ones that are less than two years apart cannot
+// take the nearest one's layout without overlapping the other: nothing is
+// added, and the refusal names the boundary dates as an edit's does.
+TEST_P(PeriodUpdaterTest, AddDateRefusesAYearThatWouldOverlapANeighbour) {
+  StoreYear(2011, MonthStarts(2011, 13), "2012-01-12");
+  m_set->AddCalendarYear(2013);
+  const Rows before = Read("t_PeriodDate");
+  int32_t year = 2012;
+  try {
+    PeriodUpdater().AddDate(m_connectString, year);
+    ADD_FAILURE() << "2012 was added over 2013";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.Number(), platform::kErrUpdaterOverlapsNext);
+    EXPECT_EQ(e.Description(), "2013-01-12 2013 2013-01-01");
+  }
+  EXPECT_EQ(Read("t_PeriodDate"), before);
 }
 
 TEST_P(PeriodUpdaterTest, AddDateLeavesAStoredYearAlone) {
@@ -294,34 +314,58 @@ TEST_P(PeriodUpdaterTest, ListDropsALeftoverWorkTableFirst) {
   EXPECT_EQ(Read("PeriodDate"), YearRows(2009, MonthStarts(2009, 1), "2009-12-31"));
 }
 
-TEST_P(PeriodUpdaterTest, ListRefusesAFirstStartBeforeThePreviousYearsLastPeriod) {
+// Before the previous year's last start: the legacy refusal. Otherwise a year
+// that would overlap its stored neighbours is refused naming the other year;
+// a year that meets them, or leaves a gap, is taken.
+TEST_P(PeriodUpdaterTest, ListRefusesAYearThatWouldOverlapAStoredNeighbour) {
   StoreYear(2008, MonthStarts(2008, 1), "2008-12-31");
   m_set->AddCalendarYear(2009);
+  StoreYear(2010, MonthStarts(2010, 1), "2010-12-31");
   const Rows before = Read("t_PeriodDate");
   struct Case {
     const char* firstStart;
-    bool refused;
+    int periods;  // the later ones a month apart from the first
+    int32_t number;
+    const char* description;
   };
-  const Case cases[] = {{"2008-11-30", true}, {"2008-12-01", false}, {"2008-12-20", false}};
+  const Case cases[] = {
+      {"2008-11-30", 11, platform::kErrUpdaterRefusal, "2008-12-01"},
+      {"2008-12-01", 11, platform::kErrUpdaterOverlapsPrevious, "2008-12-01 2008 2008-12-31"},
+      {"2008-12-31", 12, platform::kErrUpdaterOverlapsPrevious, "2008-12-31 2008 2008-12-31"},
+      {"2009-01-02", 12, platform::kErrUpdaterOverlapsNext, "2010-01-01 2010 2010-01-01"},
+      {"2009-01-01", 12, 0, ""},
+      {"2009-01-01", 11, 0, ""},  // the last period up to the anniversary: no gap inside the year
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.firstStart);
-    // Eleven periods, so that every first start keeps the year within a year.
-    std::vector<std::string> starts = MonthStarts(2009, 1);
-    starts.pop_back();
-    starts[0] = c.firstStart;
+    SCOPED_TRACE(std::string(c.firstStart) + " with " + std::to_string(c.periods) + " periods");
+    std::vector<std::string> starts;
+    const platform::Date first = platform::TextToDate(c.firstStart);
+    for (int i = 0; i < c.periods; ++i) starts.push_back(platform::DateToText(first.AddMonths(i)));
     const auto error = Modify(2009, ListOf(starts));
-    if (c.refused) {
+    if (c.number != 0) {
       ASSERT_TRUE(error.has_value());
-      EXPECT_EQ(error->Number(), platform::kErrUpdaterRefusal);
-      EXPECT_EQ(error->Number(), static_cast<int32_t>(0x800403E9u));
-      EXPECT_EQ(error->Description(), "2008-12-01");
+      EXPECT_EQ(error->Number(), c.number);
+      EXPECT_EQ(error->Description(), c.description);
       EXPECT_FALSE(WorkTableExists());
     } else {
       EXPECT_EQ(FailureText(error), "");
-      EXPECT_EQ(Read("PeriodDate").at(12), std::string("2009 1 ") + c.firstStart + " 2009-01-31");
     }
     EXPECT_EQ(Read("t_PeriodDate"), before);
   }
+  EXPECT_EQ(platform::kErrUpdaterRefusal, static_cast<int32_t>(0x800403E9u));
+}
+
+// The neighbours are the nearest stored years, also when years between are
+// missing.
+TEST_P(PeriodUpdaterTest, TheNeighboursAreTheNearestStoredYears) {
+  StoreYear(2007, MonthStarts(2007, 1), "2007-12-31");
+  m_set->AddCalendarYear(2009);
+  std::vector<std::string> starts;
+  for (int i = 0; i < 12; ++i) starts.push_back(platform::DateToText(platform::Date::FromYmd(2007, 12 + i, 15)));
+  const auto error = Modify(2009, ListOf(starts));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Number(), platform::kErrUpdaterOverlapsPrevious);
+  EXPECT_EQ(error->Description(), "2007-12-15 2007 2007-12-31");
 }
 
 TEST_P(PeriodUpdaterTest, MalformedListFailsWithoutWorkTable) {

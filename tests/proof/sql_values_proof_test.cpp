@@ -214,9 +214,10 @@ TEST_P(BadSqlValue, AStartYearTextThatIsNoYearIsRefusedAndWritesNothing) {
         if (edit) {
           EXPECT_TRUE(ClickCheck());  // calendar months off: the dates become editable
           EXPECT_TRUE(EditCell(4, "2009-03-15"));
-        } else {
-          AnswerOk();  // the warning that SavePro's failure becomes
         }
+        // The warning that SavePro's failure becomes: the start year is
+        // converted before anything is written, the edit's commit included.
+        AnswerOk();
         EXPECT_TRUE(ClickOK());
         const auto boxes = ui.MessageBoxes();
         const auto notations = ui.Notations();

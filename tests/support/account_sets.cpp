@@ -181,4 +181,12 @@ void TestAccountSet::DropTable(const std::string& table) {
   Open()->Execute("DROP TABLE " + table);
 }
 
+void TestAccountSet::Renew() {
+  auto connection = Open();
+  for (const char* table : {"t_PeriodDate", "t_SystemProfile", "ICBal", "PeriodDate"}) {
+    connection->Execute(std::string("DROP TABLE IF EXISTS ") + table);
+  }
+  contracts::CreateAccountSchema(*connection);
+}
+
 }  // namespace ostrel::testing

@@ -46,6 +46,9 @@ class TestAccountSet {
   void SetProfile(const std::string& category, const std::string& key, const std::string& value);
   void AddBalanceRows(int year, int count);  // ICBal rows over periods 1..12
   void DropTable(const std::string& table);
+  // Back to a fresh account set in the same database: the tables go and the
+  // schema is created again. Much cheaper than a new database on PostgreSQL.
+  void Renew();
 
  private:
   TestAccountSet() = default;
