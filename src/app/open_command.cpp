@@ -51,6 +51,7 @@ std::vector<Action> LoadScript(const std::string& file) {
 int RunScripted(ComponentLibrary& library, const std::string& context, const std::string& scriptFile) {
   std::vector<Action> actions = LoadScript(scriptFile);
   Transcript transcript(std::cout);
+  const SaveStagesInTranscript saveStages(transcript);
   ScriptDriver driver(std::move(actions), transcript);
   platform::HeadlessUi ui;
   driver.Attach(ui);

@@ -138,6 +138,48 @@ void Transcript::Error(int line, int32_t number, const std::string& description)
 
 void Transcript::State(const platform::Form& form) { Write(FormState(form)); }
 
+void Transcript::Save(contracts::SaveStage stage) noexcept {
+  const char* name = "begun";
+  switch (stage) {
+    case contracts::SaveStage::Begun:
+      break;
+    case contracts::SaveStage::Committing:
+      name = "committing";
+      break;
+    case contracts::SaveStage::Committed:
+      name = "committed";
+      break;
+    case contracts::SaveStage::RolledBack:
+      name = "rolled back";
+      break;
+    case contracts::SaveStage::OutcomeUnknown:
+      name = "outcome unknown";
+      break;
+  }
+  try {
+    Write({{"event", "save"}, {"stage", name}});
+  } catch (...) {
+    // A transcript that cannot be written must not change the save.
+  }
+}
+
+namespace {
+Transcript* g_saveTranscript = nullptr;
+void WriteSaveStage(contracts::SaveStage stage) noexcept {
+  if (g_saveTranscript != nullptr) g_saveTranscript->Save(stage);
+}
+}  // namespace
+
+SaveStagesInTranscript::SaveStagesInTranscript(Transcript& transcript) {
+  g_saveTranscript = &transcript;
+  contracts::SetSaveStageObserver(WriteSaveStage);
+}
+
+SaveStagesInTranscript::~SaveStagesInTranscript() {
+  contracts::SetSaveStageObserver(nullptr);
+  g_saveTranscript = nullptr;
+}
+
 void Transcript::Result(bool winShow) { Write({{"event", "result"}, {"WinShow", winShow}}); }
 
 }  // namespace ostrel::app

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "contracts/save_scope.h"
 #include "platform/form.h"
 #include "platform/headless_ui.h"
 
@@ -22,9 +23,20 @@ class Transcript {
   void Error(int line, int32_t number, const std::string& description);
   void State(const platform::Form& form);
   void Result(bool winShow);
+  void Save(contracts::SaveStage stage) noexcept;
 
  private:
   std::ostream* m_out;
+};
+
+// Writes every stage of a save's transaction into `transcript` while the
+// object lives (one at a time in a process).
+class SaveStagesInTranscript {
+ public:
+  explicit SaveStagesInTranscript(Transcript& transcript);
+  ~SaveStagesInTranscript();
+  SaveStagesInTranscript(const SaveStagesInTranscript&) = delete;
+  SaveStagesInTranscript& operator=(const SaveStagesInTranscript&) = delete;
 };
 
 // Every control of the form as the person sees it, and the window's caption.

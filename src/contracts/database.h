@@ -29,6 +29,13 @@ struct Statement {
 
 class Dialect;
 
+// The connection to the server broke (the server went away or restarted, the
+// network dropped): nothing more runs on it, only a new connection helps.
+inline constexpr int32_t kErrConnectionLost = static_cast<int32_t>(0x80040E7Du);
+// The connection broke while COMMIT was under way: the server may have
+// committed the transaction or not, and this side cannot tell which.
+inline constexpr int32_t kErrCommitOutcomeUnknown = static_cast<int32_t>(0x80040E7Eu);
+
 // A read-only result held in memory. Field values are Null, a 32-bit or wider
 // whole number (int32 when it fits, else double), a double or a text; dates
 // come as text in the database form "YYYY-MM-DD HH:MM:SS".
@@ -68,6 +75,10 @@ class Connection {
   virtual void Commit() = 0;
   virtual void Rollback() noexcept = 0;  // only when a transaction is still open
   virtual bool InTransaction() const = 0;
+
+  // True once the connection to the server broke (kErrConnectionLost); an
+  // embedded engine never loses it.
+  virtual bool Lost() const noexcept { return false; }
 };
 
 // Rolls back in its destructor unless Commit was called; never throws there.

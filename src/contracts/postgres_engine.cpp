@@ -226,8 +226,18 @@ class PostgresConnection final : public Connection, public TransactionRequired {
   // The server answers COMMIT of a transaction that a failed statement aborted
   // with ROLLBACK; that is a failure, not a commit.
   void Commit() override {
+    if (Lost()) {
+      throw platform::Error(kErrConnectionLost, "the connection to the server was lost before the commit", kSource);
+    }
     if (!InTransaction()) throw platform::Error(platform::kErrInvalidCall, "no transaction is open", kSource);
-    ResultPtr result = Run("COMMIT", {});
+    ResultPtr result;
+    try {
+      result = Run("COMMIT", {});
+    } catch (const platform::Error& error) {
+      // The server may have committed before the connection broke.
+      if (Lost()) throw platform::Error(kErrCommitOutcomeUnknown, error.Description(), kSource);
+      throw;
+    }
     if (std::string_view(PQcmdStatus(result.get())) == "ROLLBACK") {
       // Reached when a step that may fail was skipped after a failed
       // statement: the person sees this, so it is one of our sentences.
@@ -245,6 +255,8 @@ class PostgresConnection final : public Connection, public TransactionRequired {
   }
 
   void RequireTransaction(bool required) noexcept override { m_transactionRequired = required; }
+
+  bool Lost() const noexcept override { return PQstatus(m_conn.get()) == CONNECTION_BAD; }
 
  private:
   ResultPtr Run(std::string_view sql, const Params& params) {
@@ -286,6 +298,7 @@ class PostgresConnection final : public Connection, public TransactionRequired {
       if (state != nullptr && std::string_view(state) == kSqlStateLockNotAvailable) number = kErrLockTimeout;
       if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)) description = primary;
     }
+    if (Lost()) number = kErrConnectionLost;
     if (description.empty()) description = StripTrailingNewlines(PQerrorMessage(m_conn.get()));
     // The server's own text follows our sentence untranslated.
     if (description.empty()) throw platform::Error(number, platform::ErrorText("数据库语句执行失败"), kSource);

@@ -23,6 +23,11 @@ constexpr const char* kSource = "ostrel.SaveScope";
 constexpr const char* kAdvisoryLock = "SELECT pg_advisory_xact_lock(1868919156, hashtext(current_database()))";
 
 std::atomic<int> g_lockTimeoutMs{10000};
+std::atomic<SaveStageObserver> g_stageObserver{nullptr};
+
+void Report(SaveStage stage) noexcept {
+  if (SaveStageObserver observer = g_stageObserver.load()) observer(stage);
+}
 
 struct AmbientState {
   Connection* connection = nullptr;
@@ -104,6 +109,7 @@ class AmbientProxy final : public Connection {
   }
 
   bool InTransaction() const override { return !m_savepoint.empty(); }
+  bool Lost() const noexcept override { return m_state->alive && m_state->connection->Lost(); }
 
  private:
   Connection& Real() {
@@ -149,6 +155,7 @@ SaveScope::SaveScope(Connection& connection, std::string_view connectString)
     Registry()[{m_key, state->owner}] = state;
   }
   RequireTransaction(*m_connection, true);
+  Report(SaveStage::Begun);
 }
 
 SaveScope::~SaveScope() {
@@ -163,14 +170,29 @@ SaveScope::~SaveScope() {
     }
   }
   RequireTransaction(*m_connection, false);
-  if (!m_committed) m_connection->Rollback();
+  if (!m_committed) {
+    m_connection->Rollback();
+    if (!m_outcomeUnknown) Report(SaveStage::RolledBack);
+  }
 }
 
 void SaveScope::Commit() {
   if (m_committed) throw platform::Error(platform::kErrInvalidCall, "the save is already committed", kSource);
-  m_connection->Commit();
+  Report(SaveStage::Committing);
+  try {
+    m_connection->Commit();
+  } catch (const platform::Error& error) {
+    if (error.Number() == kErrCommitOutcomeUnknown) {
+      m_outcomeUnknown = true;
+      Report(SaveStage::OutcomeUnknown);
+    }
+    throw;
+  }
   m_committed = true;
+  Report(SaveStage::Committed);
 }
+
+void SetSaveStageObserver(SaveStageObserver observer) { g_stageObserver = observer; }
 
 std::unique_ptr<Connection> JoinAmbientConnection(std::string_view connectString) {
   std::lock_guard lock(g_mutex);

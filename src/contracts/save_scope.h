@@ -46,7 +46,18 @@ class SaveScope {
   Connection* m_connection;
   std::string m_key;
   bool m_committed = false;
+  bool m_outcomeUnknown = false;
 };
+
+// The stages of a save's transaction, as a transcript of the run records
+// them for support and tests: Begun once the locks are held, Committing just
+// before COMMIT is sent, then Committed, RolledBack (nothing of the save
+// stays), or OutcomeUnknown (the connection broke during COMMIT).
+enum class SaveStage { Begun, Committing, Committed, RolledBack, OutcomeUnknown };
+// Called on the saving thread at each stage; it must not throw and must not
+// use the save's connection. One observer per process; null removes it.
+using SaveStageObserver = void (*)(SaveStage stage) noexcept;
+void SetSaveStageObserver(SaveStageObserver observer);
 
 // The proxy OpenConnection answers for connectString while a SaveScope of the
 // same account set lives on this thread; null otherwise. Other threads get

@@ -205,6 +205,14 @@ void frmFiscal::Form_Activate() {
 
 void frmFiscal::ActivateFromProfile() {
 
+  // Before the reads below, like a year's periods before its load. A lock
+  // wait that ran out ends the activation here, as it would at the first
+  // read below after a second wait.
+  try {
+    if (m_cnConnection) m_saveBaseline.NoteProfile(*m_cnConnection);
+  } catch (const platform::Error& error) {
+    if (error.Number() == contracts::kErrLockTimeout) throw;
+  }
   m_bClosed = GetProfile("GL", "Closed") == "1";
   txtCurYear.SetEnabled(!m_bClosed);
   udCurYear.SetEnabled(!m_bClosed);

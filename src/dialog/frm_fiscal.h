@@ -10,17 +10,21 @@
 //   editing.cpp             qr_CellEvent, CascadePeriodDates, ClearEditRecord
 //   validate_commit.cpp     ValidateAndCommit, OverlapMessage
 //   saving.cpp              SavePro, RebuildBalanceCheck
+//   save_baseline.cpp       what a save may replace, as the dialog last saw it stored
+//   reconnect.cpp           ReconnectIfLost
 //   start_year_settings.cpp ReadStartYearPeriods, StartYearRefusal
 //   tool_tips.cpp           what a period's cells and the locked controls say when pointed at
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "contracts/database.h"
 #include "contracts/period_grid.h"
+#include "dialog/save_baseline.h"
 #include "platform/controls.h"
 #include "platform/date.h"
 #include "platform/error.h"
@@ -167,6 +171,17 @@ class frmFiscal : public platform::Form {
   void SaveYearShown(const std::string& shownKey);
 
   bool m_bActivated = false;  // the profile is read on the first activation only
+
+  // No lost update: what this dialog loaded or last saved, which a save
+  // compares with the database before it writes.
+  SaveBaseline m_saveBaseline;
+  std::vector<int32_t> GuardedYears();  // the start year and the shown year
+  // A connection to the server that broke is replaced once, on the next
+  // save or load; a failure to reconnect reaches the caller.
+  void ReconnectIfLost();
+  // Runs the first statement of a save or load, once more on a new
+  // connection when it failed because the connection had broken.
+  void ReconnectingOnce(const std::function<void()>& firstStep);
   // The start year that txtCurYear showed before the person's latest step,
   // to go back to when the step is refused.
   std::string m_strShownStartYear;

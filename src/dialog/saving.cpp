@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "contracts/dialect.h"
 #include "contracts/host_components.h"
 #include "contracts/save_journal.h"
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
+#include "dialog/save_baseline.h"
 #include "entry/cparse.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
@@ -62,8 +64,9 @@ bool frmFiscal::SavePro() {
   // the rebuild all join it, and any failure or refusal takes all of them back.
   const std::string savedDatesBefore = m_strSavedDates;
   try {
+    ReconnectIfLost();
     std::optional<contracts::SaveScope> scope;
-    if (m_cnConnection) scope.emplace(*m_cnConnection, m_strConnectString);
+    if (m_cnConnection) ReconnectingOnce([&] { scope.emplace(*m_cnConnection, m_strConnectString); });
     // Read inside the lock, so that the journal's "before" is what this save
     // replaces.
     std::optional<contracts::SaveJournal> journal;
@@ -72,10 +75,16 @@ bool frmFiscal::SavePro() {
     bool datesChanged = false;
     std::string message;
     StartYearPeriods startYear;
+    const bool datesDiffer = GetPeriodDates(false) != m_strSavedDates;
     if (qr.RowCount() <= 1) {
       // An empty grid shows no year (none is stored for the start year, or its
       // load failed): the ledger's entries would describe no periods at all.
       message = localisation::FormatResString("启用会计年度%1没有会计期间，不能保存。", {Variant(txtCurYear.Text())});
+    } else if (scope && (datesDiffer || !m_bClosed) &&
+               !m_saveBaseline.Unchanged(*m_cnConnection, GuardedYears(), !m_bClosed)) {
+      // Inside the save's lock: another user saved since this dialog read
+      // what it would now replace.
+      message = GetResString("其他用户已修改了这些会计期间设置，本次修改未保存。请重新打开对话框查看其修改。");
     } else if (!m_bClosed) {
       // Refused before anything is written. The commit below changes the start
       // year only when the grid shows it, so what is read now is what the
@@ -83,7 +92,7 @@ bool frmFiscal::SavePro() {
       startYear = ReadStartYearPeriods();
       message = StartYearRefusal(startYear);
     }
-    if (message.empty() && GetPeriodDates(false) != m_strSavedDates) {
+    if (message.empty() && datesDiffer) {
       datesChanged = true;
       message = ValidateAndCommit();
     }
@@ -138,7 +147,12 @@ bool frmFiscal::SavePro() {
     if (journal && (datesChanged || !m_bClosed)) {
       journal->Append(JournalUserOf(m_sToParse), m_bClosed ? std::nullopt : std::optional(startYear.count));
     }
-    if (scope) scope->Commit();
+    if (scope) {
+      // What this save wrote is what the next one must find.
+      SaveBaseline saved = m_saveBaseline.Reread(*m_cnConnection);
+      scope->Commit();
+      m_saveBaseline = std::move(saved);
+    }
     // The edits are stored: the next commit reports only edits made after it.
     if (datesChanged) ClearEditRecord();
 
@@ -159,9 +173,20 @@ bool frmFiscal::SavePro() {
     // A lock wait ran out: another save of the account set, or a long
     // transaction elsewhere, holds it.
     if (e.Number() == contracts::kErrLockTimeout) e.SetDescription(GetResString("该账套正由其他用户保存，请稍后再试。"));
+    // The server may have stored the save or not; only a fresh look tells.
+    if (e.Number() == contracts::kErrCommitOutcomeUnknown) {
+      e.SetDescription(GetResString("提交保存时与数据库的连接中断，无法确定是否已保存。请重新打开对话框查看结果。"));
+    }
     e.SetSource(e.Source() + kSaveProSource);
     throw;
   }
+}
+
+std::vector<int32_t> frmFiscal::GuardedYears() {
+  std::vector<int32_t> years{platform::RoundToInt32(platform::LeadingNumber(txtCurYear.Text()))};
+  const int32_t shown = platform::RoundToInt32(platform::LeadingNumber(tvwPeriod.Tag()));
+  if (shown != years.front()) years.push_back(shown);
+  return years;
 }
 
 bool frmFiscal::RebuildBalanceCheck(int32_t& flag) {

@@ -121,6 +121,8 @@ void frmFiscal::LoadYearPeriods(int32_t lYear) {
                                                         {platform::Variant(lYear)}),
                           "frmFiscal");
   }
+  ReconnectIfLost();
+  ReconnectingOnce([&] { m_saveBaseline.NoteYear(*m_cnConnection, lYear); });
   m_rsRecords =
       m_cnConnection->Query("SELECT * FROM t_perioddate where fyear=? order by FPeriod", {platform::Variant(lYear)});
 

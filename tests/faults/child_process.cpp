@@ -119,10 +119,45 @@ std::optional<int> ChildProcess::WaitFor(std::chrono::milliseconds limit) {
   }
 }
 
+bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  char buffer[4096];
+  while (m_output.find(text) == std::string::npos) {
+    const auto remaining =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (m_reaped || remaining <= 0) return false;
+    pollfd ready{m_pipe, POLLIN, 0};
+    const int got = ::poll(&ready, 1, static_cast<int>(remaining));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    const ssize_t read = ::read(m_pipe, buffer, sizeof buffer);
+    if (read > 0) {
+      m_output.append(buffer, static_cast<std::size_t>(read));
+    } else if (read == 0 || errno != EINTR) {
+      return m_output.find(text) != std::string::npos;
+    }
+  }
+  return true;
+}
+
+void ChildProcess::ReadAvailable() {
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{m_pipe, POLLIN, 0};
+    const int got = ::poll(&ready, 1, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || (ready.revents & POLLIN) == 0) return;
+    const ssize_t read = ::read(m_pipe, buffer, sizeof buffer);
+    if (read <= 0) return;
+    m_output.append(buffer, static_cast<std::size_t>(read));
+  }
+}
+
 std::vector<std::string> SaverArgs(const std::string& context, const std::string& connectString, int row,
-                                   const std::string& date, int periodSteps, int lockTimeoutMs) {
-  return {OSTREL_FAULT_SAVER,           context, connectString, std::to_string(row), date, std::to_string(periodSteps),
-          std::to_string(lockTimeoutMs)};
+                                   const std::string& date, int periodSteps, int lockTimeoutMs,
+                                   const std::string& layout) {
+  return {OSTREL_FAULT_SAVER,          context, connectString, std::to_string(row), date, std::to_string(periodSteps),
+          std::to_string(lockTimeoutMs), layout};
 }
 
 }  // namespace ostrel::testing

@@ -32,6 +32,11 @@ class ChildProcess {
   int Wait();
   // As Wait, but gives up after `limit`: nothing when the child still runs.
   std::optional<int> WaitFor(std::chrono::milliseconds limit);
+  // Reads the output as it comes until it holds `text`; false when the
+  // child ended or `limit` passed first.
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit);
+  // Reads what output has come so far, without waiting.
+  void ReadAvailable();
   const std::string& Output() const { return m_output; }  // stdout, after Wait
 
  private:
@@ -46,6 +51,7 @@ class ChildProcess {
 
 // The scripted saver's arguments for one save.
 std::vector<std::string> SaverArgs(const std::string& context, const std::string& connectString, int row,
-                                   const std::string& date, int periodSteps, int lockTimeoutMs = 10000);
+                                   const std::string& date, int periodSteps, int lockTimeoutMs = 10000,
+                                   const std::string& layout = "-");
 
 }  // namespace ostrel::testing

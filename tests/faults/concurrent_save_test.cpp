@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "child_process.h"
@@ -24,11 +27,30 @@ namespace {
 using contracts::Engine;
 
 constexpr const char* kBusyText = "该账套正由其他用户保存，请稍后再试。";
+constexpr const char* kConflictText = "其他用户已修改了这些会计期间设置，本次修改未保存。请重新打开对话框查看其修改。";
 
 std::string March(int day) {
   char date[16];
   std::snprintf(date, sizeof date, "2008-03-%02d", day);
   return date;
+}
+
+// What is wrong with the account set as a whole: the invariants of the fault
+// tests on the check column's formula for the stored layout, a ledger whose
+// period count is not the start year's, and every finding of the invariants
+// checker (a round saves at least once, so the ledger's entries are there).
+std::vector<std::string> AccountSetProblems(TestAccountSet& set) {
+  auto connection = set.Open();
+  auto count = connection->Query("SELECT COUNT(*) FROM t_PeriodDate WHERE FYear = 2008");
+  const int periods = static_cast<int>(count->Field(0).ToDouble());
+  std::vector<std::string> problems = CheckInvariants(*connection, periods);
+  auto ledger = connection->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = 'PeriodCount'");
+  if (!ledger->Eof() && ledger->Field(0).ToText() != std::to_string(periods)) {
+    problems.push_back("GL PeriodCount " + ledger->Field(0).ToText() + " with " + std::to_string(periods) +
+                       " periods stored");
+  }
+  for (const std::string& finding : AccountSetFindings(*connection)) problems.push_back(finding);
+  return problems;
 }
 
 class ConcurrentSaveTest : public DialogEngineTest {
@@ -48,54 +70,99 @@ class ConcurrentSaveTest : public DialogEngineTest {
   }
 };
 
-TEST_P(ConcurrentSaveTest, TwoSavesAtOnceNeverMixAndNoneIsLost) {
-  constexpr int kPairs = 6;
-  int mixed = 0;
-  int lost = 0;
-  int bothSaved = 0;
-  for (int pair = 0; pair < kPairs; ++pair) {
-    SCOPED_TRACE("pair " + std::to_string(pair));
-    set->SetProfile("GL", "StartPeriod", "1");
-    const std::string dateA = March(2 + 2 * pair);
-    const std::string dateB = March(3 + 2 * pair);
-    // A types a date; B types another and also moves the start period, so a
-    // mixture of the two (one's periods with the other's profile) shows.
-    ChildProcess a(SaverArgs(set->Context(), set->ConnectString(), 4, dateA, 0));
-    ChildProcess b(SaverArgs(set->Context(), set->ConnectString(), 4, dateB, 1));
-    const int codeA = a.Wait();
-    const int codeB = b.Wait();
-    for (const auto* child : {&a, &b}) {
-      const int code = child == &a ? codeA : codeB;
-      if (code == 0) continue;
-      if (code == 3 && child->Output().find(kBusyText) != std::string::npos) continue;
-      ++lost;
-      ADD_FAILURE() << "a save was neither done nor refused clearly: " << child->Output();
+// Rounds of two and of four dialogs open on one account set at once, each
+// saving a different change: the layout (12 <-> 13), the start period, the
+// start of period 3, the start of period 5. A connection holding the save's
+// lock keeps every save waiting until all dialogs show what was stored, so
+// that each one saves over a state another may change first. Every save is
+// done whole or refused and told; every save reported done is in the
+// database (no lost update); the account set stays consistent.
+TEST_P(ConcurrentSaveTest, ConcurrentDialogsLoseNoUpdateAndTellEveryRefusal) {
+  constexpr int kRoundsPerSize = 6;
+  struct Tally {
+    int rounds = 0;
+    int saved = 0;
+    int told = 0;
+    int lost = 0;
+    int inconsistent = 0;
+    int untold = 0;
+  };
+  std::map<int, Tally> tallies;
+  for (const int dialogs : {2, 4}) {
+    Tally& tally = tallies[dialogs];
+    for (int round = 0; round < kRoundsPerSize; ++round) {
+      SCOPED_TRACE(std::to_string(dialogs) + " dialogs, round " + std::to_string(round));
+      ++tally.rounds;
+      set->SetProfile("GL", "StartPeriod", "1");
+      const int periodsBefore = static_cast<int>(StoredStarts(2008).size());
+      const std::string layout = periodsBefore == 12 ? "13" : "12";
+      const std::string date3 = March(2 + round);
+      const std::string date5 = "2008-05-" + March(10 + round).substr(8);
+      struct Saver {
+        std::unique_ptr<ChildProcess> child;
+        std::function<bool()> changeStored;  // the saver's own change is in the database
+      };
+      std::vector<Saver> savers;
+      const auto start = [&](int row, const std::string& date, int steps, const std::string& toLayout,
+                             std::function<bool()> stored) {
+        savers.push_back({std::make_unique<ChildProcess>(
+                              SaverArgs(set->Context(), set->ConnectString(), row, date, steps, 10000, toLayout)),
+                          std::move(stored)});
+      };
+      {
+        auto holder = set->Open();
+        contracts::SaveScope lock(*holder, set->ConnectString());
+        // The lost-update pair of every round: a layout saver against a
+        // saver that only steps the start period.
+        start(4, "-", 0, layout, [&] { return static_cast<int>(StoredStarts(2008).size()) != periodsBefore; });
+        start(4, "-", 1, "-", [&] {
+          return Stored("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = ?", "StartPeriod") == "2";
+        });
+        if (dialogs == 4) {
+          start(4, date3, 0, "-", [&] { return StoredStarts(2008).at(2) == date3; });
+          start(6, date5, 0, "-", [&] { return StoredStarts(2008).at(4) == date5; });
+        }
+        for (auto& saver : savers) {
+          EXPECT_TRUE(saver.child->WaitForOutput("ready\n", std::chrono::seconds(60))) << saver.child->Output();
+        }
+      }
+      int savedThisRound = 0;
+      for (auto& saver : savers) {
+        const int code = saver.child->Wait();
+        const std::string& output = saver.child->Output();
+        if (code == 0) {
+          ++tally.saved;
+          ++savedThisRound;
+          if (!saver.changeStored()) {
+            ++tally.lost;
+            ADD_FAILURE() << "a save reported done is not in the database: " << output;
+          }
+        } else if (code == 3 && (output.find(kConflictText) != std::string::npos ||
+                                 output.find(kBusyText) != std::string::npos)) {
+          ++tally.told;
+        } else {
+          ++tally.untold;
+          ADD_FAILURE() << "a save was neither done nor refused clearly (exit " << code << "): " << output;
+        }
+      }
+      EXPECT_GE(savedThisRound, 1) << "no save went through";
+      const auto problems = AccountSetProblems(*set);
+      if (!problems.empty()) ++tally.inconsistent;
+      for (const auto& problem : problems) ADD_FAILURE() << problem;
     }
-    if (codeA == 0 && codeB == 0) ++bothSaved;
-
-    const std::string start = Stored(
-        "SELECT FStartDate FROM t_PeriodDate WHERE FYear = 2008 AND FPeriod = ?", 3);
-    const std::string period = Stored("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = ?",
-                                      "StartPeriod");
-    // Whichever save committed last decides the state, with the start period
-    // that save itself wrote (a save that opened after the other had finished
-    // starts from the other's period).
-    const bool isA = start.rfind(dateA, 0) == 0 && a.Output().find("saved period=" + period + "\n") == 0;
-    const bool isB = start.rfind(dateB, 0) == 0 && b.Output().find("saved period=" + period + "\n") == 0;
-    if (!(isA && codeA == 0) && !(isB && codeB == 0)) {
-      ++mixed;
-      ADD_FAILURE() << "mixed: start " << start << ", start period " << period << "; A " << a.Output() << "B "
-                    << b.Output();
-    }
-    for (const auto& problem : CheckInvariants(*set->Open(), 12)) ADD_FAILURE() << problem;
   }
-  const std::string report = std::to_string(kPairs) + " concurrent pairs, " + std::to_string(mixed) + " mixed, " +
-                             std::to_string(lost) + " lost";
-  std::cout << "[ faults ] " << EngineName(GetParam()) << " " << report << " (" << bothSaved
-            << " pairs both saved)" << std::endl;
-  RecordProperty("concurrent", report);
-  EXPECT_EQ(mixed, 0);
-  EXPECT_EQ(lost, 0);
+  for (const auto& [dialogs, tally] : tallies) {
+    const std::string report = std::to_string(tally.rounds) + " rounds of " + std::to_string(dialogs) +
+                               " dialogs: " + std::to_string(tally.saved) + " saved, " + std::to_string(tally.told) +
+                               " refused and told, " + std::to_string(tally.untold) + " not told, " +
+                               std::to_string(tally.lost) + " lost updates, " + std::to_string(tally.inconsistent) +
+                               " inconsistent account sets";
+    std::cout << "[ faults ] " << EngineName(GetParam()) << " " << report << std::endl;
+    RecordProperty("concurrent " + std::to_string(dialogs), report);
+    EXPECT_EQ(tally.lost, 0);
+    EXPECT_EQ(tally.untold, 0);
+    EXPECT_EQ(tally.inconsistent, 0);
+  }
 }
 
 // Another connection holds a transaction on ICBal for longer than the save
@@ -136,6 +203,95 @@ TEST_P(ConcurrentSaveTest, LongTransactionOnTheBalanceTableEndsTheSaveWithAMessa
   EXPECT_LT(waited, std::chrono::seconds(8));
   EXPECT_EQ(TakeSnapshot(*set->Open()), before);
   EXPECT_FALSE(form->m_bSaveSet);
+}
+
+// Two people open the dialog on one account set; the first saves, then the
+// second, whose dialog still shows what was stored before. Writing the
+// second save would undo the first (or leave 13 periods stored with a ledger
+// and check column of 12): it is refused with a message, nothing of it is
+// written, and the dialog stays open.
+TEST_P(ConcurrentSaveTest, ASaveOverAnotherUsersSaveIsRefusedAndTold) {
+  using Change = std::function<void(ConcurrentSaveTest&)>;
+  const Change layout13 = [](ConcurrentSaveTest& t) {
+    ASSERT_TRUE(t.ClickCheck());
+    ASSERT_TRUE(t.ClickOpt13());
+  };
+  const Change stepPeriod = [](ConcurrentSaveTest& t) { t.SpinPeriod(1); };
+  const Change date4 = [](ConcurrentSaveTest& t) {
+    ASSERT_TRUE(t.ClickCheck());
+    ASSERT_TRUE(t.EditCell(4, March(10)));
+  };
+  const Change date6 = [](ConcurrentSaveTest& t) {
+    ASSERT_TRUE(t.ClickCheck());
+    ASSERT_TRUE(t.EditCell(6, "2008-05-12"));
+  };
+  const struct {
+    const char* name;
+    Change first;
+    bool firstChangesDates;  // then a success box follows its save
+    Change second;
+  } cases[] = {
+      {"layout saver, then profile-only saver", layout13, true, stepPeriod},
+      {"profile-only saver, then layout saver", stepPeriod, false, layout13},
+      {"two savers of different periods", date4, true, date6},
+      {"two profile-only savers", stepPeriod, false, stepPeriod},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Start(GetParam());
+    set->AddCalendarYear(2008);
+    set->AddCalendarYear(2009);
+    set->SetProfile("GL", "StartYear", "2008");
+    set->SetProfile("GL", "StartPeriod", "1");
+    set->AddBalanceRows(2009, 50);
+
+    ASSERT_TRUE(Open());
+    auto second = std::make_unique<dialog::frmFiscal>();
+    second->m_sToParse = set->Context();
+    second->m_strConnectString = set->ConnectString();
+    std::swap(form, second);
+    ASSERT_TRUE(Open());
+    std::swap(form, second);
+
+    row.first(*this);
+    if (HasFatalFailure()) return;
+    if (row.firstChangesDates) AnswerOk();
+    ASSERT_TRUE(ClickOK());
+    ASSERT_FALSE(form->IsLoaded()) << "the first save did not go through";
+    const AccountSnapshot first = TakeSnapshot(*set->Open());
+
+    std::swap(form, second);
+    row.second(*this);
+    if (HasFatalFailure()) return;
+    const std::size_t notations = ui.Notations().size();
+    ASSERT_TRUE(ClickOK());
+    EXPECT_TRUE(form->IsLoaded()) << "the second save went through over the first";
+    ASSERT_EQ(ui.Notations().size(), notations + 1) << "the person was not told";
+    EXPECT_EQ(ui.Notations().back().text, kConflictText);
+    EXPECT_FALSE(form->m_bSaveSet);
+    EXPECT_EQ(TakeSnapshot(*set->Open()), first) << TakeSnapshot(*set->Open()).Difference(first);
+    const int multiplier = static_cast<int>(StoredStarts(2008).size());
+    for (const auto& problem : CheckInvariants(*set->Open(), multiplier)) ADD_FAILURE() << problem;
+    form.reset();
+    second.reset();
+  }
+}
+
+// A dialog that saved before (Yes to "是否保存修改？" on leaving a year) and
+// saves again finds its own save, not another user's.
+TEST_P(ConcurrentSaveTest, TheDialogsOwnEarlierSaveIsNoConflict) {
+  set->SetProfile("GL", "StartPeriod", "1");
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickCheck());
+  ASSERT_TRUE(EditCell(4, March(11)));
+  AnswerYes();
+  AnswerOk();
+  ASSERT_TRUE(ClickNode("2009a"));
+  ASSERT_EQ(StoredStarts(2008).at(2), March(11));
+  SpinPeriod(1);
+  ASSERT_TRUE(ClickOK());
+  EXPECT_FALSE(form->IsLoaded()) << MessageTexts().back();
+  EXPECT_EQ(Stored("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = ?", "StartPeriod"), "2");
 }
 
 // A wait that runs out outside a save (opening the account set while the year

@@ -1,12 +1,12 @@
 // One scripted save through the dialog, in a process of its own, for the kill
 // and concurrency tests:
-//   ostrel_fault_saver CONTEXT CONNECTSTRING ROW DATE PERIOD_STEPS [LOCK_TIMEOUT_MS]
-// opens the dialog as the host does, types DATE into the start date of grid
-// row ROW (nothing when DATE is "-") after stepping the start period
-// PERIOD_STEPS times up, presses OK and answers every box with OK. Prints one line:
-// "saved period=<start period saved>", "told: <text>" (a message box or
-// notation kept the dialog open)
-// or "failed: <text>", and exits 0, 3 or 4.
+//   ostrel_fault_saver CONTEXT CONNECTSTRING ROW DATE PERIOD_STEPS [LOCK_TIMEOUT_MS [LAYOUT]]
+// opens the dialog as the host does, steps the start period PERIOD_STEPS
+// times up, switches to LAYOUT periods ("12" or "13"; nothing when "-"),
+// types DATE into the start date of grid row ROW (nothing when DATE is "-"),
+// prints "ready", presses OK and answers every box with OK. Then prints one
+// line: "saved period=<start period saved>", "told: <text>" (a message box or
+// notation kept the dialog open) or "failed: <text>", and exits 0, 3 or 4.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -24,10 +24,11 @@
 int main(int argc, char** argv) {
   using namespace ostrel;
   if (argc < 6) {
-    std::cerr << "usage: ostrel_fault_saver CONTEXT CONNECTSTRING ROW DATE PERIOD_STEPS [LOCK_TIMEOUT_MS]\n";
+    std::cerr << "usage: ostrel_fault_saver CONTEXT CONNECTSTRING ROW DATE PERIOD_STEPS [LOCK_TIMEOUT_MS [LAYOUT]]\n";
     return 2;
   }
   if (argc > 6) contracts::SetSaveLockTimeoutMs(std::atoi(argv[6]));
+  const std::string layout = argc > 7 ? argv[7] : "-";
   try {
     host::RegisterHostComponents();
     host::RegisterLanguageComponents();
@@ -47,6 +48,14 @@ int main(int argc, char** argv) {
     // The period first: stepping it may reload the grid, which would drop a
     // date typed before.
     for (int steps = std::atoi(argv[5]); steps > 0; --steps) form.udCurPeriod.UserClickUp();
+    if (layout != "-") {
+      if (form.chkMonth.Value() != 0) form.chkMonth.UserClick();
+      platform::OptionButton& option = layout == "13" ? form.opt13 : form.opt12;
+      if (!option.UserClick()) {
+        std::cout << "failed: " << option.Name() << " is disabled" << std::endl;
+        return 4;
+      }
+    }
     const std::string date = argv[4];
     if (date != "-") {
       if (form.chkMonth.Value() != 0) form.chkMonth.UserClick();
@@ -58,6 +67,7 @@ int main(int argc, char** argv) {
       form.qr.TypeText(date);
       form.qr.EndEdit();
     }
+    std::cout << "ready" << std::endl;
     form.cmdOK.UserClick();
     if (!form.IsLoaded()) {
       // The start period this save wrote: it is the one the dialog read when it

@@ -1,15 +1,18 @@
-// The whole save path under injected faults: a person edits a start date and
-// presses OK while the k-th statement (or, on SQLite, the n-th file write)
-// fails. After every fault the account set is as it was before the save or as
-// the save leaves it (with a journal entry exactly when it committed), its
-// invariants hold, the person was told, and the same
-// OK pressed again saves.
+// The whole save path under injected faults: a person edits a start date, or
+// switches the layout (12 <-> 13), and presses OK while the k-th statement
+// (or, on SQLite, the n-th file write) fails. The same save runs cleanly on a
+// twin account set first; after every fault the account set is as it was
+// before the save or as the clean save left the twin, its invariants hold,
+// the person was told, and the same OK pressed again reaches the twin's state.
+// The save's journal entry exists exactly when the save committed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "contracts/dialect.h"
 #include "contracts/fault_injection.h"
@@ -34,17 +37,31 @@ struct SweepTally {
   }
 };
 
+// The change the person makes before OK: a typed start date, or the other
+// layout (12 <-> 13, which rebuilds the check column).
+enum class Edit { Date, Layout };
+
+const char* EditName(Edit edit) { return edit == Edit::Date ? "date" : "layout"; }
+
+void Fill(TestAccountSet& set) {
+  set.AddCalendarYear(2008);
+  set.AddCalendarYear(2009);
+  set.AddCalendarYear(2010);
+  set.SetProfile("GL", "StartYear", "2008");
+  set.SetProfile("GL", "StartPeriod", "1");
+  set.AddBalanceRows(2009, 30);
+}
+
 class FaultSweepTest : public DialogEngineTest {
  protected:
   void SetUp() override {
     DialogEngineTest::SetUp();
     if (IsSkipped()) return;
-    set->AddCalendarYear(2008);
-    set->AddCalendarYear(2009);
-    set->AddCalendarYear(2010);
-    set->SetProfile("GL", "StartYear", "2008");
-    set->SetProfile("GL", "StartPeriod", "1");
-    set->AddBalanceRows(2009, 30);
+    Fill(*set);
+    // The twin takes every save cleanly, one step ahead: what it holds after
+    // a round is what the faulted save must leave when it goes through.
+    twin = TestAccountSet::Create(GetParam());
+    Fill(*twin);
   }
   void TearDown() override {
     contracts::ClearStatementFault();
@@ -52,9 +69,14 @@ class FaultSweepTest : public DialogEngineTest {
     DialogEngineTest::TearDown();
   }
 
-  // A fresh dialog on the account set, on the start year 2008, with one start
-  // date typed that differs from the stored one.
-  void OpenAndEdit(int round) {
+  int StoredPeriods(TestAccountSet& account) {
+    auto records = account.Open()->Query("SELECT COUNT(*) FROM t_PeriodDate WHERE FYear = 2008");
+    return static_cast<int>(records->Field(0).ToDouble());
+  }
+
+  // A fresh dialog on the account set, on the start year 2008, with the
+  // round's change made.
+  void OpenAndEdit(int round, Edit edit = Edit::Date) {
     form = std::make_unique<dialog::frmFiscal>();
     form->m_sToParse = set->Context();
     form->m_strConnectString = set->ConnectString();
@@ -62,21 +84,38 @@ class FaultSweepTest : public DialogEngineTest {
     if (form->chkMonth.Value() != 0) {
       ASSERT_TRUE(ClickCheck());
     }
+    if (edit == Edit::Layout) {
+      ASSERT_TRUE(form->qr.RowCount() == 13 ? ClickOpt13() : ClickOpt12());
+      return;
+    }
     char date[16];
     std::snprintf(date, sizeof date, "2008-03-%02d", 2 + round % 26);
     ASSERT_TRUE(EditCell(4, date));
   }
 
+  // The round's save, without a fault, on the twin: its state after.
+  AccountSnapshot CleanSave(int round, Edit edit) {
+    std::swap(set, twin);
+    OpenAndEdit(round, edit);
+    AnswerOk();
+    EXPECT_TRUE(ClickOK());
+    EXPECT_FALSE(form->IsLoaded()) << "the clean save did not go through";
+    AccountSnapshot reference = TakeSnapshot(*set->Open());
+    std::swap(set, twin);
+    return reference;
+  }
+
   std::size_t Told() const { return ui.MessageBoxes().size() + ui.Notations().size(); }
 
   // Presses OK with `arm` arming a fault; answers whether the fault struck.
-  // Checks the state after it, then retries with the fault cleared.
-  bool Attempt(int round, const std::function<void()>& arm, const std::function<bool()>& struck,
+  // The state after it must be the old one or the clean save's; a retry with
+  // the fault cleared must then reach the clean save's.
+  bool Attempt(int round, Edit edit, const std::function<void()>& arm, const std::function<bool()>& struck,
                SweepTally& tally) {
-    OpenAndEdit(round);
-    auto connection = set->Open();
-    const AccountSnapshot before = TakeSnapshot(*connection);
-    connection.reset();
+    const AccountSnapshot reference = CleanSave(round, edit);
+    OpenAndEdit(round, edit);
+    const AccountSnapshot before = TakeSnapshot(*set->Open());
+    const std::vector<std::string> findingsBefore = AccountSetFindings(*set->Open());
 
     const std::size_t toldBefore = Told();
     AnswerOk();
@@ -86,6 +125,9 @@ class FaultSweepTest : public DialogEngineTest {
     contracts::ClearSqliteIoFault();
     if (!struck()) {
       EXPECT_FALSE(form->IsLoaded()) << "a save without a fault did not go through";
+      const AccountSnapshot saved = TakeSnapshot(*set->Open());
+      EXPECT_EQ(saved, reference) << "the save differs from the same clean save";
+      EXPECT_EQ(saved.journal, reference.journal) << "the save's journal entry differs from the clean save's";
       return false;
     }
     ++tally.injected;
@@ -94,41 +136,60 @@ class FaultSweepTest : public DialogEngineTest {
       EXPECT_GT(Told(), toldBefore) << "round " << round << ": the person was not told";
     }
 
-    connection = set->Open();
+    auto connection = set->Open();
     const AccountSnapshot fault = TakeSnapshot(*connection);
-    for (const auto& problem : CheckInvariants(*connection, 12)) ADD_FAILURE() << "round " << round << ": " << problem;
-    connection.reset();
-
-    if (saved) {
-      ++tally.swallowed;
-    } else {
-      if (ui.PendingAnswers() == 0) AnswerOk();
-      EXPECT_TRUE(ClickOK());
-      if (form->IsLoaded()) {
-        ADD_FAILURE() << "round " << round << ": the retry did not save: " << MessageTexts().back();
-        return true;
-      }
-      ++tally.retriesOk;
+    const int multiplier = StoredPeriods(*set);
+    for (const auto& problem : CheckInvariants(*connection, multiplier)) {
+      ADD_FAILURE() << "round " << round << ": " << problem;
     }
-    connection = set->Open();
-    const AccountSnapshot after = TakeSnapshot(*connection);
-    for (const auto& problem : CheckInvariants(*connection, 12)) ADD_FAILURE() << "after round " << round << ": " << problem;
-    if (saved) ++tally.retriesOk;  // nothing to retry: the save is whole
-    if (!(fault == before) && !(fault == after)) {
+    // The state before the first save may lack ledger entries; a fault must
+    // add no finding to it, and a save that went through leaves none.
+    for (const std::string& finding : AccountSetFindings(*connection)) {
+      if (saved || std::find(findingsBefore.begin(), findingsBefore.end(), finding) == findingsBefore.end()) {
+        ADD_FAILURE() << "round " << round << ": " << finding;
+      }
+    }
+    connection.reset();
+    if (!(fault == before) && !(fault == reference)) {
       ++tally.partial;
       ADD_FAILURE() << "round " << round << ": partial save:\n" << fault.Difference(before);
     }
-    // A journal entry exists exactly when the save committed, and each round
-    // commits one save: the struck one or its retry.
-    if (fault == before) {
-      EXPECT_EQ(fault.journal, before.journal) << "round " << round << ": a save that did not commit left an entry";
-    } else {
-      EXPECT_EQ(fault.journalEntries, before.journalEntries + 1) << "round " << round << ": a committed save";
-      EXPECT_EQ(fault.journal.substr(0, before.journal.size()), before.journal) << "round " << round;
+    // A journal entry exists exactly when the save committed: the old state
+    // keeps the old journal, the clean save's state has the twin's (the same
+    // saves by the same user, without their times).
+    EXPECT_EQ(fault.journal, fault == before ? before.journal : reference.journal)
+        << "round " << round << ": the journal does not match whether the save committed";
+    if (saved && !(fault == reference)) {
+      ADD_FAILURE() << "round " << round << ": a save that went through differs from the clean one:\n"
+                    << fault.Difference(reference);
     }
-    EXPECT_EQ(after.journalEntries, before.journalEntries + 1) << "round " << round;
-    EXPECT_NE(before, after) << "round " << round << ": the save changed nothing";
-    tally.rowsLost += RowsLost(before, after, fault);
+    tally.rowsLost += RowsLost(before, reference, fault);
+
+    if (saved) {
+      ++tally.swallowed;
+      ++tally.retriesOk;  // nothing to retry: the save is whole
+      return true;
+    }
+    if (ui.PendingAnswers() == 0) AnswerOk();
+    EXPECT_TRUE(ClickOK());
+    if (form->IsLoaded()) {
+      ADD_FAILURE() << "round " << round << ": the retry did not save: " << MessageTexts().back();
+      return true;
+    }
+    connection = set->Open();
+    const AccountSnapshot after = TakeSnapshot(*connection);
+    for (const auto& problem : CheckInvariants(*connection, StoredPeriods(*set))) {
+      ADD_FAILURE() << "after round " << round << ": " << problem;
+    }
+    for (const std::string& finding : AccountSetFindings(*connection)) {
+      ADD_FAILURE() << "after round " << round << ": " << finding;
+    }
+    EXPECT_EQ(after.journal, reference.journal) << "round " << round << ": the retry's journal entry";
+    if (after == reference) {
+      ++tally.retriesOk;
+    } else {
+      ADD_FAILURE() << "round " << round << ": the retry differs from the clean save:\n" << after.Difference(reference);
+    }
     return true;
   }
 
@@ -142,18 +203,24 @@ class FaultSweepTest : public DialogEngineTest {
     EXPECT_EQ(tally.rowsLost, 0);
     EXPECT_EQ(tally.retriesOk, tally.injected);
   }
+
+  std::unique_ptr<TestAccountSet> twin;
 };
 
 TEST_P(FaultSweepTest, EveryFailingStatementLeavesTheOldOrTheNewState) {
-  SweepTally tally;
-  for (int k = 1; k < 1000; ++k) {
-    SCOPED_TRACE("k = " + std::to_string(k));
-    const bool struck = Attempt(
-        k, [k] { contracts::FailStatementAfter(k); }, [] { return contracts::StatementFaultStruck(); }, tally);
-    if (HasFatalFailure()) return;
-    if (!struck) break;
+  for (const Edit edit : {Edit::Date, Edit::Layout}) {
+    SCOPED_TRACE(EditName(edit));
+    SweepTally tally;
+    for (int k = 1; k < 1000; ++k) {
+      SCOPED_TRACE("k = " + std::to_string(k));
+      const bool struck = Attempt(
+          k, edit, [k] { contracts::FailStatementAfter(k); }, [] { return contracts::StatementFaultStruck(); },
+          tally);
+      if (HasFatalFailure()) return;
+      if (!struck) break;
+    }
+    ExpectClean(tally, std::string("statement faults, ") + EditName(edit));
   }
-  ExpectClean(tally, "statement faults");
 }
 
 // The VFS shim is installed for the test's lifetime only.
@@ -170,21 +237,25 @@ class FileFaultSweepTest : public FaultSweepTest {};
 
 TEST_P(FileFaultSweepTest, EveryFailingFileWriteLeavesTheOldOrTheNewState) {
   ScopedFaultVfs vfs;
-  // Rounds are counted across both passes: each round types a date that
+  // Rounds are counted across every pass: each round types a date that
   // differs from the one the round before saved, so that every save writes.
   int round = 0;
-  for (const bool persistent : {false, true}) {
-    SCOPED_TRACE(persistent ? "from then on" : "once");
-    SweepTally tally;
-    for (int n = 1; n < 1000; ++n) {
-      SCOPED_TRACE("n = " + std::to_string(n));
-      const bool struck = Attempt(
-          ++round, [n, persistent] { contracts::FailSqliteIoAfter(n, persistent); },
-          [] { return contracts::SqliteIoFaultStruck(); }, tally);
-      if (HasFatalFailure()) return;
-      if (!struck) break;
+  for (const Edit edit : {Edit::Date, Edit::Layout}) {
+    for (const bool persistent : {false, true}) {
+      const std::string what =
+          std::string(persistent ? "I/O faults from then on, " : "I/O faults once, ") + EditName(edit);
+      SCOPED_TRACE(what);
+      SweepTally tally;
+      for (int n = 1; n < 1000; ++n) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        const bool struck = Attempt(
+            ++round, edit, [n, persistent] { contracts::FailSqliteIoAfter(n, persistent); },
+            [] { return contracts::SqliteIoFaultStruck(); }, tally);
+        if (HasFatalFailure()) return;
+        if (!struck) break;
+      }
+      ExpectClean(tally, what);
     }
-    ExpectClean(tally, persistent ? "I/O faults from then on" : "I/O faults once");
   }
 }
 

@@ -1,13 +1,17 @@
 // Saves killed at random moments: the launcher `ostrel` runs the whole save
-// headless from a script (a person types a start date, presses OK and answers
-// the success box) on an account set with 300,000 balance rows. After a
+// headless from a script (a person types a start date or switches the layout
+// between 12 and 13 periods, presses OK and answers the success box) on an
+// account set with 300,000 balance rows. After a
 // random delay, from the second half of the dialog's opening to the end of a
 // timed whole run, the launcher gets SIGKILL; on PostgreSQL every other round
 // the server crashes instead (the postmaster and its backends get SIGKILL)
 // and is started again. After every kill the account set is as before the
 // save or as the save leaves it, its invariants hold, and the same save run
 // again succeeds and leaves nothing behind. A save the launcher reported as
-// done before the server crashed must still be there after the restart.
+// done before the server crashed must still be there after the restart, and
+// one it reported as failed (without an unknown outcome) must not be. The
+// transcript's save events tell how many kills struck inside the save's
+// transaction.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -50,34 +54,64 @@ void FillDemo(TestAccountSet& set) {
   set.AddCalendarYear(2009);
   set.SetProfile("GL", "StartYear", "2008");
   set.SetProfile("GL", "StartPeriod", "1");
+  // Non-zero amounts in every row, so that a lost or torn row shows.
+  const std::string columns =
+      "INSERT INTO ICBal (FYear, FPeriod, FAccountID, FCurrencyID, FBeginBalance, FDebit, FCredit, FEndBalance) "
+      "SELECT 2009, i % 12 + 1, i, 1 + i % 2, 1000.25 + i * 7.5, 10.5 * (i % 9), 3.75 * (i % 5), "
+      "1000.25 + i * 7.5 + 10.5 * (i % 9) - 3.75 * (i % 5) ";
   auto connection = set.Open();
   if (set.GetEngine() == Engine::SQLite) {
-    connection->Execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO ICBal (FYear, FPeriod, FAccountID) SELECT 2009, i % 12 + 1, i FROM n",
-        {kBalanceRows});
+    connection->Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) " + columns +
+                            "FROM n",
+                        {kBalanceRows});
   } else {
-    connection->Execute(
-        "INSERT INTO ICBal (FYear, FPeriod, FAccountID) SELECT 2009, i % 12 + 1, i FROM generate_series(1, ?) AS i",
-        {kBalanceRows});
+    connection->Execute(columns + "FROM generate_series(1, ?) AS i", {kBalanceRows});
   }
 }
 
-// Every round moves period 3 of 2008 to another day, never the 1st, so that
-// each save changes the dates and none gives calendar months again.
+// A date round moves period 3 of 2008 to another day, never the 1st, so that
+// each such save changes the dates and none gives calendar months.
 std::string DateOf(int round) {
   char date[16];
   std::snprintf(date, sizeof date, "2008-03-%02d", 2 + round % 26);
   return date;
 }
 
-// The save as a person does it. The account set starts with calendar months,
-// where the grid is locked: the first save unticks chkMonth; every later one
-// finds it unticked, since no save gives calendar months back.
-std::string SaveScript(const std::string& date, bool calendarMonths) {
+// What a round's save changes: a start date, or the layout (12 <-> 13, which
+// rebuilds the check column over every balance row).
+enum class Edit { Date, Layout };
+
+// The start year's layout as stored: what the dialog will show when it opens.
+struct StoredLayout {
+  int periods = 0;
+  bool calendarMonths = false;  // twelve periods on the 1st of each month: chkMonth ticked, the grid locked
+};
+
+StoredLayout LayoutOf(TestAccountSet& set) {
+  auto records = set.Open()->Query("SELECT FStartDate FROM t_PeriodDate WHERE FYear = 2008 ORDER BY FPeriod");
+  StoredLayout layout;
+  layout.calendarMonths = records->RecordCount() == 12;
+  for (; !records->Eof(); records->MoveNext()) {
+    ++layout.periods;
+    char first[16];
+    std::snprintf(first, sizeof first, "2008-%02d-01", layout.periods);
+    if (records->Field(0).ToText().rfind(first, 0) != 0) layout.calendarMonths = false;
+  }
+  return layout;
+}
+
+// The save as a person does it, from the layout the dialog will show:
+// calendar months are unticked first (their grid is locked); a layout round
+// selects `periods` (nothing happens when it is selected already, as in a
+// retry after the save had gone through).
+std::string SaveScript(Edit edit, const std::string& date, int periods, const StoredLayout& shown) {
   std::string script;
-  if (calendarMonths) script += "{\"click\": \"chkMonth\"}\n";
-  script += "{\"edit\": [4, 2], \"text\": \"" + date + "\"}\n";
+  if (shown.calendarMonths) script += "{\"click\": \"chkMonth\"}\n";
+  if (edit == Edit::Layout) {
+    script += periods == 13 ? "{\"click\": \"opt13\"}\n" : "{\"click\": \"opt12\"}\n";
+  } else {
+    script += "{\"edit\": [4, 2], \"text\": \"" + date + "\"}\n";
+  }
   script += "{\"answer\": \"ok\"}\n{\"click\": \"cmdOK\"}\n";
   return script;
 }
@@ -109,18 +143,21 @@ enum class Victim { Launcher, Server };
 struct Tally {
   int rounds = 0;
   int kills = 0;
+  int insideSave = 0;     // the kill struck between the save's begin and its end
   int finishedFirst = 0;  // the save had ended before its kill
   int keptOld = 0;
   int tookNew = 0;
   int inconsistent = 0;
   int leftovers = 0;
   int lostAfterSuccess = 0;  // reported as saved, gone after the server's restart
-  int journalOff = 0;        // a journal entry without its save, or a save without its entry
+  int changedAfterNotSaved = 0;  // exit 1 without an unknown outcome, yet the save is there
+  int journalOff = 0;            // a journal entry without its save, or a save without its entry
   std::map<int, int> exits;  // how the launcher ended when the server crashed under it
+  int unknownOutcomes = 0;   // the crash broke the connection during COMMIT
 
   std::string Report() const {
-    return std::to_string(kills) + " kills, " + std::to_string(inconsistent) + " inconsistent, " +
-           std::to_string(leftovers) + " leftovers";
+    return std::to_string(kills) + " kills, " + std::to_string(insideSave) + " inside the save's transaction, " +
+           std::to_string(inconsistent) + " inconsistent, " + std::to_string(leftovers) + " leftovers";
   }
 };
 
@@ -198,51 +235,76 @@ class KillTest : public ::testing::TestWithParam<Engine> {
 
 TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
   // The first save unticks chkMonth and adds the check column; the runs
-  // timed after it are what every round does: the opening alone (the dialog
-  // closed at once) and a whole save, each the median of three.
-  ASSERT_EQ(RunToEnd(SaveScript(DateOf(0), true)).problem, "");
+  // timed after it are what the rounds do: the opening alone (the dialog
+  // closed at once), a whole date save and a whole layout save, each the
+  // median of three.
+  ASSERT_EQ(RunToEnd(SaveScript(Edit::Date, DateOf(0), 12, LayoutOf(*set))).problem, "");
   std::vector<int64_t> openings;
-  std::vector<int64_t> wholes;
+  std::map<Edit, std::vector<int64_t>> wholes;
   for (int i = 0; i < 3; ++i) {
     const TimedRun opening = RunToEnd("{\"click\": \"cmdCancel\"}\n", false);
     ASSERT_EQ(opening.code, 1) << opening.problem;
     openings.push_back(opening.us);
-    const TimedRun whole = RunToEnd(SaveScript("2008-03-" + std::to_string(28 + i % 2), false));
-    ASSERT_EQ(whole.problem, "");
-    wholes.push_back(whole.us);
+    const TimedRun date = RunToEnd(SaveScript(Edit::Date, "2008-03-" + std::to_string(28 + i % 2), 0, LayoutOf(*set)));
+    ASSERT_EQ(date.problem, "");
+    wholes[Edit::Date].push_back(date.us);
+    const StoredLayout shown = LayoutOf(*set);
+    const TimedRun layout = RunToEnd(SaveScript(Edit::Layout, "", shown.periods == 12 ? 13 : 12, shown));
+    ASSERT_EQ(layout.problem, "");
+    wholes[Edit::Layout].push_back(layout.us);
   }
-  std::sort(openings.begin(), openings.end());
-  std::sort(wholes.begin(), wholes.end());
-  const int64_t openingUs = openings[1];
-  const int64_t wholeUs = wholes[1];
-  std::cout << "[ faults ] " << EngineName(GetParam()) << " one launcher run saving over " << kBalanceRows
-            << " balance rows takes " << wholeUs / 1000 << " ms, of which opening the dialog " << openingUs / 1000
-            << " ms" << std::endl;
+  const auto median = [](std::vector<int64_t> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  const int64_t openingUs = median(openings);
+  const std::map<Edit, int64_t> wholeUs = {{Edit::Date, median(wholes[Edit::Date])},
+                                           {Edit::Layout, median(wholes[Edit::Layout])}};
+  std::cout << "[ faults ] " << EngineName(GetParam()) << " one launcher run over " << kBalanceRows
+            << " balance rows takes " << wholeUs.at(Edit::Date) / 1000 << " ms saving a date, "
+            << wholeUs.at(Edit::Layout) / 1000 << " ms switching the layout, of which opening the dialog "
+            << openingUs / 1000 << " ms" << std::endl;
 
-  // Kills fall anywhere from the second half of the opening to the end of a
-  // whole run, so that most of them strike the save itself.
+  // Kills fall anywhere from late in the opening to the end of a whole run
+  // of the round's kind, so that most of them strike the save itself.
   std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int64_t> delay(openingUs / 2, std::max(wholeUs, openingUs));
   const int rounds = Rounds(GetParam());
   Tally launcherKills;
   Tally serverKills;
-  AccountSnapshot before = TakeSnapshot(*set->Open());
+  AccountSnapshot before = TakeSnapshot(*set->Open(), BalanceDetail::Checksum);
   for (int round = 1; round <= rounds; ++round) {
     const Victim victim = server != nullptr && round % 2 == 0 ? Victim::Server : Victim::Launcher;
-    SCOPED_TRACE("round " + std::to_string(round) + (victim == Victim::Server ? ", server killed" : ""));
+    // Rounds 2 and 3 of every four switch the layout: each victim meets both kinds.
+    const Edit edit = round % 4 >= 2 ? Edit::Layout : Edit::Date;
+    SCOPED_TRACE("round " + std::to_string(round) + (victim == Victim::Server ? ", server killed" : "") +
+                 (edit == Edit::Layout ? ", layout" : ", date"));
     Tally& tally = victim == Victim::Server ? serverKills : launcherKills;
     ++tally.rounds;
     const std::string date = DateOf(round);
+    const StoredLayout shown = LayoutOf(*set);
+    const int periods = edit == Edit::Layout ? (shown.periods == 12 ? 13 : 12) : shown.periods;
+    std::uniform_int_distribution<int64_t> delay(openingUs * 3 / 4, std::max(wholeUs.at(edit), openingUs));
 
     bool reportedSaved = false;
+    bool reportedNotSaved = false;
     {
-      LauncherSave save(set->ConnectString(), SaveScript(date, false));
+      LauncherSave save(set->ConnectString(), SaveScript(edit, date, periods, shown));
       std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
       if (victim == Victim::Launcher) {
         save.Child().Kill();
-        save.Child().Wait() == -SIGKILL ? ++tally.kills : ++tally.finishedFirst;
+        if (save.Child().Wait() == -SIGKILL) {
+          ++tally.kills;
+          if (InsideSave(save.Child().Output())) ++tally.insideSave;
+        } else {
+          ++tally.finishedFirst;
+        }
         if (GetParam() == Engine::PostgreSQL) AwaitOtherSessionsGone();
       } else {
+        // What the transcript says just before the crash: the save had begun
+        // and not ended. A commit that came back after that read was
+        // answered before the crash, so such a save ended before it.
+        save.Child().ReadAvailable();
+        const bool begunBefore = InsideSave(save.Child().Output());
         save.Child().WaitFor(std::chrono::milliseconds(0)) ? ++tally.finishedFirst : ++tally.kills;
         server->Crash();
         // The launcher meets the lost connection: it must end by itself and
@@ -250,34 +312,44 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
         const auto code = save.Child().WaitFor(kRunLimit);
         ASSERT_TRUE(code.has_value()) << "the launcher hangs after the server's crash:\n" << save.Child().Output();
         ++tally.exits[*code];
+        if (begunBefore && LastSaveStage(save.Child().Output()) != "committed") ++tally.insideSave;
+        if (LastSaveStage(save.Child().Output()) == "outcome unknown") ++tally.unknownOutcomes;
         const std::string problem = CrashOutcomeProblem(*code, save.Child().Output(), save.Errors());
         if (!problem.empty()) ADD_FAILURE() << problem;
         reportedSaved = SaveProblem(code, save.Child().Output(), save.Errors()).empty();
+        // Not saved, and not told that the outcome is unknown: the old state
+        // must be there.
+        reportedNotSaved = *code == 1 && LastSaveStage(save.Child().Output()) != "outcome unknown";
         server->Restart();
       }
     }
 
     auto connection = set->Open();
-    const AccountSnapshot killed = TakeSnapshot(*connection);
-    for (const auto& problem : CheckInvariants(*connection, 12)) ADD_FAILURE() << problem;
+    const AccountSnapshot killed = TakeSnapshot(*connection, BalanceDetail::Checksum);
+    // Both the old and the new state follow a whole save: the invariants
+    // checker finds nothing in either.
+    std::vector<std::string> problems = CheckInvariants(*connection, LayoutOf(*set).periods);
+    for (const std::string& finding : AccountSetFindings(*connection)) problems.push_back(finding);
+    for (const auto& problem : problems) ADD_FAILURE() << problem;
     connection.reset();
 
     {
-      LauncherSave retry(set->ConnectString(), SaveScript(date, false));
+      LauncherSave retry(set->ConnectString(), SaveScript(edit, date, periods, LayoutOf(*set)));
       const auto code = retry.Child().WaitFor(kRunLimit);
       ASSERT_EQ(SaveProblem(code, retry.Child().Output(), retry.Errors(), killed == before), "") << "the retry failed";
     }
     connection = set->Open();
-    const AccountSnapshot after = TakeSnapshot(*connection);
+    const AccountSnapshot after = TakeSnapshot(*connection, BalanceDetail::Checksum);
     tally.leftovers += Leftovers(*connection);
+    const bool mixed = !(killed == before) && !(killed == after);
     if (killed == before) {
       ++tally.keptOld;
     } else if (killed == after) {
       ++tally.tookNew;
     } else {
-      ++tally.inconsistent;
       ADD_FAILURE() << "mixed state:\n" << killed.Difference(before);
     }
+    if (mixed || !problems.empty()) ++tally.inconsistent;
     // A journal entry exists exactly when the killed save committed; the
     // retry always commits one (with nothing to change, it still saves).
     if (killed.journalEntries != before.journalEntries + (killed == before ? 0 : 1) ||
@@ -289,6 +361,10 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     if (reportedSaved && !(killed == after)) {
       ++tally.lostAfterSuccess;
       ADD_FAILURE() << "the launcher reported the save as done, the restarted server lost it";
+    }
+    if (reportedNotSaved && !(killed == before)) {
+      ++tally.changedAfterNotSaved;
+      ADD_FAILURE() << "the launcher told the person the save failed, yet it is there after the restart";
     }
     before = after;
   }
@@ -302,18 +378,21 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     if (!tally.exits.empty()) {
       std::cout << "; the launcher after the crash:";
       for (const auto& [code, count] : tally.exits) std::cout << " exit " << code << " x" << count;
+      std::cout << ", " << tally.unknownOutcomes << " told the outcome is unknown";
     }
     std::cout << std::endl;
     RecordProperty(std::string("kills, ") + victim, report);
-    // Kills must land while the run is under way, or the rounds prove little.
-    // Runs vary in length, so a share of them ends before its kill; a
-    // handful of rounds (OSTREL_KILL_ROUNDS) is too few to judge.
+    // Kills must land inside the save's transaction, or the rounds prove
+    // little. Runs vary in length, so a share of them strikes the opening or
+    // ends before its kill; a handful of rounds (OSTREL_KILL_ROUNDS) is too
+    // few to judge.
     if (tally.rounds >= 10) {
-      EXPECT_GT(tally.kills, tally.rounds / 3) << victim;
+      EXPECT_GT(tally.insideSave, tally.rounds / 3) << victim;
     }
     EXPECT_EQ(tally.inconsistent, 0) << victim;
     EXPECT_EQ(tally.leftovers, 0) << victim;
     EXPECT_EQ(tally.lostAfterSuccess, 0) << victim;
+    EXPECT_EQ(tally.changedAfterNotSaved, 0) << victim;
     EXPECT_EQ(tally.journalOff, 0) << victim;
   }
 }

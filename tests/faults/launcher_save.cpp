@@ -79,7 +79,41 @@ std::string CrashOutcomeProblem(int code, const std::string& output, const std::
     return "the save failed without a word to the person:\n" + all;
   }
   if (code == 2 && errors.find("ostrel: ") == std::string::npos) return "exit 2 without a reason:\n" + all;
+  // The outcome of a commit whose connection broke is unknown, and the person
+  // must hear so, never a plain failure; a run that said saved must have seen
+  // its commit come back.
+  const std::string stage = LastSaveStage(output);
+  if (stage == "outcome unknown" && !ToldText(output, kUnknownOutcomeText)) {
+    return "an unknown outcome not told as such:\n" + all;
+  }
+  if (code == 0 && stage != "committed") return "exit 0 without a committed save:\n" + all;
   return "";
+}
+
+bool ToldText(const std::string& output, const std::string& text) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const auto event = nlohmann::json::parse(line, nullptr, false);
+    if (!event.is_object()) continue;
+    const std::string kind = event.value("event", "");
+    if ((kind == "msgbox" || kind == "notation") && event.value("text", "") == text) return true;
+  }
+  return false;
+}
+
+std::string LastSaveStage(const std::string& output) {
+  std::string stage;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const auto event = nlohmann::json::parse(line, nullptr, false);
+    if (event.is_object() && event.value("event", "") == "save") stage = event.value("stage", "");
+  }
+  return stage;
+}
+
+bool InsideSave(const std::string& output) {
+  const std::string stage = LastSaveStage(output);
+  return stage == "begun" || stage == "committing";
 }
 
 }  // namespace ostrel::testing

@@ -1,7 +1,11 @@
 #include "snapshot.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "contracts/account_set_reader.h"
+#include "periods/invariants.h"
 #include "platform/error.h"
 
 namespace ostrel::testing {
@@ -34,18 +38,50 @@ std::string Scalar(Connection& connection, const std::string& sql) {
   return records->Field(0).ToText();
 }
 
+// The first line where two texts of many lines differ, both ways; a table of
+// 300,000 rows is not printed whole.
+std::string FirstDifferentLine(const std::string& a, const std::string& b) {
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const auto lineOf = [at](const std::string& text) {
+    const std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t from = start == std::string::npos || at == 0 ? 0 : start + 1;
+    return text.substr(from, text.find('\n', from) - from);
+  };
+  return "first difference: " + lineOf(a) + " versus " + lineOf(b) + " (" + std::to_string(a.size()) + " and " +
+         std::to_string(b.size()) + " characters)\n";
+}
+
 }  // namespace
 
 std::string AccountSnapshot::Difference(const AccountSnapshot& other) const {
   std::string out;
   if (periods != other.periods) out += "t_PeriodDate:\n" + periods + "-- versus --\n" + other.periods;
   if (profile != other.profile) out += "t_SystemProfile:\n" + profile + "-- versus --\n" + other.profile;
-  if (balance != other.balance) out += "ICBal: " + balance + " versus " + other.balance + "\n";
+  if (balance != other.balance) out += "ICBal: " + FirstDifferentLine(balance, other.balance);
   if (schema != other.schema) out += "schema:\n" + schema + "-- versus --\n" + other.schema;
   return out;
 }
 
-AccountSnapshot TakeSnapshot(Connection& connection) {
+// The row count and a checksum over every column of every row: each row's
+// values (amounts as integers of ten-thousandths, Null as -1) folded into a
+// number h below 2^31 - 1 by a polynomial with a prime base, and h * h summed
+// over the rows. The square keeps a value moved from one row to another from
+// cancelling out; no step overflows 64 bits, so both engines compute the same
+// numbers exactly.
+std::string BalanceChecksum(Connection& connection, const std::vector<std::string>& columns, int64_t* rows) {
+  const std::string modulus = "2147483647";
+  std::string folded = "CAST(0 AS BIGINT)";
+  for (const std::string& column : columns) {
+    folded = "((" + folded + ") * 1000003 % " + modulus + " + COALESCE(" + column + ", -1) % " + modulus + ")";
+  }
+  auto records = connection.Query("SELECT COUNT(*), SUM(h * h % " + modulus + ") FROM (SELECT " + folded +
+                                  " AS h FROM ICBal) AS folded");
+  *rows = static_cast<int64_t>(records->Field(0).ToDouble());
+  return "checksum " + records->Field(1).ToText() + "\n";
+}
+
+AccountSnapshot TakeSnapshot(Connection& connection, BalanceDetail detail) {
   AccountSnapshot snapshot;
   snapshot.periods = Rows(connection,
                           "SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate ORDER BY FYear, FPeriod",
@@ -53,15 +89,31 @@ AccountSnapshot TakeSnapshot(Connection& connection) {
   snapshot.profile = Rows(connection,
                           "SELECT FCategory, FKey, FValue, FReadonly FROM t_SystemProfile ORDER BY FCategory, FKey",
                           &snapshot.profileRows);
-  const std::string count = Scalar(connection, "SELECT COUNT(*) FROM ICBal");
-  snapshot.balanceRows = count.empty() ? 0 : std::stoll(count);
-  std::string sums = Rows(connection, "SELECT SUM(FYear), SUM(FPeriod), SUM(FAccountID) FROM ICBal");
+  // Every column in a fixed order; amounts as numbers with four places, so
+  // that both engines print them alike. FCheck is absent while a failed save
+  // left the column out.
+  const std::vector<std::string> columns = {"FYear",
+                                            "FPeriod",
+                                            "FAccountID",
+                                            "FCurrencyID",
+                                            "CAST(ROUND(FBeginBalance * 10000) AS BIGINT)",
+                                            "CAST(ROUND(FDebit * 10000) AS BIGINT)",
+                                            "CAST(ROUND(FCredit * 10000) AS BIGINT)",
+                                            "CAST(ROUND(FEndBalance * 10000) AS BIGINT)"};
+  const auto balance = [&](bool withCheck) {
+    std::vector<std::string> read = columns;
+    if (withCheck) read.push_back("FCheck");
+    if (detail == BalanceDetail::Checksum) return BalanceChecksum(connection, read, &snapshot.balanceRows);
+    std::string list;
+    for (const std::string& column : read) list += (list.empty() ? "" : ", ") + column;
+    return Rows(connection, "SELECT " + list + " FROM ICBal ORDER BY FYear, FPeriod, FAccountID, FCurrencyID",
+                &snapshot.balanceRows);
+  };
   try {
-    sums += Rows(connection, "SELECT SUM(FCheck), SUM(FCheck * (FAccountID % 97)) FROM ICBal");
+    snapshot.balance = balance(true);
   } catch (const platform::Error&) {
-    sums += "no FCheck";
+    snapshot.balance = "no FCheck\n" + balance(false);
   }
-  snapshot.balance = count + " rows, " + sums;
   if (connection.GetEngine() == Engine::SQLite) {
     snapshot.schema = Rows(connection, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
   } else {
@@ -115,6 +167,14 @@ std::vector<std::string> CheckInvariants(Connection& connection, int multiplier)
              : Scalar(connection, "SELECT COUNT(*) FROM pg_class WHERE oid = to_regclass('perioddate')");
   if (work != "0") problems.push_back("work table PeriodDate left over");
   return problems;
+}
+
+std::vector<std::string> AccountSetFindings(Connection& connection) {
+  std::vector<std::string> lines;
+  for (const periods::Finding& finding : periods::CheckAccountSet(contracts::ReadAccountSetState(connection))) {
+    lines.push_back(periods::Describe(finding));
+  }
+  return lines;
 }
 
 int64_t RowsLost(const AccountSnapshot& before, const AccountSnapshot& after, const AccountSnapshot& fault) {

@@ -1,7 +1,7 @@
 // What an account set holds, in a form two states can be compared by: the
-// period and profile rows in full, ICBal by row count and sums, and the
-// schema text (tables, columns, indexes). Plus the invariants every state
-// between saves must keep.
+// period, profile and ICBal rows in full (every column, the check column
+// included), and the schema text (tables, columns, indexes). Plus the
+// invariants every state between saves must keep.
 #pragma once
 
 #include <string>
@@ -33,12 +33,25 @@ struct AccountSnapshot {
   std::string Difference(const AccountSnapshot& other) const;
 };
 
-AccountSnapshot TakeSnapshot(contracts::Connection& connection);
+// How ICBal enters a snapshot: every row as text (a difference names the
+// first row that differs), or, for tables of hundreds of thousands of rows
+// read after every round of a test, a checksum the engine computes over
+// every column of every row, each row's values mixed with its key, so that a
+// changed, lost, added or moved value changes it (counts and plain sums
+// would miss values moved between rows).
+enum class BalanceDetail { Rows, Checksum };
+
+AccountSnapshot TakeSnapshot(contracts::Connection& connection, BalanceDetail detail = BalanceDetail::Rows);
 
 // Problems of the state: a failed integrity check (SQLite), FCheck rows off
 // the formula FYear * multiplier + FPeriod, a check index that is missing or
 // not on ICBal (FCheck) alone, a leftover work table. Empty when there are none.
 std::vector<std::string> CheckInvariants(contracts::Connection& connection, int multiplier);
+
+// The findings of the account set's invariants checker (periods/invariants.h:
+// each year's periods, periods across years, the ledger's entries against the
+// start year, the check column's formula), one line each.
+std::vector<std::string> AccountSetFindings(contracts::Connection& connection);
 
 // Rows of `table` the fault state lacks compared with both the old and the new
 // state (0 when it holds at least as many as one of them).

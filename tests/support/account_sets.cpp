@@ -166,8 +166,14 @@ void TestAccountSet::SetProfile(const std::string& category, const std::string& 
 void TestAccountSet::AddBalanceRows(int year, int count) {
   std::vector<contracts::Statement> statements;
   for (int i = 0; i < count; ++i) {
-    statements.push_back(
-        {"INSERT INTO ICBal (FYear, FPeriod, FAccountID) VALUES (?, ?, ?)", {year, i % 12 + 1, i + 1}});
+    // Amounts that differ from row to row and carry cents, so that a save
+    // that touched them (or lost a row) shows in every column.
+    const double begin = 1000.25 + i * 7.5;
+    const double debit = 10.5 * (i % 9);
+    const double credit = 3.75 * (i % 5);
+    statements.push_back({"INSERT INTO ICBal (FYear, FPeriod, FAccountID, FCurrencyID, FBeginBalance, FDebit, "
+                          "FCredit, FEndBalance) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                          {year, i % 12 + 1, i + 1, 1 + i % 2, begin, debit, credit, begin + debit - credit}});
   }
   Open()->ExecuteBatch(statements);
 }

@@ -44,7 +44,7 @@ class TestAccountSet {
   void AddCalendarYear(int year, int periods = 12);  // 1st of each month (13th: 31 Dec)
   void AddPeriod(int year, int period, const std::string& start, const std::string& end);
   void SetProfile(const std::string& category, const std::string& key, const std::string& value);
-  void AddBalanceRows(int year, int count);  // ICBal rows over periods 1..12
+  void AddBalanceRows(int year, int count);  // ICBal rows over periods 1..12, with non-zero amounts
   void DropTable(const std::string& table);
   // Back to a fresh account set in the same database: the tables go and the
   // schema is created again. Much cheaper than a new database on PostgreSQL.
