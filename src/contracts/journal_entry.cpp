@@ -41,58 +41,63 @@ json ParseList(const std::string& text) {
                         kSource);
 }
 
+// A change list: each change's key fields (from `key`), then its sides.
+template <typename Change, typename Key, typename Encode>
+std::string ListJson(const std::vector<Change>& changes, Key key, Encode encode) {
+  json list = json::array();
+  for (const Change& change : changes) {
+    json item = key(change);
+    PutSide(item, "before", change.before, encode);
+    PutSide(item, "after", change.after, encode);
+    list.push_back(std::move(item));
+  }
+  return list.dump();
+}
+
+template <typename Change, typename Make, typename Decode>
+std::vector<Change> ListFrom(const std::string& text, Make make, Decode decode) {
+  std::vector<Change> changes;
+  try {
+    for (const json& item : ParseList(text)) {
+      Change change = make(item);
+      if (item.contains("before")) change.before = decode(item["before"]);
+      if (item.contains("after")) change.after = decode(item["after"]);
+      changes.push_back(std::move(change));
+    }
+  } catch (const json::exception& error) {
+    Unreadable(text, error);
+  }
+  return changes;
+}
+
 }  // namespace
 
 std::string PeriodChangesJson(const std::vector<PeriodChange>& changes) {
-  json list = json::array();
-  for (const PeriodChange& change : changes) {
-    json item = {{"year", change.year}, {"period", change.period}};
-    PutSide(item, "before", change.before, BoundsJson);
-    PutSide(item, "after", change.after, BoundsJson);
-    list.push_back(std::move(item));
-  }
-  return list.dump();
+  return ListJson(
+      changes, [](const PeriodChange& c) { return json{{"year", c.year}, {"period", c.period}}; }, BoundsJson);
 }
 
 std::string ProfileChangesJson(const std::vector<ProfileChange>& changes) {
-  json list = json::array();
-  for (const ProfileChange& change : changes) {
-    json item = {{"category", change.category}, {"key", change.key}};
-    PutSide(item, "before", change.before, TextJson);
-    PutSide(item, "after", change.after, TextJson);
-    list.push_back(std::move(item));
-  }
-  return list.dump();
+  return ListJson(
+      changes, [](const ProfileChange& c) { return json{{"category", c.category}, {"key", c.key}}; }, TextJson);
 }
 
 std::vector<PeriodChange> PeriodChangesFromJson(const std::string& text) {
-  std::vector<PeriodChange> changes;
-  try {
-    for (const json& item : ParseList(text)) {
-      PeriodChange change{item.at("year").get<int32_t>(), item.at("period").get<int32_t>(), {}, {}};
-      if (item.contains("before")) change.before = BoundsFrom(item["before"]);
-      if (item.contains("after")) change.after = BoundsFrom(item["after"]);
-      changes.push_back(std::move(change));
-    }
-  } catch (const json::exception& error) {
-    Unreadable(text, error);
-  }
-  return changes;
+  return ListFrom<PeriodChange>(
+      text,
+      [](const json& item) {
+        return PeriodChange{item.at("year").get<int32_t>(), item.at("period").get<int32_t>(), {}, {}};
+      },
+      BoundsFrom);
 }
 
 std::vector<ProfileChange> ProfileChangesFromJson(const std::string& text) {
-  std::vector<ProfileChange> changes;
-  try {
-    for (const json& item : ParseList(text)) {
-      ProfileChange change{item.at("category").get<std::string>(), item.at("key").get<std::string>(), {}, {}};
-      if (item.contains("before")) change.before = TextFrom(item["before"]);
-      if (item.contains("after")) change.after = TextFrom(item["after"]);
-      changes.push_back(std::move(change));
-    }
-  } catch (const json::exception& error) {
-    Unreadable(text, error);
-  }
-  return changes;
+  return ListFrom<ProfileChange>(
+      text,
+      [](const json& item) {
+        return ProfileChange{item.at("category").get<std::string>(), item.at("key").get<std::string>(), {}, {}};
+      },
+      TextFrom);
 }
 
 }  // namespace ostrel::contracts
