@@ -12,6 +12,8 @@ std::string MainHelp() {
          "Commands:\n"
          "  init    create a new account set (SQLite file or PostgreSQL database)\n"
          "  open    open the accounting-period dialog on an account set\n"
+         "  check   check an account set's periods and ledger settings (read-only)\n"
+         "  show    show or export the calendar of an account set (read-only)\n"
          "\n"
          "  ostrel COMMAND --help   options of a command\n"
          "  ostrel --version        the version\n";
@@ -50,6 +52,47 @@ std::string OpenHelp() {
          "  --screenshot PNG  show the window, save a picture of it, close it\n";
 }
 
+std::string CheckHelp() {
+  return "usage: ostrel check [PATH | --connect CONN] [--lang LANG] [--json]\n"
+         "\n"
+         "Checks the account set without changing it: the periods of every year\n"
+         "(numbered 1..n, each starting the day after the one before), no overlap\n"
+         "between years, the ledger's StartYear, StartPeriod, PeriodCount and\n"
+         "PeriodDates against the stored periods, and ICBal's check column FCheck.\n"
+         "Every finding names its year, period and dates, what is wrong and what to\n"
+         "do. Gaps between years and a leftover work table PeriodDate are reported as\n"
+         "notices; so is a closed ledger, whose entries a save does not write and\n"
+         "which are therefore not checked against the periods.\n"
+         "Exit status: 0 when the account set is consistent (notices allowed), 1 when\n"
+         "there are findings, 2 when it could not be checked or on a usage error.\n"
+         "\n"
+         "  PATH            a SQLite account set\n"
+         "  --connect CONN  a connection string; @FILE (its first line) or env\n"
+         "                  (OSTREL_CONNECT); with neither PATH nor --connect,\n"
+         "                  OSTREL_CONNECT is used\n"
+         "  --lang LANG     chs, en or cht (default: the process locale)\n"
+         "  --json          one JSON object for tools instead of the report\n";
+}
+
+std::string ShowHelp() {
+  return "usage: ostrel show [PATH | --connect CONN] [--lang LANG] [--year Y]\n"
+         "                   [--format text|csv|json|ics]\n"
+         "\n"
+         "Shows the account set's calendar without changing it: every period with its\n"
+         "year, number, start, end and days, and the ledger's start (StartYear,\n"
+         "StartPeriod, Closed).\n"
+         "Exit status: 0 when shown, 1 when --year names a year without periods, 2\n"
+         "when the account set could not be read or on a usage error.\n"
+         "\n"
+         "  PATH            a SQLite account set\n"
+         "  --connect CONN  a connection string; @FILE or env (OSTREL_CONNECT)\n"
+         "  --lang LANG     chs, en or cht (default: the process locale)\n"
+         "  --year Y        only the periods of the year Y\n"
+         "  --format F      text (default), csv (a header row, then one row per\n"
+         "                  period), json, or ics (an iCalendar file with one all-day\n"
+         "                  event per period, for a calendar program)\n";
+}
+
 namespace {
 
 class Cursor {
@@ -80,7 +123,7 @@ CommandLine ParseInit(Cursor& cursor) {
   InitOptions& o = result.init;
   while (!cursor.Done()) {
     const std::string& arg = cursor.Next();
-    if (arg == "--help" || arg == "-h") return {Command::Help, InitHelp(), {}, {}};
+    if (arg == "--help" || arg == "-h") return {Command::Help, InitHelp(), {}, {}, {}, {}};
     if (arg == "--demo") {
       o.demo = true;
     } else if (arg == "--connect") {
@@ -101,7 +144,7 @@ CommandLine ParseOpen(Cursor& cursor) {
   OpenOptions& o = result.open;
   while (!cursor.Done()) {
     const std::string& arg = cursor.Next();
-    if (arg == "--help" || arg == "-h") return {Command::Help, OpenHelp(), {}, {}};
+    if (arg == "--help" || arg == "-h") return {Command::Help, OpenHelp(), {}, {}, {}, {}};
     if (arg == "--connect") {
       SetOnce(o.connect, arg, cursor.Value(arg));
     } else if (arg == "--context") {
@@ -129,16 +172,103 @@ CommandLine ParseOpen(Cursor& cursor) {
   return result;
 }
 
+std::string LanguageValue(Cursor& cursor, const std::string& arg) {
+  std::string language = cursor.Value(arg);
+  if (language != "chs" && language != "en" && language != "cht") {
+    throw LaunchError("--lang takes chs, en or cht, not " + language);
+  }
+  return language;
+}
+
+// PATH and --connect of a read-only command; false when `arg` is neither.
+bool SourceArgument(Cursor& cursor, const std::string& arg, AccountSetSource& source) {
+  if (arg == "--connect") {
+    SetOnce(source.connect, arg, cursor.Value(arg));
+    return true;
+  }
+  if (IsOption(arg)) return false;
+  SetOnce(source.path, "PATH", arg);
+  return true;
+}
+
+void RequireOneSource(const AccountSetSource& source, const std::string& command) {
+  if (source.path && source.connect) throw LaunchError(command + ": give PATH or --connect, not both");
+}
+
+CommandLine ParseCheck(Cursor& cursor) {
+  CommandLine result;
+  result.command = Command::Check;
+  CheckOptions& o = result.check;
+  while (!cursor.Done()) {
+    const std::string& arg = cursor.Next();
+    if (arg == "--help" || arg == "-h") return {Command::Help, CheckHelp(), {}, {}, {}, {}};
+    if (arg == "--json") {
+      o.json = true;
+    } else if (arg == "--lang") {
+      if (o.language) throw LaunchError("--lang is given twice");
+      o.language = LanguageValue(cursor, arg);
+    } else if (!SourceArgument(cursor, arg, o.source)) {
+      throw LaunchError("check: unknown option " + arg + " (see ostrel check --help)");
+    }
+  }
+  RequireOneSource(o.source, "check");
+  return result;
+}
+
+int32_t YearValue(Cursor& cursor, const std::string& arg) {
+  const std::string text = cursor.Value(arg);
+  const bool digits = !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stoi(text) < 1000) throw LaunchError("--year takes a year of four digits, not " + text);
+  return std::stoi(text);
+}
+
+ShowFormat FormatValue(Cursor& cursor, const std::string& arg) {
+  const std::string text = cursor.Value(arg);
+  if (text == "text") return ShowFormat::Text;
+  if (text == "csv") return ShowFormat::Csv;
+  if (text == "json") return ShowFormat::Json;
+  if (text == "ics") return ShowFormat::Ics;
+  throw LaunchError("--format takes text, csv, json or ics, not " + text);
+}
+
+CommandLine ParseShow(Cursor& cursor) {
+  CommandLine result;
+  result.command = Command::Show;
+  ShowOptions& o = result.show;
+  bool formatGiven = false;
+  while (!cursor.Done()) {
+    const std::string& arg = cursor.Next();
+    if (arg == "--help" || arg == "-h") return {Command::Help, ShowHelp(), {}, {}, {}, {}};
+    if (arg == "--lang") {
+      if (o.language) throw LaunchError("--lang is given twice");
+      o.language = LanguageValue(cursor, arg);
+    } else if (arg == "--year") {
+      if (o.year) throw LaunchError("--year is given twice");
+      o.year = YearValue(cursor, arg);
+    } else if (arg == "--format") {
+      if (formatGiven) throw LaunchError("--format is given twice");
+      o.format = FormatValue(cursor, arg);
+      formatGiven = true;
+    } else if (!SourceArgument(cursor, arg, o.source)) {
+      throw LaunchError("show: unknown option " + arg + " (see ostrel show --help)");
+    }
+  }
+  RequireOneSource(o.source, "show");
+  return result;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) throw LaunchError("no command given (see ostrel --help)");
   const std::string& first = args[0];
-  if (first == "--help" || first == "-h" || first == "help") return {Command::Help, MainHelp(), {}, {}};
-  if (first == "--version") return {Command::Version, {}, {}, {}};
+  if (first == "--help" || first == "-h" || first == "help") return {Command::Help, MainHelp(), {}, {}, {}, {}};
+  if (first == "--version") return {Command::Version, {}, {}, {}, {}, {}};
   Cursor cursor(args, 1);
   if (first == "init") return ParseInit(cursor);
   if (first == "open") return ParseOpen(cursor);
+  if (first == "check") return ParseCheck(cursor);
+  if (first == "show") return ParseShow(cursor);
   throw LaunchError("unknown command " + first + " (see ostrel --help)");
 }
 

@@ -3,9 +3,13 @@
 //   ostrel init --connect CONN [--demo]
 //   ostrel open [PATH | --connect CONN | --context CTX] [--lang chs|en|cht]
 //               [--user NAME] [--script FILE] [--screenshot PNG]
+//   ostrel check [PATH | --connect CONN] [--lang chs|en|cht] [--json]
+//   ostrel show [PATH | --connect CONN] [--lang chs|en|cht] [--year Y]
+//               [--format text|csv|json|ics]
 //   ostrel --help | --version, and --help after each command.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,13 +32,36 @@ struct OpenOptions {
   std::optional<std::string> screenshot;
 };
 
-enum class Command { Help, Version, Init, Open };
+// The account set a read-only command looks at; with neither, OSTREL_CONNECT.
+struct AccountSetSource {
+  std::optional<std::string> path;
+  std::optional<std::string> connect;  // as given: a value, "@FILE" or "env"
+};
+
+struct CheckOptions {
+  AccountSetSource source;
+  std::optional<std::string> language;
+  bool json = false;
+};
+
+enum class ShowFormat { Text, Csv, Json, Ics };
+
+struct ShowOptions {
+  AccountSetSource source;
+  std::optional<std::string> language;
+  std::optional<int32_t> year;
+  ShowFormat format = ShowFormat::Text;
+};
+
+enum class Command { Help, Version, Init, Open, Check, Show };
 
 struct CommandLine {
   Command command = Command::Help;
   std::string helpText;  // for Command::Help: what to print
   InitOptions init;
   OpenOptions open;
+  CheckOptions check;
+  ShowOptions show;
 };
 
 // Fails with LaunchError on an unknown command or option, a missing value, or
@@ -44,5 +71,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string MainHelp();
 std::string InitHelp();
 std::string OpenHelp();
+std::string CheckHelp();
+std::string ShowHelp();
 
 }  // namespace ostrel::app

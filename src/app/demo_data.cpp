@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "periods/period_strings.h"
 #include "platform/date.h"
 
 namespace ostrel::app {
@@ -17,8 +18,15 @@ void StoreDemoData(contracts::Connection& connection, int currentYear) {
                             {year, period, platform::DateToDbText(start), platform::DateToDbText(end)}});
     }
   }
+  // The ledger's entries as a save of the start year would leave them, so that
+  // the demo passes `ostrel check`.
   const std::string startYear = std::to_string(currentYear - 1);
-  for (const auto& [key, value] : {std::pair<const char*, std::string>{"StartYear", startYear}, {"StartPeriod", "1"}}) {
+  std::vector<platform::Date> starts;
+  for (int period = 1; period <= 12; ++period) starts.push_back(platform::Date::FromYmd(currentYear - 1, period, 1));
+  for (const auto& [key, value] : {std::pair<const char*, std::string>{"StartYear", startYear},
+                                   {"StartPeriod", "1"},
+                                   {"PeriodCount", "12"},
+                                   {"PeriodDates", periods::MonthDayList(starts)}}) {
     statements.push_back({"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES (?, ?, ?, 0)",
                           {"GL", key, value}});
   }

@@ -1,14 +1,17 @@
 // ostrel: creates account sets and opens the accounting-period dialog as the
-// suite's host would. See `ostrel --help`.
+// suite's host would; checks and shows an account set without changing it.
+// See `ostrel --help`.
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/check_command.h"
 #include "app/command_line.h"
 #include "app/init_command.h"
 #include "app/launch_error.h"
 #include "app/open_command.h"
+#include "app/show_command.h"
 
 int main(int argc, char** argv) {
   using namespace ostrel::app;
@@ -26,6 +29,10 @@ int main(int argc, char** argv) {
         return RunInit(line.init);
       case Command::Open:
         return RunOpen(line.open);
+      case Command::Check:
+        return RunCheck(line.check);
+      case Command::Show:
+        return RunShow(line.show);
     }
   } catch (const LaunchError& error) {
     std::cerr << "ostrel: " << error.what() << "\n";

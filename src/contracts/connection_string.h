@@ -26,6 +26,8 @@ struct ConnectionSettings {
   std::optional<std::string> database;
   std::optional<std::string> user;
   std::optional<std::string> password;
+  // Not part of the string: set by OpenConnectionReadOnly.
+  bool readOnly = false;
 };
 
 // Fails with kErrInvalidCall on a malformed string, an unknown key, a key given

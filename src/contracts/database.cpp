@@ -18,6 +18,13 @@ std::unique_ptr<Connection> OpenConnection(std::string_view connectionString) {
   return OpenSqlite(settings.dataSource);
 }
 
+std::unique_ptr<Connection> OpenConnectionReadOnly(std::string_view connectionString) {
+  ConnectionSettings settings = ParseConnectionString(connectionString);
+  settings.readOnly = true;
+  if (settings.engine == Engine::PostgreSQL) return OpenPostgres(settings);
+  return OpenSqlite(settings.dataSource, true);
+}
+
 std::string EngineName(Engine engine) {
   switch (engine) {
     case Engine::SQLite:

@@ -108,6 +108,11 @@ class Transaction {
 // the password.
 std::unique_ptr<Connection> OpenConnection(std::string_view connectionString);
 
+// The same for a reader that must not change the account set: SQLite opens the
+// file read-only, PostgreSQL starts a session whose transactions are read-only,
+// so every write fails on the engine's side. Never joins a save's transaction.
+std::unique_ptr<Connection> OpenConnectionReadOnly(std::string_view connectionString);
+
 // "SQLite", "PostgreSQL" or "SqlServer", for reports and test names.
 std::string EngineName(Engine engine);
 

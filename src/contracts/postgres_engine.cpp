@@ -384,6 +384,9 @@ std::unique_ptr<Connection> Open(const ConnectionSettings& settings) {
   add("client_encoding", encoding);
   add("connect_timeout", timeout);
   add("application_name", application);
+  // The server itself refuses every write of a read-only session.
+  static const std::optional<std::string> readOnly = "-c default_transaction_read_only=on";
+  if (settings.readOnly) add("options", readOnly);
   keywords.push_back(nullptr);
   values.push_back(nullptr);
 

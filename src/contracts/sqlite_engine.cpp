@@ -262,11 +262,11 @@ void CheckSqlitePath(std::string_view path) {
   }
 }
 
-std::unique_ptr<Connection> OpenSqlite(const std::string& path) {
+std::unique_ptr<Connection> OpenSqlite(const std::string& path, bool readOnly) {
   CheckSqlitePath(path);
   ConfigureSqliteOnce();
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
   DbPtr db(raw);
   if (rc != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);

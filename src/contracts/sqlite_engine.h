@@ -20,7 +20,9 @@ void CheckSqlitePath(std::string_view path);
 // initialises the library (a VFS registration) calls this first.
 void ConfigureSqliteOnce();
 
-// Opens an existing file read-write; a missing file fails with kErrDatabase.
-std::unique_ptr<Connection> OpenSqlite(const std::string& path);
+// Opens an existing file read-write, or read-only (every write then fails,
+// and nothing is written to the file or beside it); a missing file fails with
+// kErrDatabase.
+std::unique_ptr<Connection> OpenSqlite(const std::string& path, bool readOnly = false);
 
 }  // namespace ostrel::contracts

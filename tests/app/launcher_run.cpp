@@ -13,14 +13,14 @@ extern char** environ;
 
 namespace ostrel::testing {
 
-namespace {
-
 std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
+
+namespace {
 
 std::string TempPath(const std::string& suffix) {
   std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-app-XXXXXX").string() + suffix;

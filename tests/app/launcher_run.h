@@ -19,6 +19,9 @@ struct LauncherRun {
 // ("NAME=" leaves it empty, which the launcher takes as not set).
 LauncherRun RunLauncher(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 
+// The bytes of a file; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
 // A temporary file holding text, removed with the object.
 class TempFile {
  public:

@@ -23,19 +23,6 @@ class AccountSetReaderTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override { OSTREL_REQUIRE_ENGINE(GetParam()); }
 
-  // 2009 and 2010 in calendar months, the ledger open from 2009 period 1.
-  static std::unique_ptr<TestAccountSet> Consistent(Engine engine) {
-    auto set = TestAccountSet::Create(engine);
-    set->AddCalendarYear(2009);
-    set->AddCalendarYear(2010);
-    set->SetProfile("GL", "Closed", "0");
-    set->SetProfile("GL", "StartYear", "2009");
-    set->SetProfile("GL", "StartPeriod", "1");
-    set->SetProfile("GL", "PeriodCount", "12");
-    set->SetProfile("GL", "PeriodDates", "010102010301040105010601070108010901100111011201");
-    return set;
-  }
-
   static std::vector<periods::Finding> Findings(const TestAccountSet& set) {
     return periods::CheckAccountSet(ReadAccountSetState(*set.Open()));
   }
@@ -47,7 +34,7 @@ class AccountSetReaderTest : public ::testing::TestWithParam<Engine> {
 };
 
 TEST_P(AccountSetReaderTest, ConsistentAccountSetReadsBackWhole) {
-  auto set = Consistent(GetParam());
+  auto set = testing::ConsistentAccountSet(GetParam());
   const periods::AccountSetState state = ReadAccountSetState(*set->Open());
   EXPECT_EQ(state.periods.size(), 24u);
   EXPECT_EQ(state.ledger.startYear, "2009");
@@ -84,7 +71,7 @@ TEST_P(AccountSetReaderTest, OneBrokenAccountSetPerRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto set = Consistent(GetParam());
+    auto set = testing::ConsistentAccountSet(GetParam());
     c.breakIt(*set);
     const std::vector<periods::Finding> findings = Findings(*set);
     ASSERT_FALSE(findings.empty());
@@ -95,7 +82,7 @@ TEST_P(AccountSetReaderTest, OneBrokenAccountSetPerRule) {
 }
 
 TEST_P(AccountSetReaderTest, CheckFormulaAsEachEngineStoresIt) {
-  auto set = Consistent(GetParam());
+  auto set = testing::ConsistentAccountSet(GetParam());
   Rebuild(*set, 13);
   EXPECT_EQ(ReadAccountSetState(*set->Open()).balance.formula, "fyear*13+fperiod");
   Rebuild(*set, 0);

@@ -103,6 +103,10 @@ done
 if echo "$initialised" | grep -Eq '/(libostrel_pg|libpq)\.so'; then
   fail "an SQLite open loaded the PostgreSQL client: $(echo "$initialised" | grep -E 'libostrel_pg|libpq')"
 fi
+# libical is opened only by an iCalendar export.
+if echo "$initialised" | grep -Eq '/libical[a-z]*\.so'; then
+  fail "an open loaded libical: $(echo "$initialised" | grep libical)"
+fi
 if echo "$initialised" | grep -q "^$build/"; then
   fail "loaded from the build tree: $(echo "$initialised" | grep "^$build/")"
 fi
@@ -112,5 +116,13 @@ sed -i 's/^msgstr "Accounting Periods"$/msgstr "Accounting Periods, installed"/'
   "$prefix/share/ostrel/resources/en/VexaBase.po"
 open_in en
 expect_caption en "Accounting Periods, installed"
+
+# The read-only commands on the demo account set, in the installed catalog's
+# language; the calendar export finds libical.
+"${run_env[@]}" "$ostrel" check "$work/x.db" --lang en >"$work/check.out" 2>&1 ||
+  fail "check on the demo account set: $(cat "$work/check.out")"
+grep -q '^The account set is consistent\.$' "$work/check.out" || fail "check --lang en: $(cat "$work/check.out")"
+"${run_env[@]}" "$ostrel" show "$work/x.db" --format ics >"$work/x.ics" || fail "show --format ics failed"
+[ "$(grep -c '^BEGIN:VEVENT' "$work/x.ics")" -eq 36 ] || fail "show --format ics: not 36 events"
 
 echo "installed_run: the launcher installed in $prefix runs on its own"

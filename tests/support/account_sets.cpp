@@ -187,6 +187,18 @@ void TestAccountSet::DropTable(const std::string& table) {
   Open()->Execute("DROP TABLE " + table);
 }
 
+std::unique_ptr<TestAccountSet> ConsistentAccountSet(Engine engine) {
+  auto set = TestAccountSet::Create(engine);
+  set->AddCalendarYear(2009);
+  set->AddCalendarYear(2010);
+  set->SetProfile("GL", "Closed", "0");
+  set->SetProfile("GL", "StartYear", "2009");
+  set->SetProfile("GL", "StartPeriod", "1");
+  set->SetProfile("GL", "PeriodCount", "12");
+  set->SetProfile("GL", "PeriodDates", "010102010301040105010601070108010901100111011201");
+  return set;
+}
+
 void TestAccountSet::Renew() {
   auto connection = Open();
   for (const char* table : {"t_PeriodDate", "t_SystemProfile", "ICBal", "PeriodDate"}) {

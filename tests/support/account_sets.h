@@ -58,4 +58,9 @@ class TestAccountSet {
   std::string m_database;  // PostgreSQL database to drop
 };
 
+// 2009 and 2010 in calendar months, the ledger open from 2009 period 1, its
+// entries and ICBal's FCheck (12, as created) matching: an account set the
+// invariants checker finds nothing in.
+std::unique_ptr<TestAccountSet> ConsistentAccountSet(contracts::Engine engine);
+
 }  // namespace ostrel::testing
