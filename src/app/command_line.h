@@ -6,6 +6,7 @@
 //   ostrel check [PATH | --connect CONN] [--lang chs|en|cht] [--json]
 //   ostrel show [PATH | --connect CONN] [--lang chs|en|cht] [--year Y]
 //               [--format text|csv|json|ics]
+//   ostrel history [PATH | --connect CONN] [--lang chs|en|cht] [--year Y] [--json]
 //   ostrel --help | --version, and --help after each command.
 #pragma once
 
@@ -53,7 +54,14 @@ struct ShowOptions {
   ShowFormat format = ShowFormat::Text;
 };
 
-enum class Command { Help, Version, Init, Open, Check, Show };
+struct HistoryOptions {
+  AccountSetSource source;
+  std::optional<std::string> language;
+  std::optional<int32_t> year;
+  bool json = false;
+};
+
+enum class Command { Help, Version, Init, Open, Check, Show, History };
 
 struct CommandLine {
   Command command = Command::Help;
@@ -62,6 +70,7 @@ struct CommandLine {
   OpenOptions open;
   CheckOptions check;
   ShowOptions show;
+  HistoryOptions history;
 };
 
 // Fails with LaunchError on an unknown command or option, a missing value, or
@@ -73,5 +82,6 @@ std::string InitHelp();
 std::string OpenHelp();
 std::string CheckHelp();
 std::string ShowHelp();
+std::string HistoryHelp();
 
 }  // namespace ostrel::app
