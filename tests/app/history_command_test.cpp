@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sstream>
 
 #include "account_set_commands.h"
 #include "contracts/journal_table.h"
@@ -19,13 +18,6 @@ using contracts::Engine;
 using nlohmann::json;
 using ::testing::Contains;
 using ::testing::HasSubstr;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 class HistoryCommandTest : public ::testing::TestWithParam<Engine> {
  protected:
@@ -73,7 +65,7 @@ TEST_P(HistoryCommandTest, SavesNewestFirstInEveryLanguage) {
     SCOPED_TRACE(row.language);
     const LauncherRun run = RunOn(*set, "history", {"--lang", row.language});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    const auto lines = Lines(run.out);
+    const auto lines = run.OutLines();
     std::size_t newest = lines.size();
     std::size_t oldest = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -146,7 +138,7 @@ TEST_P(HistoryCommandTest, NoJournalYetIsAnEmptyJournal) {
     SCOPED_TRACE(language);
     const LauncherRun run = RunOn(*set, "history", {"--lang", language});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(Lines(run.out).back(), std::string(language) == "en" ? "No save recorded." : "没有保存记录。");
+    EXPECT_EQ(run.OutLines().back(), std::string(language) == "en" ? "No save recorded." : "没有保存记录。");
   }
   const LauncherRun run = RunOn(*set, "history", {"--json"});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
