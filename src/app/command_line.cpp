@@ -50,6 +50,11 @@ std::string OpenHelp() {
          "  --user NAME       the user name in the login context (administrator)\n"
          "  --script FILE     run the person's actions in FILE (JSON Lines) without a\n"
          "                    window and write the transcript to standard output\n"
+         "  --dry-run         with --script only: each save runs in full inside its\n"
+         "                    transaction, writes a preview event (the periods and\n"
+         "                    ledger settings before and after, the multiplier, the\n"
+         "                    journal entry it would add) and is rolled back; nothing\n"
+         "                    is stored, though the dialog answers as after a save\n"
          "  --screenshot PNG  show the window, save a picture of it, close it\n";
 }
 
@@ -177,6 +182,9 @@ CommandLine ParseOpen(Cursor& cursor) {
       o.user = cursor.Value(arg);
     } else if (arg == "--script") {
       SetOnce(o.script, arg, cursor.Value(arg));
+    } else if (arg == "--dry-run") {
+      if (o.dryRun) throw LaunchError(arg + " is given twice");
+      o.dryRun = true;
     } else if (arg == "--screenshot") {
       SetOnce(o.screenshot, arg, cursor.Value(arg));
     } else if (IsOption(arg)) {
@@ -188,6 +196,8 @@ CommandLine ParseOpen(Cursor& cursor) {
   const int sources = (o.path ? 1 : 0) + (o.connect ? 1 : 0) + (o.context ? 1 : 0);
   if (sources > 1) throw LaunchError("open: give one of PATH, --connect and --context");
   if (o.script && o.screenshot) throw LaunchError("open: --script and --screenshot exclude each other");
+  // A person at the window would be told a save succeeded that stored nothing.
+  if (o.dryRun && !o.script) throw LaunchError("open: --dry-run needs --script");
   return result;
 }
 

@@ -2,7 +2,7 @@
 //   ostrel init PATH [--demo]
 //   ostrel init --connect CONN [--demo]
 //   ostrel open [PATH | --connect CONN | --context CTX] [--lang chs|en|cht]
-//               [--user NAME] [--script FILE] [--screenshot PNG]
+//               [--user NAME] [--script FILE [--dry-run]] [--screenshot PNG]
 //   ostrel check [PATH | --connect CONN] [--lang chs|en|cht] [--json]
 //   ostrel show [PATH | --connect CONN] [--lang chs|en|cht] [--year Y]
 //               [--format text|csv|json|ics]
@@ -30,6 +30,7 @@ struct OpenOptions {
   std::optional<std::string> language;
   std::string user = "administrator";
   std::optional<std::string> script;
+  bool dryRun = false;  // with script only: every save previewed and rolled back
   std::optional<std::string> screenshot;
 };
 

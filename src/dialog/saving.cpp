@@ -144,13 +144,14 @@ bool frmFiscal::SavePro() {
     }
     // A closed ledger with unchanged dates writes nothing and is no save, so
     // it has no entry either. The multiplier is the one the rebuild used.
+    std::optional<contracts::JournalEntry> entry;
     if (journal && (datesChanged || !m_bClosed)) {
-      journal->Append(JournalUserOf(m_sToParse), m_bClosed ? std::nullopt : std::optional(startYear.count));
+      entry = journal->Append(JournalUserOf(m_sToParse), m_bClosed ? std::nullopt : std::optional(startYear.count));
     }
     if (scope) {
       // What this save wrote is what the next one must find.
       SaveBaseline saved = m_saveBaseline.Reread(*m_cnConnection);
-      scope->Commit();
+      scope->Commit(std::move(entry));
       m_saveBaseline = std::move(saved);
     }
     // The edits are stored: the next commit reports only edits made after it.
