@@ -44,9 +44,15 @@ struct ProfileValues {
 };
 
 // Who saves, as the login context names them; a key it lacks is left empty.
+// A repeated key ends the parse with the entries before it kept, as it does
+// for the dialog and the host components: the journal never stops a save.
 contracts::JournalUser JournalUserOf(const std::string& context) {
   entry::CParse parse;
-  parse.ParseString(context);
+  try {
+    parse.ParseString(context);
+  } catch (const platform::Error&) {
+    // the entries read before the repeated key stay
+  }
   const auto property = [&parse](const char* key) -> contracts::StoredText {
     try {
       return parse.GetProperty(key);
