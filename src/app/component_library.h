@@ -24,8 +24,6 @@ class ComponentLibrary {
   ComponentLibrary(const ComponentLibrary&) = delete;
   ComponentLibrary& operator=(const ComponentLibrary&) = delete;
 
-  const std::filesystem::path& File() const { return m_file; }
-
   // Creates Application, calls WinShow(context) and releases the object.
   // LaunchError when the library's exports refuse.
   bool WinShow(const std::string& context);

@@ -23,8 +23,6 @@ std::string DbmsName(const std::string& connectString) {
         return "SQLite";
       case contracts::Engine::PostgreSQL:
         return "PostgreSQL";
-      case contracts::Engine::SqlServer:
-        return "Microsoft SQL Server";
     }
   } catch (const platform::Error&) {
     // The dialog reports a connection string it cannot open.

@@ -37,9 +37,7 @@ int main(int argc, char** argv) {
       case Command::History:
         return RunHistory(line.history);
     }
-  } catch (const LaunchError& error) {
-    std::cerr << "ostrel: " << error.what() << "\n";
-  } catch (const std::exception& error) {
+  } catch (const std::exception& error) {  // a LaunchError, or any other failure
     std::cerr << "ostrel: " << error.what() << "\n";
   }
   return kExitLaunchError;

@@ -31,8 +31,6 @@ std::string EngineName(Engine engine) {
       return "SQLite";
     case Engine::PostgreSQL:
       return "PostgreSQL";
-    case Engine::SqlServer:
-      return "SqlServer";
   }
   return "Unknown";
 }

@@ -18,7 +18,7 @@
 
 namespace ostrel::contracts {
 
-enum class Engine { SQLite, PostgreSQL, SqlServer };
+enum class Engine { SQLite, PostgreSQL };
 
 using Params = std::vector<platform::Variant>;
 
@@ -113,7 +113,7 @@ std::unique_ptr<Connection> OpenConnection(std::string_view connectionString);
 // so every write fails on the engine's side. Never joins a save's transaction.
 std::unique_ptr<Connection> OpenConnectionReadOnly(std::string_view connectionString);
 
-// "SQLite", "PostgreSQL" or "SqlServer", for reports and test names.
+// "SQLite" or "PostgreSQL", for reports and test names.
 std::string EngineName(Engine engine);
 
 }  // namespace ostrel::contracts

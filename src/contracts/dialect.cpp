@@ -13,8 +13,6 @@ const Dialect& DialectFor(Engine engine) {
       return SqliteDialect();
     case Engine::PostgreSQL:
       return PostgresDialect();
-    case Engine::SqlServer:
-      return SqlServerDialect();
   }
   throw platform::Error(platform::kErrInvalidCall, "no dialect for this engine", "ostrel.Dialect");
 }

@@ -1,7 +1,5 @@
 // The statements that differ by engine. The dialog and the host components ask
 // the connection's dialect instead of writing engine-specific SQL themselves.
-// The SQL Server dialect keeps the legacy texts word for word; it cannot run
-// here and exists so that those texts stay checked.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +30,7 @@ class Dialect {
   // every balance row; whatever is missing or differs is dropped and made
   // again. The table is inspected through `connection` now, so run the
   // statements as one batch on the same connection: the answer is only good
-  // for the table as it stands. (The SQL Server texts always rebuild.)
+  // for the table as it stands.
   virtual std::vector<Statement> RebuildBalanceCheck(Connection& connection, int32_t multiplier) const = 0;
 
   // The formula of ICBal's computed column FCheck as the database stores it,

@@ -103,7 +103,6 @@ class PeriodGrid : public platform::Control {
   void SelectRow(int32_t row);
   int32_t SelectedRow() const { return m_selectedRow; }
   int32_t SelectionCount() const { return m_selections; }
-  void SetHasFocus(bool focused) { m_focused = focused; }
 
   std::function<void(int32_t code, int32_t row, int32_t col, int32_t source)> CellEvent;
   // The text shown when the pointer rests on cell (row, col), asked only

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "contracts/dialect.h"
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 #include "contracts/save_journal.h"
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "contracts/dialect.h"
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"

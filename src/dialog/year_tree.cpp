@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "dialog/frm_fiscal.h"
-#include "platform/error.h"
 
 namespace ostrel::entry {
 
@@ -15,7 +14,6 @@ template <class Step>
 void Skip(Step&& step) noexcept {
   try {
     step();
-  } catch (const platform::Error&) {
   } catch (...) {
   }
 }

@@ -124,10 +124,6 @@ RegistryDocument::Section* RegistryDocument::Find(std::string_view name) {
   return const_cast<Section*>(static_cast<const RegistryDocument&>(*this).Find(name));
 }
 
-bool RegistryDocument::HasSection(std::string_view name) const {
-  return Find(name) != nullptr;
-}
-
 std::optional<std::string> RegistryDocument::Value(std::string_view name, std::string_view key) const {
   const Section* section = Find(name);
   if (!section) return std::nullopt;

@@ -20,7 +20,6 @@ class RegistryDocument {
   static RegistryDocument Parse(std::string_view text);
   std::string Text() const;
 
-  bool HasSection(std::string_view name) const;
   // The value of key in section name (both compared without regard to case).
   std::optional<std::string> Value(std::string_view name, std::string_view key) const;
   // Replaces the section, or appends it when there is none.

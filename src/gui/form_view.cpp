@@ -143,14 +143,6 @@ void FormView::MirrorAll() {
   for (auto& binding : m_bindings) binding->Mirror();
 }
 
-Binding* FormView::BindingOf(const std::string& name, int index) const {
-  platform::Control* control = m_form->FindControl(name, index);
-  for (const auto& binding : m_bindings) {
-    if (&binding->Model() == control) return binding.get();
-  }
-  return nullptr;
-}
-
 void FormView::Dispatch(const std::function<void()>& action, Work work) {
   const std::optional<BusyPointer> busy =
       work == Work::MaySave && m_dispatchDepth == 0 ? std::make_optional<BusyPointer>() : std::nullopt;

@@ -48,8 +48,6 @@ class FormView : public QDialog {
   bool Dispatching() const { return m_dispatchDepth > 0; }
   void MirrorAll();
 
-  Binding* BindingOf(const std::string& name, int index = -1) const;
-
   // The first activation is the one RunModal performs; later ones come from
   // the window system after the dialog lost and regained the focus.
   void MarkActivated() { m_activated = true; }

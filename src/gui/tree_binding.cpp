@@ -59,13 +59,6 @@ std::vector<std::pair<std::string, std::string>> TreeBinding::Shape() const {
   return shape;
 }
 
-QTreeWidgetItem* TreeBinding::ItemOf(const std::string& key) const {
-  for (QTreeWidgetItem* item : m_items) {
-    if (item->data(0, Qt::UserRole).toString().toStdString() == key) return item;
-  }
-  return nullptr;
-}
-
 void TreeBinding::Rebuild() {
   m_widget->clear();
   m_items.clear();

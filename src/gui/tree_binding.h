@@ -21,7 +21,6 @@ class TreeBinding : public Binding {
   QWidget* Widget() const override { return m_widget; }
   QWidget* FocusWidget() const override { return m_widget; }
   void Mirror() override;
-  QTreeWidgetItem* ItemOf(const std::string& key) const;
 
  private:
   std::vector<std::pair<std::string, std::string>> Shape() const;

@@ -13,8 +13,6 @@ class UpDownWidget : public QWidget {
  public:
   explicit UpDownWidget(QWidget* parent);
   std::function<void(int direction)> Clicked;  // +1 up, -1 down
-  QToolButton* UpButton() const { return m_up; }
-  QToolButton* DownButton() const { return m_down; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 
 namespace ostrel::host {
 

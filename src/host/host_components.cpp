@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 #include "host/language_components.h"
 #include "host/module_checks.h"
 #include "host/notation.h"

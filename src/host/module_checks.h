@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 
 namespace ostrel::host {
 

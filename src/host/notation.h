@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 
 namespace ostrel::host {
 
@@ -14,16 +14,14 @@ class Notation : public contracts::INotation {
  public:
   // Kept for callers that set it; 0, the only value the dialog passes, means no
   // limit, and the whole text is always shown.
-  void SetMaxBuf(int16_t maxBuf) override { m_maxBuf = maxBuf; }
+  void SetMaxBuf(int16_t) override {}
   void SetText(const std::string& text) override { m_text = text; }
   // Answers Empty once the person has seen the message.
   platform::Variant ShowDialog(const std::string& title) override;
 
-  int16_t MaxBuf() const { return m_maxBuf; }
   const std::string& Text() const { return m_text; }
 
  private:
-  int16_t m_maxBuf = 0;
   std::string m_text;
 };
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 
 namespace ostrel::host {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 
 namespace ostrel::host {
 

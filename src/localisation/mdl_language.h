@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 #include "platform/error.h"
 #include "platform/form.h"
 #include "platform/variant.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 
 namespace ostrel::localisation::detail {
 

@@ -157,8 +157,4 @@ bool CommandButton::UserClick() {
   return true;
 }
 
-bool ImageList::Has(const std::string& key) const {
-  return std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end();
-}
-
 }  // namespace ostrel::platform

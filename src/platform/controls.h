@@ -229,9 +229,6 @@ class ImageList {
   const std::string& Name() const { return m_name; }
   void Add(std::string key) { m_keys.push_back(std::move(key)); }
   const std::vector<std::string>& Keys() const { return m_keys; }
-  bool Has(const std::string& key) const;
-  int ImageWidth() const { return 16; }
-  int ImageHeight() const { return 16; }
 
  private:
   std::string m_name;

@@ -30,7 +30,6 @@ inline constexpr int32_t kErrItemNotFound = 3265;     // field or collection ite
 inline constexpr int32_t kErrDatabase = static_cast<int32_t>(0x80004005u);  // any other engine failure
 inline constexpr int32_t kErrElementNotFound = 35601;                       // tree node key not found
 inline constexpr int32_t kErrResourceMissing = 32813;                       // resource key, catalog or language missing
-inline constexpr int32_t kErrNotBuilt = 32900;                              // an operation this build does not provide
 
 // A description this product composes: a Simplified Chinese template, which is
 // also its catalog key, with %1, %2, ... filled from the values, and an

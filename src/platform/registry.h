@@ -1,7 +1,7 @@
 // The process-wide component registry: what the system's class registry is to
 // the legacy platform. A ProgID (compared without regard to case) maps to a
 // factory; every creation makes a new object. Callers reach a component
-// through its C++ interface (contracts/host_components.h).
+// through its C++ interface (contracts/host_component_interfaces.h).
 #pragma once
 
 #include <functional>

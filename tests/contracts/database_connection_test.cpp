@@ -341,5 +341,19 @@ TEST_F(PostgresConnectTest, RefusedConnectionsNeverShowThePassword) {
   }
 }
 
+// Parameterised tests print their engine by name, in the test's name and in
+// "GetParam() = ...", so a failing row says which engine it ran on.
+TEST(EngineParameter, PrintsAndNamesTheEngine) {
+  struct Case {
+    Engine engine;
+    const char* name;
+  };
+  for (const Case& c : {Case{Engine::SQLite, "SQLite"}, Case{Engine::PostgreSQL, "PostgreSQL"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(::testing::PrintToString(c.engine), c.name);
+    EXPECT_EQ(testing::EngineParamName(::testing::TestParamInfo<Engine>(c.engine, 0)), c.name);
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::contracts

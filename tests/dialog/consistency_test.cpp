@@ -111,6 +111,7 @@ TEST_P(DialogEngineTest, TheTreeKeysWholeNumberIsTheYear) {
   AnswerOk();
   ASSERT_TRUE(ClickNode("20091a"));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"会计年度20091不在100至9999之间，无法显示其会计期间！"});
+  ASSERT_EQ(ui.MessageBoxes().size(), 1u);
   EXPECT_EQ(ui.MessageBoxes().back().icon, platform::MsgIcon::Warning);
   EXPECT_EQ(GridDates().front(), "2009-01-01");
 }

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "contracts/database.h"
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 #include "dialog/frm_fiscal.h"
 #include "periods/invariants.h"
 #include "platform/headless_ui.h"

@@ -223,6 +223,7 @@ TEST_F(DialogTest, CloseAsksOnlyWhenSomethingChanged) {
     ASSERT_TRUE(ClickClose());
     EXPECT_EQ(MessageTexts(), c.asks ? std::vector<std::string>{"是否保存修改？"} : std::vector<std::string>{});
     if (c.asks) {
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u);
       EXPECT_EQ(ui.MessageBoxes()[0].buttons, platform::MsgButtons::YesNo);
     }
     EXPECT_FALSE(form->IsLoaded());

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 #include "host/module_checks.h"
 #include "host/period_updater.h"
 #include "host/system_profile.h"

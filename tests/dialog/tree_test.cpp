@@ -255,6 +255,7 @@ TEST_F(DialogTest, SteppingTheYearWithUnsavedEditsAsksFirst) {
   AnswerNo();
   SpinYear(1);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"是否保存修改？"});
+  ASSERT_EQ(ui.MessageBoxes().size(), 1u);
   EXPECT_EQ(ui.MessageBoxes()[0].icon, platform::MsgIcon::Question);
   EXPECT_EQ(StoredStarts(2009)[1], "2009-02-01");
   EXPECT_EQ(SelectedKey(), "2010a");

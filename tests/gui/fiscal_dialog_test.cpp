@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 #include "fiscal_view_fixture.h"
 #include "gui/node_pictures.h"
 #include "host/period_updater.h"

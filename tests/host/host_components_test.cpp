@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 #include "platform/registry.h"
 
 namespace ostrel::host {

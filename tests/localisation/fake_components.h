@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "contracts/host_components.h"
+#include "contracts/host_component_interfaces.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
 #include "platform/registry.h"

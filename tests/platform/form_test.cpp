@@ -106,6 +106,7 @@ TEST_F(HeadlessRun, PressesTheCloseBoxWhenTheScriptLeavesTheFormOpen) {
   EXPECT_FALSE(form.IsLoaded());
   EXPECT_FALSE(form.IsShown());
   EXPECT_EQ(Kinds(), (std::vector<UiEvent::Kind>{UiEvent::Kind::ModalStart, UiEvent::Kind::ModalEnd}));
+  ASSERT_FALSE(ui.Events().empty());
   EXPECT_EQ(ui.Events().front().title, "会计期间");
 }
 

@@ -13,6 +13,14 @@
 #include "platform/date.h"
 #include "platform/error.h"
 
+namespace ostrel::contracts {
+
+void PrintTo(Engine engine, std::ostream* os) {
+  *os << EngineName(engine);
+}
+
+}  // namespace ostrel::contracts
+
 namespace ostrel::testing {
 
 namespace {

@@ -4,12 +4,22 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "contracts/database.h"
+
+namespace ostrel::contracts {
+
+// How gtest prints an engine parameter: "GetParam() = PostgreSQL" rather than
+// the bytes of the enum. It lives in the engine's namespace so that gtest
+// finds it by argument-dependent lookup.
+void PrintTo(Engine engine, std::ostream* os);
+
+}  // namespace ostrel::contracts
 
 namespace ostrel::testing {
 
