@@ -14,6 +14,7 @@ std::string MainHelp() {
          "  open    open the accounting-period dialog on an account set\n"
          "  check   check an account set's periods and ledger settings (read-only)\n"
          "  show    show or export the calendar of an account set (read-only)\n"
+         "  history list the saves recorded in an account set's journal (read-only)\n"
          "\n"
          "  ostrel COMMAND --help   options of a command\n"
          "  ostrel --version        the version\n";
@@ -49,6 +50,11 @@ std::string OpenHelp() {
          "  --user NAME       the user name in the login context (administrator)\n"
          "  --script FILE     run the person's actions in FILE (JSON Lines) without a\n"
          "                    window and write the transcript to standard output\n"
+         "  --dry-run         with --script only: each save runs in full inside its\n"
+         "                    transaction, writes a preview event (the periods and\n"
+         "                    ledger settings before and after, the multiplier, the\n"
+         "                    journal entry it would add) and is rolled back; nothing\n"
+         "                    is stored, though the dialog answers as after a save\n"
          "  --screenshot PNG  show the window, save a picture of it, close it\n";
 }
 
@@ -93,6 +99,24 @@ std::string ShowHelp() {
          "                  event per period, for a calendar program)\n";
 }
 
+std::string HistoryHelp() {
+  return "usage: ostrel history [PATH | --connect CONN] [--lang LANG] [--year Y] [--json]\n"
+         "\n"
+         "Lists the saves recorded in the account set's journal, newest first, without\n"
+         "changing the account set: when (UTC), who (UserName and UserID of the login\n"
+         "context), every period and ledger setting the save changed with its value\n"
+         "before and after, and the multiplier of ICBal's check column FCheck.\n"
+         "Exit status: 0 when the journal was read (also when it holds no entry), 2\n"
+         "when the account set could not be read or on a usage error.\n"
+         "\n"
+         "  PATH            a SQLite account set\n"
+         "  --connect CONN  a connection string; @FILE or env (OSTREL_CONNECT)\n"
+         "  --lang LANG     chs, en or cht (default: the process locale)\n"
+         "  --year Y        only the saves that changed a period of the year Y or\n"
+         "                  were made while Y was the ledger's start year\n"
+         "  --json          one JSON object for tools instead of the list\n";
+}
+
 namespace {
 
 class Cursor {
@@ -123,7 +147,7 @@ CommandLine ParseInit(Cursor& cursor) {
   InitOptions& o = result.init;
   while (!cursor.Done()) {
     const std::string& arg = cursor.Next();
-    if (arg == "--help" || arg == "-h") return {Command::Help, InitHelp(), {}, {}, {}, {}};
+    if (arg == "--help" || arg == "-h") return {Command::Help, InitHelp(), {}, {}, {}, {}, {}};
     if (arg == "--demo") {
       o.demo = true;
     } else if (arg == "--connect") {
@@ -144,7 +168,7 @@ CommandLine ParseOpen(Cursor& cursor) {
   OpenOptions& o = result.open;
   while (!cursor.Done()) {
     const std::string& arg = cursor.Next();
-    if (arg == "--help" || arg == "-h") return {Command::Help, OpenHelp(), {}, {}, {}, {}};
+    if (arg == "--help" || arg == "-h") return {Command::Help, OpenHelp(), {}, {}, {}, {}, {}};
     if (arg == "--connect") {
       SetOnce(o.connect, arg, cursor.Value(arg));
     } else if (arg == "--context") {
@@ -158,6 +182,9 @@ CommandLine ParseOpen(Cursor& cursor) {
       o.user = cursor.Value(arg);
     } else if (arg == "--script") {
       SetOnce(o.script, arg, cursor.Value(arg));
+    } else if (arg == "--dry-run") {
+      if (o.dryRun) throw LaunchError(arg + " is given twice");
+      o.dryRun = true;
     } else if (arg == "--screenshot") {
       SetOnce(o.screenshot, arg, cursor.Value(arg));
     } else if (IsOption(arg)) {
@@ -169,6 +196,8 @@ CommandLine ParseOpen(Cursor& cursor) {
   const int sources = (o.path ? 1 : 0) + (o.connect ? 1 : 0) + (o.context ? 1 : 0);
   if (sources > 1) throw LaunchError("open: give one of PATH, --connect and --context");
   if (o.script && o.screenshot) throw LaunchError("open: --script and --screenshot exclude each other");
+  // A person at the window would be told a save succeeded that stored nothing.
+  if (o.dryRun && !o.script) throw LaunchError("open: --dry-run needs --script");
   return result;
 }
 
@@ -201,7 +230,7 @@ CommandLine ParseCheck(Cursor& cursor) {
   CheckOptions& o = result.check;
   while (!cursor.Done()) {
     const std::string& arg = cursor.Next();
-    if (arg == "--help" || arg == "-h") return {Command::Help, CheckHelp(), {}, {}, {}, {}};
+    if (arg == "--help" || arg == "-h") return {Command::Help, CheckHelp(), {}, {}, {}, {}, {}};
     if (arg == "--json") {
       o.json = true;
     } else if (arg == "--lang") {
@@ -238,7 +267,7 @@ CommandLine ParseShow(Cursor& cursor) {
   bool formatGiven = false;
   while (!cursor.Done()) {
     const std::string& arg = cursor.Next();
-    if (arg == "--help" || arg == "-h") return {Command::Help, ShowHelp(), {}, {}, {}, {}};
+    if (arg == "--help" || arg == "-h") return {Command::Help, ShowHelp(), {}, {}, {}, {}, {}};
     if (arg == "--lang") {
       if (o.language) throw LaunchError("--lang is given twice");
       o.language = LanguageValue(cursor, arg);
@@ -257,18 +286,46 @@ CommandLine ParseShow(Cursor& cursor) {
   return result;
 }
 
+CommandLine ParseHistory(Cursor& cursor) {
+  CommandLine result;
+  result.command = Command::History;
+  HistoryOptions& o = result.history;
+  while (!cursor.Done()) {
+    const std::string& arg = cursor.Next();
+    if (arg == "--help" || arg == "-h") {
+      CommandLine help;
+      help.helpText = HistoryHelp();
+      return help;
+    }
+    if (arg == "--json") {
+      o.json = true;
+    } else if (arg == "--lang") {
+      if (o.language) throw LaunchError("--lang is given twice");
+      o.language = LanguageValue(cursor, arg);
+    } else if (arg == "--year") {
+      if (o.year) throw LaunchError("--year is given twice");
+      o.year = YearValue(cursor, arg);
+    } else if (!SourceArgument(cursor, arg, o.source)) {
+      throw LaunchError("history: unknown option " + arg + " (see ostrel history --help)");
+    }
+  }
+  RequireOneSource(o.source, "history");
+  return result;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) throw LaunchError("no command given (see ostrel --help)");
   const std::string& first = args[0];
-  if (first == "--help" || first == "-h" || first == "help") return {Command::Help, MainHelp(), {}, {}, {}, {}};
-  if (first == "--version") return {Command::Version, {}, {}, {}, {}, {}};
+  if (first == "--help" || first == "-h" || first == "help") return {Command::Help, MainHelp(), {}, {}, {}, {}, {}};
+  if (first == "--version") return {Command::Version, {}, {}, {}, {}, {}, {}};
   Cursor cursor(args, 1);
   if (first == "init") return ParseInit(cursor);
   if (first == "open") return ParseOpen(cursor);
   if (first == "check") return ParseCheck(cursor);
   if (first == "show") return ParseShow(cursor);
+  if (first == "history") return ParseHistory(cursor);
   throw LaunchError("unknown command " + first + " (see ostrel --help)");
 }
 

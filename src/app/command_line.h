@@ -2,10 +2,11 @@
 //   ostrel init PATH [--demo]
 //   ostrel init --connect CONN [--demo]
 //   ostrel open [PATH | --connect CONN | --context CTX] [--lang chs|en|cht]
-//               [--user NAME] [--script FILE] [--screenshot PNG]
+//               [--user NAME] [--script FILE [--dry-run]] [--screenshot PNG]
 //   ostrel check [PATH | --connect CONN] [--lang chs|en|cht] [--json]
 //   ostrel show [PATH | --connect CONN] [--lang chs|en|cht] [--year Y]
 //               [--format text|csv|json|ics]
+//   ostrel history [PATH | --connect CONN] [--lang chs|en|cht] [--year Y] [--json]
 //   ostrel --help | --version, and --help after each command.
 #pragma once
 
@@ -29,6 +30,7 @@ struct OpenOptions {
   std::optional<std::string> language;
   std::string user = "administrator";
   std::optional<std::string> script;
+  bool dryRun = false;  // with script only: every save previewed and rolled back
   std::optional<std::string> screenshot;
 };
 
@@ -53,7 +55,14 @@ struct ShowOptions {
   ShowFormat format = ShowFormat::Text;
 };
 
-enum class Command { Help, Version, Init, Open, Check, Show };
+struct HistoryOptions {
+  AccountSetSource source;
+  std::optional<std::string> language;
+  std::optional<int32_t> year;
+  bool json = false;
+};
+
+enum class Command { Help, Version, Init, Open, Check, Show, History };
 
 struct CommandLine {
   Command command = Command::Help;
@@ -62,6 +71,7 @@ struct CommandLine {
   OpenOptions open;
   CheckOptions check;
   ShowOptions show;
+  HistoryOptions history;
 };
 
 // Fails with LaunchError on an unknown command or option, a missing value, or
@@ -73,5 +83,6 @@ std::string InitHelp();
 std::string OpenHelp();
 std::string CheckHelp();
 std::string ShowHelp();
+std::string HistoryHelp();
 
 }  // namespace ostrel::app

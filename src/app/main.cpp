@@ -8,6 +8,7 @@
 
 #include "app/check_command.h"
 #include "app/command_line.h"
+#include "app/history_command.h"
 #include "app/init_command.h"
 #include "app/launch_error.h"
 #include "app/open_command.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
         return RunCheck(line.check);
       case Command::Show:
         return RunShow(line.show);
+      case Command::History:
+        return RunHistory(line.history);
     }
   } catch (const std::exception& error) {  // a LaunchError, or any other failure
     std::cerr << "ostrel: " << error.what() << "\n";

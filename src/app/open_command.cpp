@@ -7,12 +7,15 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/component_library.h"
 #include "app/launch_error.h"
 #include "app/login_context_builder.h"
 #include "app/person_language.h"
 #include "app/script_driver.h"
+#include "app/transcript.h"
 #include "app/secret_source.h"
 #include "gui/qt_ui.h"
 #include "host/host_components.h"
@@ -48,10 +51,13 @@ std::vector<Action> LoadScript(const std::string& file) {
   }
 }
 
-int RunScripted(ComponentLibrary& library, const std::string& context, const std::string& scriptFile) {
+int RunScripted(ComponentLibrary& library, const std::string& context, const std::string& scriptFile,
+                std::optional<LauncherTexts> dryRun) {
   std::vector<Action> actions = LoadScript(scriptFile);
   Transcript transcript(std::cout);
   const SaveStagesInTranscript saveStages(transcript);
+  std::optional<SavePreviewsInTranscript> previews;
+  if (dryRun) previews.emplace(transcript, std::move(*dryRun));
   ScriptDriver driver(std::move(actions), transcript);
   platform::HeadlessUi ui;
   driver.Attach(ui);
@@ -141,7 +147,9 @@ int RunOpen(const OpenOptions& options) {
   if (!options.script) return RunWindowed(options, languageId);
   const std::string context = LoginContext(options, languageId);
   ComponentLibrary library;
-  return RunScripted(library, context, *options.script);
+  std::optional<LauncherTexts> dryRun;
+  if (options.dryRun) dryRun.emplace(languageId);
+  return RunScripted(library, context, *options.script, std::move(dryRun));
 }
 
 }  // namespace ostrel::app

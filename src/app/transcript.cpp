@@ -1,5 +1,9 @@
 #include "app/transcript.h"
 
+#include <optional>
+#include <utility>
+
+#include "app/journal_report.h"
 #include "contracts/period_grid.h"
 #include "platform/controls.h"
 #include "platform/error.h"
@@ -178,6 +182,58 @@ SaveStagesInTranscript::SaveStagesInTranscript(Transcript& transcript) {
 SaveStagesInTranscript::~SaveStagesInTranscript() {
   contracts::SetSaveStageObserver(nullptr);
   g_saveTranscript = nullptr;
+}
+
+namespace {
+
+json StoredJson(const contracts::StoredText& text) { return text ? json(*text) : json(nullptr); }
+
+// Every period row and profile entry, as stored.
+json StateJson(const contracts::JournalState& state) {
+  json periods = json::array();
+  for (const auto& [key, bounds] : state.periods) {
+    periods.push_back(
+        {{"year", key.first}, {"period", key.second}, {"start", StoredJson(bounds.start)}, {"end", StoredJson(bounds.end)}});
+  }
+  json profile = json::array();
+  for (const auto& [key, value] : state.profile) {
+    profile.push_back({{"category", key.first}, {"key", key.second}, {"value", StoredJson(value)}});
+  }
+  return {{"periods", std::move(periods)}, {"profile", std::move(profile)}};
+}
+
+}  // namespace
+
+void Transcript::Preview(const contracts::SavePreview& preview, const LauncherTexts& texts) noexcept {
+  try {
+    Write({{"event", "preview"},
+           {"before", StateJson(preview.before)},
+           {"after", StateJson(preview.after)},
+           {"multiplier", preview.multiplier ? json(*preview.multiplier) : json(nullptr)},
+           {"journal", preview.journal ? json(JournalEntryJson(*preview.journal, texts)) : json(nullptr)}});
+  } catch (...) {
+    // A transcript that cannot be written must not change the save.
+  }
+}
+
+namespace {
+Transcript* g_previewTranscript = nullptr;
+std::optional<LauncherTexts> g_previewTexts;
+void WritePreview(const contracts::SavePreview& preview) noexcept {
+  if (g_previewTranscript != nullptr) g_previewTranscript->Preview(preview, *g_previewTexts);
+}
+}  // namespace
+
+SavePreviewsInTranscript::SavePreviewsInTranscript(Transcript& transcript, LauncherTexts texts) {
+  g_previewTexts.emplace(std::move(texts));
+  g_previewTranscript = &transcript;
+  contracts::SetSavePreviewObserver(WritePreview);
+}
+
+SavePreviewsInTranscript::~SavePreviewsInTranscript() {
+  contracts::SetSavePreviewObserver(nullptr);
+  g_previewTranscript = nullptr;
+  g_previewTexts.reset();
 }
 
 void Transcript::Result(bool winShow) { Write({{"event", "result"}, {"WinShow", winShow}}); }

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/launcher_texts.h"
+#include "contracts/save_preview.h"
 #include "contracts/save_scope.h"
 #include "platform/form.h"
 #include "platform/headless_ui.h"
@@ -24,6 +26,8 @@ class Transcript {
   void State(const platform::Form& form);
   void Result(bool winShow);
   void Save(contracts::SaveStage stage) noexcept;
+  // The journal entry's texts in the language of `texts`, as history tells it.
+  void Preview(const contracts::SavePreview& preview, const LauncherTexts& texts) noexcept;
 
  private:
   std::ostream* m_out;
@@ -37,6 +41,16 @@ class SaveStagesInTranscript {
   ~SaveStagesInTranscript();
   SaveStagesInTranscript(const SaveStagesInTranscript&) = delete;
   SaveStagesInTranscript& operator=(const SaveStagesInTranscript&) = delete;
+};
+
+// Makes every save a dry run while the object lives (one at a time in a
+// process): each writes a `preview` event into `transcript` and rolls back.
+class SavePreviewsInTranscript {
+ public:
+  SavePreviewsInTranscript(Transcript& transcript, LauncherTexts texts);
+  ~SavePreviewsInTranscript();
+  SavePreviewsInTranscript(const SavePreviewsInTranscript&) = delete;
+  SavePreviewsInTranscript& operator=(const SavePreviewsInTranscript&) = delete;
 };
 
 // Every control of the form as the person sees it, and the window's caption.

@@ -11,6 +11,7 @@
 #include "contracts/connection_string.h"
 #include "contracts/dialect.h"
 #include "contracts/fault_injection.h"
+#include "contracts/save_journal.h"
 #include "platform/error.h"
 
 namespace ostrel::contracts {
@@ -24,6 +25,7 @@ constexpr const char* kAdvisoryLock = "SELECT pg_advisory_xact_lock(1868919156, 
 
 std::atomic<int> g_lockTimeoutMs{10000};
 std::atomic<SaveStageObserver> g_stageObserver{nullptr};
+std::atomic<SavePreviewObserver> g_previewObserver{nullptr};
 
 void Report(SaveStage stage) noexcept {
   if (SaveStageObserver observer = g_stageObserver.load()) observer(stage);
@@ -141,6 +143,8 @@ SaveScope::SaveScope(Connection& connection, std::string_view connectString)
                           {std::to_string(g_lockTimeoutMs.load()) + "ms"});
       m_connection->Query(kAdvisoryLock);
     }
+    m_previewObserver = g_previewObserver.load();
+    if (m_previewObserver) m_previewBefore = ReadJournalState(*m_connection);
   } catch (...) {
     m_connection->Rollback();
     throw;
@@ -170,14 +174,27 @@ SaveScope::~SaveScope() {
     }
   }
   RequireTransaction(*m_connection, false);
-  if (!m_committed) {
+  if (!m_committed && !m_previewed) {
     m_connection->Rollback();
     if (!m_outcomeUnknown) Report(SaveStage::RolledBack);
   }
 }
 
-void SaveScope::Commit() {
-  if (m_committed) throw platform::Error(platform::kErrInvalidCall, "the save is already committed", kSource);
+void SaveScope::Commit(std::optional<JournalEntry> journalEntry) {
+  if (m_committed || m_previewed) {
+    throw platform::Error(platform::kErrInvalidCall, "the save is already committed", kSource);
+  }
+  if (m_previewObserver) {
+    // The whole save has run; what it would store is read inside its
+    // transaction, then nothing of it stays.
+    SavePreview preview{*m_previewBefore, ReadJournalState(*m_connection), std::nullopt, std::move(journalEntry)};
+    if (preview.journal) preview.multiplier = preview.journal->multiplier;
+    m_previewObserver(preview);
+    m_previewed = true;
+    m_connection->Rollback();
+    Report(SaveStage::RolledBack);
+    return;
+  }
   Report(SaveStage::Committing);
   try {
     m_connection->Commit();
@@ -193,6 +210,7 @@ void SaveScope::Commit() {
 }
 
 void SetSaveStageObserver(SaveStageObserver observer) { g_stageObserver = observer; }
+void SetSavePreviewObserver(SavePreviewObserver observer) { g_previewObserver = observer; }
 
 std::unique_ptr<Connection> JoinAmbientConnection(std::string_view connectString) {
   std::lock_guard lock(g_mutex);

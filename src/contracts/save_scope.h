@@ -16,10 +16,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "contracts/database.h"
+#include "contracts/save_preview.h"
 
 namespace ostrel::contracts {
 
@@ -39,7 +41,11 @@ class SaveScope {
   SaveScope& operator=(const SaveScope&) = delete;
 
   // Commits the whole save. On failure the transaction is rolled back.
-  void Commit();
+  // journalEntry is what the save's journal writer appended; in a dry run
+  // (contracts/save_preview.h) Commit reports it with the rows before and
+  // after to the preview observer and rolls back instead, and Committed()
+  // stays false.
+  void Commit(std::optional<JournalEntry> journalEntry = std::nullopt);
   bool Committed() const { return m_committed; }
 
  private:
@@ -47,6 +53,10 @@ class SaveScope {
   std::string m_key;
   bool m_committed = false;
   bool m_outcomeUnknown = false;
+  // Set for a dry run: whom Commit reports to, and the rows as they stood.
+  SavePreviewObserver m_previewObserver = nullptr;
+  std::optional<JournalState> m_previewBefore;
+  bool m_previewed = false;
 };
 
 // The stages of a save's transaction, as a transcript of the run records

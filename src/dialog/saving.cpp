@@ -9,9 +9,11 @@
 
 #include "contracts/dialect.h"
 #include "contracts/host_component_interfaces.h"
+#include "contracts/save_journal.h"
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "dialog/save_baseline.h"
+#include "entry/cparse.h"
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
 #include "platform/registry.h"
@@ -41,6 +43,26 @@ struct ProfileValues {
   int32_t periodCount = 0;
 };
 
+// Who saves, as the login context names them; a key it lacks is left empty.
+// A repeated key ends the parse with the entries before it kept, as it does
+// for the dialog and the host components: the journal never stops a save.
+contracts::JournalUser JournalUserOf(const std::string& context) {
+  entry::CParse parse;
+  try {
+    parse.ParseString(context);
+  } catch (const platform::Error&) {
+    // the entries read before the repeated key stay
+  }
+  const auto property = [&parse](const char* key) -> contracts::StoredText {
+    try {
+      return parse.GetProperty(key);
+    } catch (const platform::Error&) {
+      return std::nullopt;
+    }
+  };
+  return {property("UserName"), property("UserID")};
+}
+
 }  // namespace
 
 bool frmFiscal::SavePro() {
@@ -51,6 +73,10 @@ bool frmFiscal::SavePro() {
     ReconnectIfLost();
     std::optional<contracts::SaveScope> scope;
     if (m_cnConnection) ReconnectingOnce([&] { scope.emplace(*m_cnConnection, m_strConnectString); });
+    // Read inside the lock, so that the journal's "before" is what this save
+    // replaces.
+    std::optional<contracts::SaveJournal> journal;
+    if (scope) journal.emplace(*m_cnConnection);
 
     bool datesChanged = false;
     std::string message;
@@ -122,10 +148,16 @@ bool frmFiscal::SavePro() {
       }
       profile.reset();
     }
+    // A closed ledger with unchanged dates writes nothing and is no save, so
+    // it has no entry either. The multiplier is the one the rebuild used.
+    std::optional<contracts::JournalEntry> entry;
+    if (journal && (datesChanged || !m_bClosed)) {
+      entry = journal->Append(JournalUserOf(m_sToParse), m_bClosed ? std::nullopt : std::optional(startYear.count));
+    }
     if (scope) {
       // What this save wrote is what the next one must find.
       SaveBaseline saved = m_saveBaseline.Reread(*m_cnConnection);
-      scope->Commit();
+      scope->Commit(std::move(entry));
       m_saveBaseline = std::move(saved);
     }
     // The edits are stored: the next commit reports only edits made after it.

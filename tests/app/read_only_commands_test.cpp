@@ -1,4 +1,4 @@
-// check and show on a SQLite file the person may only read: each form reads
+// check, show and history on a SQLite file the person may only read: each form reads
 // it, and none writes to the file, creates anything beside it, or creates a
 // file that is missing.
 #include <gmock/gmock.h>
@@ -41,8 +41,11 @@ TEST(ReadOnlyCommands, ReadAReadOnlySqliteFileWithoutWritingOrCreatingAnything) 
       {{"show", path, "--format", "csv"}, 0, "2010,3,,2010-03-31,"},
       {{"show", path, "--format", "json"}, 0, "\"year\": 2010"},
       {{"show", path, "--format", "ics"}, 0, "BEGIN:VEVENT"},
+      {{"history", path, "--lang", "en"}, 0, "No save recorded."},
+      {{"history", path, "--json"}, 0, "\"entries\": []"},
       {{"check", missing, "--lang", "en"}, 2, "Cannot check the account set"},
       {{"show", missing, "--lang", "en"}, 2, "Cannot read the account set"},
+      {{"history", missing, "--lang", "en"}, 2, "Cannot read the save journal"},
   };
   const std::string before = ReadAll(path);
   const std::set<std::string> namesBefore = Listing(folder);
@@ -74,6 +77,8 @@ TEST(ReadOnlyCommands, AFileOrFolderThatIsNoAccountSetExitsTwoAndStaysAsItWas) {
       {{"show", junk.Path(), "--lang", "en", "--format", "ics"}, "Cannot read the account set: "},
       {{"check", folder.string(), "--lang", "en"}, "Cannot check the account set: "},
       {{"show", folder.string(), "--lang", "en"}, "Cannot read the account set: "},
+      {{"history", junk.Path(), "--lang", "en"}, "Cannot read the save journal: "},
+      {{"history", folder.string(), "--json", "--lang", "en"}, "Cannot read the save journal: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -4,6 +4,7 @@
 // twin account set first; after every fault the account set is as it was
 // before the save or as the clean save left the twin, its invariants hold,
 // the person was told, and the same OK pressed again reaches the twin's state.
+// The save's journal entry exists exactly when the save committed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,7 +125,9 @@ class FaultSweepTest : public DialogEngineTest {
     contracts::ClearSqliteIoFault();
     if (!struck()) {
       EXPECT_FALSE(form->IsLoaded()) << "a save without a fault did not go through";
-      EXPECT_EQ(TakeSnapshot(*set->Open()), reference) << "the save differs from the same clean save";
+      const AccountSnapshot saved = TakeSnapshot(*set->Open());
+      EXPECT_EQ(saved, reference) << "the save differs from the same clean save";
+      EXPECT_EQ(saved.journal, reference.journal) << "the save's journal entry differs from the clean save's";
       return false;
     }
     ++tally.injected;
@@ -151,6 +154,11 @@ class FaultSweepTest : public DialogEngineTest {
       ++tally.partial;
       ADD_FAILURE() << "round " << round << ": partial save:\n" << fault.Difference(before);
     }
+    // A journal entry exists exactly when the save committed: the old state
+    // keeps the old journal, the clean save's state has the twin's (the same
+    // saves by the same user, without their times).
+    EXPECT_EQ(fault.journal, fault == before ? before.journal : reference.journal)
+        << "round " << round << ": the journal does not match whether the save committed";
     if (saved && !(fault == reference)) {
       ADD_FAILURE() << "round " << round << ": a save that went through differs from the clean one:\n"
                     << fault.Difference(reference);
@@ -176,6 +184,7 @@ class FaultSweepTest : public DialogEngineTest {
     for (const std::string& finding : AccountSetFindings(*connection)) {
       ADD_FAILURE() << "after round " << round << ": " << finding;
     }
+    EXPECT_EQ(after.journal, reference.journal) << "round " << round << ": the retry's journal entry";
     if (after == reference) {
       ++tally.retriesOk;
     } else {

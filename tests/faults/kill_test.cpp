@@ -175,6 +175,7 @@ struct Tally {
   int leftovers = 0;
   int lostAfterSuccess = 0;      // reported as saved, gone after the server's restart
   int changedAfterNotSaved = 0;  // exit 1 without an unknown outcome, yet the save is there
+  int journalOff = 0;             // a journal entry without its save, or a save without its entry
   std::map<int, int> exits;      // how the launcher ended when the server crashed under it
   int unknownOutcomes = 0;       // the crash broke the connection during COMMIT
   int aimed = 0;                 // rounds that struck after the transcript showed the save begun
@@ -424,6 +425,14 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
       ADD_FAILURE() << "mixed state:\n" << killed.Difference(before);
     }
     if (mixed || !problems.empty()) ++tally.inconsistent;
+    // A journal entry exists exactly when the killed save committed; the
+    // retry always commits one (with nothing to change, it still saves).
+    if (killed.journalEntries != before.journalEntries + (killed == before ? 0 : 1) ||
+        after.journalEntries != killed.journalEntries + 1) {
+      ++tally.journalOff;
+      ADD_FAILURE() << "journal entries: " << before.journalEntries << " before the round, " << killed.journalEntries
+                    << " after the kill, " << after.journalEntries << " after the retry";
+    }
     if (reportedSaved && !(killed == after)) {
       ++tally.lostAfterSuccess;
       ADD_FAILURE() << "the launcher reported the save as done, the restarted server lost it";
@@ -461,6 +470,7 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     EXPECT_EQ(tally.leftovers, 0) << victim;
     EXPECT_EQ(tally.lostAfterSuccess, 0) << victim;
     EXPECT_EQ(tally.changedAfterNotSaved, 0) << victim;
+    EXPECT_EQ(tally.journalOff, 0) << victim;
   }
 }
 

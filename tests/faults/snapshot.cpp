@@ -125,6 +125,14 @@ AccountSnapshot TakeSnapshot(Connection& connection, BalanceDetail detail) {
              "SELECT tablename, indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
              "ORDER BY tablename, indexname");
   }
+  try {
+    snapshot.journal = Rows(connection,
+                            "SELECT FUserName, FUserID, FMultiplier, FStartYear, FPeriods, FProfile FROM t_PeriodJournal "
+                            "ORDER BY FEntryID",
+                            &snapshot.journalEntries);
+  } catch (const platform::Error& error) {
+    if (error.Number() != platform::kErrTableMissing) throw;  // none yet: no save has committed
+  }
   return snapshot;
 }
 

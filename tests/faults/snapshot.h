@@ -19,6 +19,11 @@ struct AccountSnapshot {
   int64_t periodRows = 0;
   int64_t profileRows = 0;
   int64_t balanceRows = 0;
+  // The save journal: every entry, oldest first, without its id and time,
+  // which no two runs share. Not part of ==, since a save that changes
+  // nothing still adds an entry; the tests compare it themselves.
+  std::string journal;
+  int64_t journalEntries = 0;
 
   bool operator==(const AccountSnapshot& other) const {
     return periods == other.periods && profile == other.profile && balance == other.balance &&

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contracts/database.h"
+#include "contracts/journal_table.h"
 #include "dialog_fixture.h"
 #include "host/system_profile.h"
 #include "platform/error.h"
@@ -240,6 +241,9 @@ TEST_P(BadSqlValue, AStartYearTextThatIsNoYearIsRefusedAndWritesNothing) {
 TEST_P(BadSqlValue, AHostileContextSavesExactlyWhatACleanOneSaves) {
   // The person's work: edit period 3 and press OK. What that stores with a
   // clean context is the reference for every hostile one.
+  // The save's journal entry names the user as the context spells them and
+  // the time of the save; apart from those it must be the clean save's.
+  std::vector<contracts::JournalEntry> journal;
   const auto run = [&](const std::string& extra, bool& saved) {
     Start(GetParam());
     StartYear(2009, "2009");
@@ -251,11 +255,16 @@ TEST_P(BadSqlValue, AHostileContextSavesExactlyWhatACleanOneSaves) {
     AnswerOk();  // the success notice
     EXPECT_TRUE(ClickOK());
     saved = form->m_bSaveSet;
-    return TakeSnapshot(*set);
+    journal = contracts::ReadJournal(*set->Open());
+    Snapshot snapshot = TakeSnapshot(*set);
+    snapshot.erase("t_periodjournal");
+    return snapshot;
   };
   bool cleanSaved = false;
   const Snapshot reference = run(";UserName=tester;UserID=16394;LANGUAGE=chs", cleanSaved);
   ASSERT_TRUE(cleanSaved);
+  ASSERT_EQ(journal.size(), 1u);
+  const contracts::JournalEntry cleanEntry = journal[0];
 
   const std::vector<std::string> extras = {
       ";UserName=x'); DROP TABLE t_PeriodDate; --;UserID=1",
@@ -278,6 +287,13 @@ TEST_P(BadSqlValue, AHostileContextSavesExactlyWhatACleanOneSaves) {
     EXPECT_TRUE(saved);
     EXPECT_FALSE(result.crashed) << result.outcome;
     EXPECT_FALSE(result.sqlEffect) << result.outcome;
+    if (journal.size() == 1) {
+      EXPECT_EQ(journal[0].periods, cleanEntry.periods);
+      EXPECT_EQ(journal[0].profile, cleanEntry.profile);
+      EXPECT_EQ(journal[0].multiplier, cleanEntry.multiplier);
+    } else {
+      ADD_FAILURE() << journal.size() << " journal entries";
+    }
     Record(Group("login context"), extra, result);
   }
 }

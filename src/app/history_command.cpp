@@ -1,0 +1,66 @@
+#include "app/history_command.h"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app/journal_report.h"
+#include "app/launcher_texts.h"
+#include "app/read_only_account_set.h"
+#include "contracts/journal_table.h"
+#include "platform/error.h"
+
+namespace ostrel::app {
+
+namespace {
+
+void WriteReport(const std::string& shownName, const std::vector<contracts::JournalEntry>& entries,
+                 std::optional<int32_t> year, const LauncherTexts& texts, std::ostream& out) {
+  out << texts.FormatResString("账套 %1", {shownName}) << "\n";
+  if (entries.empty()) {
+    out << (year ? texts.FormatResString("没有涉及 %1 年的保存记录。", {std::to_string(*year)})
+                 : texts.GetResString("没有保存记录。"))
+        << "\n";
+    return;
+  }
+  for (const contracts::JournalEntry& entry : entries) {
+    const std::vector<std::string> lines = TellJournalEntry(entry, texts);
+    out << "\n" << lines.front() << "\n";
+    for (std::size_t i = 1; i < lines.size(); ++i) out << "   " << lines[i] << "\n";
+  }
+  out << "\n" << texts.FormatResString("共 %1 条保存记录。", {std::to_string(entries.size())}) << "\n";
+}
+
+}  // namespace
+
+int RunHistory(const HistoryOptions& options) {
+  const LauncherTexts texts = TextsFor(options.language);
+  const std::string connectString = ReadOnlyAccountSet::ConnectStringOf(options.source, "history");
+  std::string shownName;
+  std::vector<contracts::JournalEntry> entries;
+  try {
+    ReadOnlyAccountSet accountSet(connectString);
+    shownName = accountSet.ShownName();
+    entries = EntriesOfYear(contracts::ReadJournal(accountSet.Connection()), options.year);
+  } catch (const platform::Error& error) {
+    // The engines' descriptions never carry the password.
+    const std::string message = texts.FormatResString("无法读取保存记录：%1", {error.Description()});
+    if (options.json) std::cout << nlohmann::json{{"read", false}, {"error", message}}.dump(2) << "\n";
+    std::cerr << "ostrel: " << message << "\n";
+    return kExitHistoryUnreadable;
+  }
+  if (options.json) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const contracts::JournalEntry& entry : entries) list.push_back(JournalEntryJson(entry, texts));
+    std::cout << nlohmann::json{{"accountSet", shownName},
+                                {"read", true},
+                                {"year", options.year ? nlohmann::json(*options.year) : nlohmann::json(nullptr)},
+                                {"entries", list}}
+                     .dump(2)
+              << "\n";
+  } else {
+    WriteReport(shownName, entries, options.year, texts, std::cout);
+  }
+  return kExitHistoryShown;
+}
+
+}  // namespace ostrel::app

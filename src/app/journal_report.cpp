@@ -1,0 +1,126 @@
+#include "app/journal_report.h"
+
+#include <algorithm>
+
+namespace ostrel::app {
+
+namespace {
+
+using contracts::StoredText;
+
+// A stored date as a person reads it: the day alone when it has no time.
+std::string DayText(const StoredText& stored, const LauncherTexts& texts) {
+  if (!stored) return texts.GetResString("（无值）");
+  const std::string midnight = " 00:00:00";
+  if (stored->size() > midnight.size() && stored->ends_with(midnight)) {
+    return stored->substr(0, stored->size() - midnight.size());
+  }
+  return *stored;
+}
+
+std::string ValueText(const StoredText& stored, const LauncherTexts& texts) {
+  if (!stored) return texts.GetResString("（无值）");
+  if (stored->empty()) return texts.GetResString("（空）");
+  return *stored;
+}
+
+std::string PeriodLine(const contracts::PeriodChange& change, const LauncherTexts& texts) {
+  const std::string year = std::to_string(change.year);
+  const std::string period = std::to_string(change.period);
+  if (change.before && change.after) {
+    return texts.FormatResString("%1年第%2期：%3 至 %4，改为 %5 至 %6",
+                                 {year, period, DayText(change.before->start, texts), DayText(change.before->end, texts),
+                                  DayText(change.after->start, texts), DayText(change.after->end, texts)});
+  }
+  if (change.after) {
+    return texts.FormatResString("%1年第%2期：新增，%3 至 %4",
+                                 {year, period, DayText(change.after->start, texts), DayText(change.after->end, texts)});
+  }
+  return texts.FormatResString("%1年第%2期：删除（原为 %3 至 %4）",
+                               {year, period, DayText(change.before->start, texts), DayText(change.before->end, texts)});
+}
+
+std::string ProfileLine(const contracts::ProfileChange& change, const LauncherTexts& texts) {
+  if (change.before && change.after) {
+    return texts.FormatResString("设置 %1/%2：%3 改为 %4", {change.category, change.key, ValueText(*change.before, texts),
+                                                         ValueText(*change.after, texts)});
+  }
+  if (change.after) {
+    return texts.FormatResString("设置 %1/%2：新增，%3", {change.category, change.key, ValueText(*change.after, texts)});
+  }
+  return texts.FormatResString("设置 %1/%2：删除（原为 %3）",
+                               {change.category, change.key, ValueText(*change.before, texts)});
+}
+
+std::string UserText(const contracts::JournalUser& user, const LauncherTexts& texts) {
+  const std::string name = user.name && !user.name->empty() ? *user.name : texts.GetResString("（未知）");
+  if (!user.id || user.id->empty()) return name;
+  return texts.FormatResString("%1（用户 ID %2）", {name, *user.id});
+}
+
+nlohmann::json Text(const StoredText& text) { return text ? nlohmann::json(*text) : nlohmann::json(nullptr); }
+
+}  // namespace
+
+std::vector<contracts::JournalEntry> EntriesOfYear(const std::vector<contracts::JournalEntry>& entries,
+                                                   std::optional<int32_t> year) {
+  if (!year) return entries;
+  std::vector<contracts::JournalEntry> found;
+  for (const contracts::JournalEntry& entry : entries) {
+    const bool period = std::any_of(entry.periods.begin(), entry.periods.end(),
+                                    [&](const contracts::PeriodChange& change) { return change.year == *year; });
+    if (period || entry.startYear == year) found.push_back(entry);
+  }
+  return found;
+}
+
+std::vector<std::string> TellJournalEntry(const contracts::JournalEntry& entry, const LauncherTexts& texts) {
+  std::vector<std::string> lines;
+  lines.push_back(texts.FormatResString("%1. %2 UTC，用户 %3",
+                                        {std::to_string(entry.id), entry.timeUtc, UserText(entry.user, texts)}));
+  lines.push_back(entry.multiplier
+                      ? texts.FormatResString("检查列 FCheck 的乘数：%1", {std::to_string(*entry.multiplier)})
+                      : texts.GetResString("未设置检查列 FCheck（总账已结账）"));
+  for (const auto& change : entry.periods) lines.push_back(PeriodLine(change, texts));
+  for (const auto& change : entry.profile) lines.push_back(ProfileLine(change, texts));
+  if (entry.periods.empty() && entry.profile.empty()) {
+    lines.push_back(texts.GetResString("本次保存没有改变会计期间和设置。"));
+  }
+  return lines;
+}
+
+nlohmann::json JournalEntryJson(const contracts::JournalEntry& entry, const LauncherTexts& texts) {
+  const auto bounds = [](const std::optional<contracts::PeriodBounds>& side) {
+    return side ? nlohmann::json{{"start", Text(side->start)}, {"end", Text(side->end)}} : nlohmann::json(nullptr);
+  };
+  const auto value = [](const std::optional<StoredText>& side) {
+    return side ? nlohmann::json{{"value", Text(*side)}} : nlohmann::json(nullptr);
+  };
+  nlohmann::json periods = nlohmann::json::array();
+  for (const auto& change : entry.periods) {
+    periods.push_back({{"year", change.year},
+                       {"period", change.period},
+                       {"before", bounds(change.before)},
+                       {"after", bounds(change.after)}});
+  }
+  nlohmann::json profile = nlohmann::json::array();
+  for (const auto& change : entry.profile) {
+    profile.push_back({{"category", change.category},
+                       {"key", change.key},
+                       {"before", value(change.before)},
+                       {"after", value(change.after)}});
+  }
+  std::string time = entry.timeUtc;
+  if (time.size() == 19 && time[10] == ' ') time = time.substr(0, 10) + "T" + time.substr(11) + "Z";
+  return {{"id", entry.id},
+          {"time", time},
+          {"userName", Text(entry.user.name)},
+          {"userId", Text(entry.user.id)},
+          {"multiplier", entry.multiplier ? nlohmann::json(*entry.multiplier) : nlohmann::json(nullptr)},
+          {"startYear", entry.startYear ? nlohmann::json(*entry.startYear) : nlohmann::json(nullptr)},
+          {"periods", periods},
+          {"profile", profile},
+          {"text", TellJournalEntry(entry, texts)}};
+}
+
+}  // namespace ostrel::app

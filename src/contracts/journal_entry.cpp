@@ -1,0 +1,103 @@
+#include "contracts/journal_entry.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/error.h"
+
+namespace ostrel::contracts {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kSource = "ostrel.SaveJournal";
+
+json TextJson(const StoredText& text) { return text ? json(*text) : json(nullptr); }
+
+StoredText TextFrom(const json& value) {
+  if (value.is_null()) return std::nullopt;
+  return value.get<std::string>();
+}
+
+json BoundsJson(const PeriodBounds& bounds) { return {{"start", TextJson(bounds.start)}, {"end", TextJson(bounds.end)}}; }
+
+PeriodBounds BoundsFrom(const json& value) { return {TextFrom(value.at("start")), TextFrom(value.at("end"))}; }
+
+// A side that did not exist is left out of the object, so that it reads apart
+// from a row or entry whose fields are Null.
+template <typename T, typename Encode>
+void PutSide(json& object, const char* name, const std::optional<T>& side, Encode encode) {
+  if (side) object[name] = encode(*side);
+}
+
+json ParseList(const std::string& text) {
+  json list = json::parse(text, nullptr, false);
+  if (!list.is_array()) throw platform::Error(platform::kErrDatabase, "journal entry unreadable: " + text, kSource);
+  return list;
+}
+
+[[noreturn]] void Unreadable(const std::string& text, const std::exception& error) {
+  throw platform::Error(platform::kErrDatabase, std::string("journal entry unreadable (") + error.what() + "): " + text,
+                        kSource);
+}
+
+// A change list: each change's key fields (from `key`), then its sides.
+template <typename Change, typename Key, typename Encode>
+std::string ListJson(const std::vector<Change>& changes, Key key, Encode encode) {
+  json list = json::array();
+  for (const Change& change : changes) {
+    json item = key(change);
+    PutSide(item, "before", change.before, encode);
+    PutSide(item, "after", change.after, encode);
+    list.push_back(std::move(item));
+  }
+  return list.dump();
+}
+
+template <typename Change, typename Make, typename Decode>
+std::vector<Change> ListFrom(const std::string& text, Make make, Decode decode) {
+  std::vector<Change> changes;
+  try {
+    for (const json& item : ParseList(text)) {
+      Change change = make(item);
+      if (item.contains("before")) change.before = decode(item["before"]);
+      if (item.contains("after")) change.after = decode(item["after"]);
+      changes.push_back(std::move(change));
+    }
+  } catch (const json::exception& error) {
+    Unreadable(text, error);
+  }
+  return changes;
+}
+
+}  // namespace
+
+std::string PeriodChangesJson(const std::vector<PeriodChange>& changes) {
+  return ListJson(
+      changes, [](const PeriodChange& c) { return json{{"year", c.year}, {"period", c.period}}; }, BoundsJson);
+}
+
+std::string ProfileChangesJson(const std::vector<ProfileChange>& changes) {
+  return ListJson(
+      changes, [](const ProfileChange& c) { return json{{"category", c.category}, {"key", c.key}}; }, TextJson);
+}
+
+std::vector<PeriodChange> PeriodChangesFromJson(const std::string& text) {
+  return ListFrom<PeriodChange>(
+      text,
+      [](const json& item) {
+        return PeriodChange{item.at("year").get<int32_t>(), item.at("period").get<int32_t>(), {}, {}};
+      },
+      BoundsFrom);
+}
+
+std::vector<ProfileChange> ProfileChangesFromJson(const std::string& text) {
+  return ListFrom<ProfileChange>(
+      text,
+      [](const json& item) {
+        return ProfileChange{item.at("category").get<std::string>(), item.at("key").get<std::string>(), {}, {}};
+      },
+      TextFrom);
+}
+
+}  // namespace ostrel::contracts

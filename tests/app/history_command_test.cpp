@@ -1,0 +1,174 @@
+// `ostrel history` through the real launcher on real account sets of both
+// engines: saves made by `ostrel open` as two people, listed newest first in
+// each language and as JSON, --year, and an account set whose journal has no
+// entry yet.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "account_set_commands.h"
+#include "contracts/journal_table.h"
+
+namespace ostrel::testing {
+namespace {
+
+using contracts::Engine;
+using nlohmann::json;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+class HistoryCommandTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    OSTREL_REQUIRE_ENGINE(GetParam());
+    set = ConsistentAccountSet(GetParam());
+  }
+
+  // A person saves one start date through the dialog, run from a script.
+  void SaveAs(const std::string& user, const std::string& script) {
+    TempFile file(script);
+    const LauncherRun run = RunOn(*set, "open", {"--user", user, "--script", file.Path(), "--lang", "chs"});
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+  }
+
+  // Two saves of 2009: 甲 moves period 3 to the 15th, bob period 5 to the 20th.
+  void TwoSaves() {
+    SaveAs("甲",
+           "{\"click\": \"chkMonth\"}\n{\"edit\": [4, 2], \"text\": \"2009-03-15\"}\n"
+           "{\"answer\": \"ok\"}\n{\"click\": \"cmdOK\"}\n");
+    SaveAs("bob", "{\"edit\": [6, 2], \"text\": \"2009-05-20\"}\n{\"answer\": \"ok\"}\n{\"click\": \"cmdOK\"}\n");
+  }
+
+  std::unique_ptr<TestAccountSet> set;
+};
+
+TEST_P(HistoryCommandTest, SavesNewestFirstInEveryLanguage) {
+  TwoSaves();
+  if (HasFatalFailure()) return;
+  const struct {
+    const char* language;
+    std::string newest;  // the heading of bob's entry, without its time
+    std::string oldest;
+    std::string period3;
+    std::string total;
+  } cases[] = {
+      {"en", "UTC, user bob (user ID 1)", "UTC, user 甲 (user ID 1)",
+       "   2009 period 3: 2009-03-01 to 2009-03-31, now 2009-03-15 to 2009-04-14", "2 saves recorded."},
+      {"chs", "UTC，用户 bob（用户 ID 1）", "UTC，用户 甲（用户 ID 1）",
+       "   2009年第3期：2009-03-01 至 2009-03-31，改为 2009-03-15 至 2009-04-14", "共 2 条保存记录。"},
+      {"cht", "UTC，使用者 bob（使用者 ID 1）", "UTC，使用者 甲（使用者 ID 1）",
+       "   2009年第3期：2009-03-01 至 2009-03-31，改為 2009-03-15 至 2009-04-14", "共 2 筆儲存記錄。"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.language);
+    const LauncherRun run = RunOn(*set, "history", {"--lang", row.language});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const auto lines = run.OutLines();
+    std::size_t newest = lines.size();
+    std::size_t oldest = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find(row.newest) != std::string::npos) newest = i;
+      if (lines[i].find(row.oldest) != std::string::npos) oldest = i;
+    }
+    ASSERT_LT(newest, lines.size()) << run.out;
+    ASSERT_LT(oldest, lines.size()) << run.out;
+    EXPECT_LT(newest, oldest) << "not newest first:\n" << run.out;
+    // The period line belongs to the older entry, below its heading.
+    const auto period3 = std::find(lines.begin(), lines.end(), row.period3);
+    ASSERT_NE(period3, lines.end()) << run.out;
+    EXPECT_GT(static_cast<std::size_t>(period3 - lines.begin()), oldest);
+    EXPECT_EQ(lines.back(), row.total);
+  }
+}
+
+TEST_P(HistoryCommandTest, JsonForToolsAndTheYearFilter) {
+  TwoSaves();
+  if (HasFatalFailure()) return;
+  const LauncherRun run = RunOn(*set, "history", {"--json", "--lang", "en"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const json report = json::parse(run.out);
+  EXPECT_EQ(report["read"], true);
+  const json& entries = report["entries"];
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0]["userName"], "bob");
+  EXPECT_EQ(entries[1]["userName"], "甲");
+  EXPECT_EQ(entries[1]["userId"], "1");
+  EXPECT_GT(entries[0]["id"].get<int64_t>(), entries[1]["id"].get<int64_t>());
+  EXPECT_EQ(entries[1]["multiplier"], 12);
+  EXPECT_EQ(entries[1]["startYear"], 2009);
+  EXPECT_TRUE(std::regex_match(entries[1]["time"].get<std::string>(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")))
+      << entries[1]["time"];
+  json period3;
+  for (const json& change : entries[1]["periods"]) {
+    if (change["year"] == 2009 && change["period"] == 3) period3 = change;
+  }
+  ASSERT_FALSE(period3.is_null()) << entries[1].dump(2);
+  EXPECT_EQ(period3["before"]["start"], "2009-03-01 00:00:00");
+  EXPECT_EQ(period3["after"]["start"], "2009-03-15 00:00:00");
+  json byMonth;
+  for (const json& change : entries[1]["profile"]) {
+    if (change["category"] == "GL" && change["key"] == "PeriodByMonth") byMonth = change;
+  }
+  ASSERT_FALSE(byMonth.is_null()) << entries[1].dump(2);
+  EXPECT_TRUE(byMonth["before"].is_null()) << "the entry did not exist before the first save";
+  EXPECT_EQ(byMonth["after"]["value"], "0");
+
+  const struct {
+    const char* year;
+    std::size_t entries;
+  } years[] = {{"2009", 2}, {"2010", 0}};
+  for (const auto& row : years) {
+    SCOPED_TRACE(row.year);
+    const LauncherRun filtered = RunOn(*set, "history", {"--json", "--year", row.year});
+    ASSERT_EQ(filtered.exitStatus, 0) << filtered.err;
+    EXPECT_EQ(json::parse(filtered.out)["entries"].size(), row.entries);
+  }
+  const LauncherRun none = RunOn(*set, "history", {"--year", "2010", "--lang", "en"});
+  EXPECT_EQ(none.exitStatus, 0);
+  EXPECT_THAT(none.out, HasSubstr("No save recorded for 2010."));
+}
+
+// An account set from before the journal, or one never saved: an empty
+// journal, and the table is not created by reading.
+TEST_P(HistoryCommandTest, NoJournalYetIsAnEmptyJournal) {
+  for (const char* language : {"en", "chs"}) {
+    SCOPED_TRACE(language);
+    const LauncherRun run = RunOn(*set, "history", {"--lang", language});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.OutLines().back(), std::string(language) == "en" ? "No save recorded." : "没有保存记录。");
+  }
+  const LauncherRun run = RunOn(*set, "history", {"--json"});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(json::parse(run.out)["entries"], json::array());
+  EXPECT_FALSE(contracts::JournalTableExists(*set->Open()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HistoryCommandTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
+
+TEST(HistoryCommandLine, HelpAndUsageErrors) {
+  const LauncherRun help = RunLauncher({"history", "--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_THAT(help.out, HasSubstr("usage: ostrel history [PATH | --connect CONN]"));
+  EXPECT_THAT(RunLauncher({"--help"}).out, HasSubstr("  history "));
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"history", "--year", "09"}, "--year takes a year of four digits"},
+      {{"history", "--year", "2009", "--year", "2010"}, "--year is given twice"},
+      {{"history", "--format", "csv"}, "history: unknown option --format"},
+      {{"history", "a.db", "--connect", "env"}, "history: give PATH or --connect, not both"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
+    const LauncherRun run = RunLauncher(row.args);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_THAT(run.err, HasSubstr(row.err));
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::testing

@@ -1,0 +1,159 @@
+// The save journal's pieces: the comparison of two states, and the table on
+// every engine (its upgrade, an entry written and read back with every kind of
+// side, a missing table read as an empty journal).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "contracts/journal_table.h"
+#include "contracts/save_journal.h"
+#include "platform/error.h"
+#include "support/account_sets.h"
+
+namespace ostrel::contracts {
+namespace {
+
+PeriodBounds Bounds(const char* start, const char* end) { return {StoredText(start), StoredText(end)}; }
+// A profile side that exists with a Null value (an outer nullopt means the
+// entry did not exist).
+std::optional<StoredText> NullValue() { return std::optional<StoredText>(std::in_place); }
+
+TEST(SaveJournalDiff, EveryKindOfChangeIsListedInKeyOrder) {
+  JournalState base;
+  base.periods[{2009, 1}] = Bounds("2009-01-01 00:00:00", "2009-01-31 00:00:00");
+  base.periods[{2009, 2}] = Bounds("2009-02-01 00:00:00", "2009-02-28 00:00:00");
+  base.profile[{"GL", "StartYear"}] = StoredText("2009");
+  base.profile[{"GL", "Note"}] = std::nullopt;
+
+  const struct {
+    const char* name;
+    std::function<void(JournalState&)> change;
+    std::vector<PeriodChange> periods;
+    std::vector<ProfileChange> profile;
+  } cases[] = {
+      {"nothing", [](JournalState&) {}, {}, {}},
+      {"a start moves",
+       [](JournalState& s) { s.periods[{2009, 2}].start = "2009-02-03 00:00:00"; },
+       {{2009, 2, Bounds("2009-02-01 00:00:00", "2009-02-28 00:00:00"), Bounds("2009-02-03 00:00:00", "2009-02-28 00:00:00")}},
+       {}},
+      {"a date becomes Null",
+       [](JournalState& s) { s.periods[{2009, 1}].end = std::nullopt; },
+       {{2009, 1, Bounds("2009-01-01 00:00:00", "2009-01-31 00:00:00"), PeriodBounds{StoredText("2009-01-01 00:00:00"), std::nullopt}}},
+       {}},
+      {"rows added and removed, in key order",
+       [](JournalState& s) {
+         s.periods.erase({2009, 1});
+         s.periods[{2008, 12}] = Bounds("2008-12-01 00:00:00", "2008-12-31 00:00:00");
+       },
+       {{2008, 12, std::nullopt, Bounds("2008-12-01 00:00:00", "2008-12-31 00:00:00")},
+        {2009, 1, Bounds("2009-01-01 00:00:00", "2009-01-31 00:00:00"), std::nullopt}},
+       {}},
+      {"profile entries: changed, added, a Null value given one, removed",
+       [](JournalState& s) {
+         s.profile[{"GL", "StartYear"}] = StoredText("2010");
+         s.profile[{"PA", "StartYear"}] = StoredText("2010");
+         s.profile[{"GL", "Note"}] = StoredText("");
+         s.profile.erase({"GL", "StartYear"});
+         s.profile[{"GL", "StartYear"}] = StoredText("2010");
+       },
+       {},
+       {{"GL", "Note", NullValue(), std::optional<StoredText>(StoredText(""))},
+        {"GL", "StartYear", StoredText("2009"), StoredText("2010")},
+        {"PA", "StartYear", std::nullopt, StoredText("2010")}}},
+      {"a profile entry removed",
+       [](JournalState& s) { s.profile.erase({"GL", "Note"}); },
+       {},
+       {{"GL", "Note", NullValue(), std::nullopt}}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    JournalState after = base;
+    row.change(after);
+    JournalEntry entry;
+    DiffJournalStates(base, after, entry);
+    EXPECT_EQ(entry.periods, row.periods);
+    EXPECT_EQ(entry.profile, row.profile);
+  }
+}
+
+class JournalTableTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override { OSTREL_REQUIRE_ENGINE(GetParam()); }
+};
+
+TEST_P(JournalTableTest, EntriesComeBackAsWrittenNewestFirst) {
+  auto set = testing::TestAccountSet::Create(GetParam());
+  auto db = set->Open();
+  EXPECT_FALSE(JournalTableExists(*db));
+  EXPECT_TRUE(ReadJournal(*db).empty());
+  EXPECT_FALSE(JournalTableExists(*db)) << "reading created the table";
+
+  JournalEntry full;
+  full.timeUtc = "2026-12-22 08:59:01";
+  full.user = {StoredText("会计 \"甲\""), StoredText("7")};
+  full.multiplier = 13;
+  full.startYear = 2009;
+  full.periods = {{2009, 13, std::nullopt, PeriodBounds{StoredText("2009-12-31 00:00:00"), std::nullopt}},
+                  {2008, 1, Bounds("2008-01-01 00:00:00", "2008-01-31 00:00:00"), std::nullopt}};
+  full.profile = {{"GL", "PeriodCount", StoredText("12"), StoredText("13")},
+                  {"GL", "Note", NullValue(), std::nullopt},
+                  {"PA", "StartYear", std::nullopt, StoredText("2009")}};
+  JournalEntry bare;
+  bare.timeUtc = "2026-12-22 09:00:00";
+
+  UpgradeJournalTable(*db);
+  full.id = AppendJournalEntry(*db, full);
+  // An upgrade of an account set that has the table keeps its rows.
+  UpgradeJournalTable(*db);
+  bare.id = AppendJournalEntry(*db, bare);
+  EXPECT_GT(bare.id, full.id);
+
+  const auto journal = ReadJournal(*set->Open());
+  ASSERT_EQ(journal.size(), 2u);
+  const JournalEntry& newest = journal[0];
+  EXPECT_EQ(newest.id, bare.id);
+  EXPECT_EQ(newest.timeUtc, bare.timeUtc);
+  EXPECT_EQ(newest.user.name, std::nullopt);
+  EXPECT_EQ(newest.user.id, std::nullopt);
+  EXPECT_EQ(newest.multiplier, std::nullopt);
+  EXPECT_EQ(newest.startYear, std::nullopt);
+  EXPECT_TRUE(newest.periods.empty());
+  EXPECT_TRUE(newest.profile.empty());
+  const JournalEntry& oldest = journal[1];
+  EXPECT_EQ(oldest.id, full.id);
+  EXPECT_EQ(oldest.timeUtc, full.timeUtc);
+  EXPECT_EQ(oldest.user.name, full.user.name);
+  EXPECT_EQ(oldest.user.id, full.user.id);
+  EXPECT_EQ(oldest.multiplier, 13);
+  EXPECT_EQ(oldest.startYear, 2009);
+  EXPECT_EQ(oldest.periods, full.periods);
+  EXPECT_EQ(oldest.profile, full.profile);
+}
+
+// A journal row that someone edited by hand into something else fails the
+// read with a number, instead of showing a made-up history.
+TEST_P(JournalTableTest, UnreadableChangeListFails) {
+  auto set = testing::TestAccountSet::Create(GetParam());
+  auto db = set->Open();
+  UpgradeJournalTable(*db);
+  for (const char* periods : {"not json", "{\"year\": 2009}", "[{\"year\": \"x\", \"period\": 1}]"}) {
+    SCOPED_TRACE(periods);
+    db->Execute("DELETE FROM t_PeriodJournal");
+    db->Execute("INSERT INTO t_PeriodJournal (FTime, FPeriods, FProfile) VALUES (?, ?, ?)",
+                {"2026-12-22 09:00:00", periods, "[]"});
+    try {
+      ReadJournal(*db);
+      ADD_FAILURE() << "read";
+    } catch (const platform::Error& error) {
+      EXPECT_EQ(error.Number(), platform::kErrDatabase);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, JournalTableTest, ::testing::ValuesIn(testing::AllEngines()),
+                         testing::EngineParamName);
+
+}  // namespace
+}  // namespace ostrel::contracts
