@@ -149,7 +149,9 @@ void frmFiscal::ShowWarning(const std::string& text) {
 }
 
 // In the person's language; a lock wait that ran out is the one busy message.
-void frmFiscal::ShowFailure(const platform::Error& error) { ShowWarning(DescribeError(error)); }
+void frmFiscal::ShowFailure(const platform::Error& error) {
+  ShowWarning(DescribeError(error));
+}
 
 bool frmFiscal::AskToSave() {
   return platform::Ui().MessageBox(GetResString("是否保存修改？"), GetResString("Quorin提示"),
@@ -204,7 +206,6 @@ void frmFiscal::Form_Activate() {
 }
 
 void frmFiscal::ActivateFromProfile() {
-
   // Before the reads below, like a year's periods before its load. A lock
   // wait that ran out ends the activation here, as it would at the first
   // read below after a second wait.
@@ -264,9 +265,8 @@ void frmFiscal::cmdOK_Click() {
 // The open cell edit is deliberately not finished before the comparison; the
 // dialog closes whatever the answer and whatever OK achieved.
 void frmFiscal::cmdCancel_Click() {
-  const std::string dates = GetPeriodDates(false);
   const bool changed =
-      m_strSavedDates != dates || txtCurYear.Text() != txtCurYear.Tag() || txtCurPeriod.Text() != txtCurPeriod.Tag();
+      HasUnsavedDates() || txtCurYear.Text() != txtCurYear.Tag() || txtCurPeriod.Text() != txtCurPeriod.Tag();
   if (changed && AskToSave()) cmdOK_Click();
   Unload();
 }

@@ -176,7 +176,7 @@ void frmFiscal::udCurYear_Change() {
   }
   m_strShownStartYear = txtCurYear.Text();
 
-  if (m_strSavedDates != GetPeriodDates(false)) {
+  if (HasUnsavedDates()) {
     cursor.reset();
     try {
       if (AskToSave()) SavePro();

@@ -1,26 +1,19 @@
-// The PeriodDateList and the MonthDayList made of the grid's start dates.
+// The PeriodDateList and the MonthDayList made of a grid's start-date texts.
+#include "periods/period_strings.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "dialog/frm_fiscal.h"
+#include "periods/layouts.h"
 #include "platform/date.h"
 #include "platform/variant.h"
 
-namespace ostrel::dialog {
+namespace ostrel::periods {
 namespace {
 
 using platform::Variant;
-
-// Writes start-date texts into rows 2.. of the grid, as a load or a person
-// leaves them.
-void FillStarts(frmFiscal& form, const std::vector<std::string>& starts) {
-  form.qr.SetRowCount(static_cast<int32_t>(starts.size()) + 1);
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    form.qr.Cell(static_cast<int32_t>(i) + 2, 2).SetCellText(starts[i]);
-  }
-}
 
 std::vector<std::string> MonthsOf(int year, int firstMonth, int count) {
   std::vector<std::string> starts;
@@ -40,57 +33,38 @@ TEST(PeriodStringsTest, WorkedExamples) {
   };
   const std::vector<Case> cases = {
       {"calendar year, 12 periods", MonthsOf(2009, 1, 12),
-       "200901012009020120090301200904012009050120090601200907012009080120090901200910012009110120091201",
-       frmFiscal::kTemplate12},
+       "200901012009020120090301200904012009050120090601200907012009080120090901200910012009110120091201", kTemplate12},
       {"calendar year, 13 periods", calendar13,
        "20090101200902012009030120090401200905012009060120090701200908012009090120091001200911012009120120091231",
-       frmFiscal::kTemplate13},
+       kTemplate13},
       {"fiscal year from April", MonthsOf(2009, 4, 12),
        "200904012009050120090601200907012009080120090901200910012009110120091201201001012010020120100301",
        "040105010601070108010901100111011201130114011501"},
+      {"no periods", {}, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    frmFiscal form;
-    FillStarts(form, c.starts);
-    form.m_strPeriodDates = "untouched";
-    EXPECT_EQ(form.GetPeriodDates(false), c.periodDateList);
-    EXPECT_EQ(form.m_strPeriodDates, "untouched");
-    EXPECT_EQ(form.GetPeriodDates(true), "");  // the MonthDayList goes to the field only
-    EXPECT_EQ(form.m_strPeriodDates, c.monthDayList);
+    EXPECT_EQ(PeriodDateList(c.starts), c.periodDateList);
+    EXPECT_EQ(MonthDayListOfTexts(c.starts), c.monthDayList);
   }
 }
 
-TEST(PeriodStringsTest, HeaderOnlyGivesEmptyStrings) {
-  frmFiscal form;
-  form.m_strPeriodDates = "stale";
-  EXPECT_EQ(form.GetPeriodDates(false), "");
-  EXPECT_EQ(form.GetPeriodDates(true), "");
-  EXPECT_EQ(form.m_strPeriodDates, "");
-}
-
 TEST(PeriodStringsTest, TextFormsOfOneDateGiveOneList) {
-  frmFiscal shortForm;
-  FillStarts(shortForm, {"2009-1-1", "2009-3-1", "2009/4/1 "});
-  frmFiscal longForm;
-  FillStarts(longForm, {"2009-01-01", "2009-03-01", "2009-04-01"});
-  EXPECT_EQ(shortForm.GetPeriodDates(false), longForm.GetPeriodDates(false));
-  EXPECT_EQ(shortForm.GetPeriodDates(false), "200901012009030120090401");
+  EXPECT_EQ(PeriodDateList({"2009-1-1", "2009-3-1", "2009/4/1 "}),
+            PeriodDateList({"2009-01-01", "2009-03-01", "2009-04-01"}));
+  EXPECT_EQ(PeriodDateList({"2009-1-1", "2009-3-1", "2009/4/1 "}), "200901012009030120090401");
 }
 
 // A text that is no date drops its group; the groups after it move up. When
 // it is the first period's, the month numbers count from year 0.
 TEST(PeriodStringsTest, RowsThatAreNoDatesAddNoGroup) {
-  frmFiscal form;
-  FillStarts(form, {"2009-01-01", "not a date", "2009-03-01"});
-  EXPECT_EQ(form.GetPeriodDates(false), "2009010120090301");
-  form.GetPeriodDates(true);
-  EXPECT_EQ(form.m_strPeriodDates, "01010301");
+  const std::vector<std::string> middle{"2009-01-01", "not a date", "2009-03-01"};
+  EXPECT_EQ(PeriodDateList(middle), "2009010120090301");
+  EXPECT_EQ(MonthDayListOfTexts(middle), "01010301");
 
-  FillStarts(form, {"", "2009-01-01", "2009-02-15"});
-  EXPECT_EQ(form.GetPeriodDates(false), "2009010120090215");
-  form.GetPeriodDates(true);
-  EXPECT_EQ(form.m_strPeriodDates, "24109012411015");
+  const std::vector<std::string> first{"", "2009-01-01", "2009-02-15"};
+  EXPECT_EQ(PeriodDateList(first), "2009010120090215");
+  EXPECT_EQ(MonthDayListOfTexts(first), "24109012411015");
 }
 
 TEST(PeriodStringsTest, PadTwoPadsOneCharacterOnly) {
@@ -113,9 +87,9 @@ TEST(PeriodStringsTest, PadTwoPadsOneCharacterOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.IsNumber() ? "number " + c.value.ToText() : "text '" + c.value.ToText() + "'");
-    EXPECT_EQ(frmFiscal::PadTwo(c.value), c.expected);
+    EXPECT_EQ(PadTwo(c.value), c.expected);
   }
 }
 
 }  // namespace
-}  // namespace ostrel::dialog
+}  // namespace ostrel::periods

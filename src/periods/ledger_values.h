@@ -1,0 +1,57 @@
+// What the ledger's profile entries say after a save of an open ledger, and
+// the rules of what a save writes and reports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/date.h"
+#include "platform/variant.h"
+
+namespace ostrel::periods {
+
+// The start year's periods as the ledger's entries describe them: the count
+// (also the check column's multiplier), the MonthDayList and the
+// calendar-month flag.
+struct StartYearPeriods {
+  int32_t count = 0;
+  std::string monthDays;
+  int16_t byMonth = 0;
+};
+
+// The start year's periods as `year`'s stored starts describe them.
+StartYearPeriods DescribeStoredYear(const std::vector<platform::Date>& starts, int32_t year);
+
+// The start year as the boxes show it: the year now and as last saved (the
+// boxes' tags), and the start period.
+struct StartYearBoxes {
+  std::string year;
+  std::string savedYear;
+  std::string period;
+};
+
+// One profile entry a save writes.
+struct LedgerEntry {
+  const char* category;
+  const char* key;
+  platform::Variant value;
+  friend bool operator==(const LedgerEntry&, const LedgerEntry&) = default;
+};
+
+// The ten entries of an open ledger's save, in the order they are written;
+// every value is formed before the first is written, so a year that is no
+// number fails before anything is written. The ledger's three entries that
+// "PA" mirrors are followed there by the calendar-month flag, and the
+// MonthDayList goes to "GL" last.
+std::vector<LedgerEntry> LedgerValues(const StartYearBoxes& boxes, const StartYearPeriods& startYear);
+
+// The years whose stored periods a save must find as it last saw them: the
+// start year and the year shown (a tag like "2009a"), each once.
+std::vector<int32_t> GuardedYears(const std::string& startYearText, const std::string& shownYearTag);
+
+// A save writes something, and so counts as a save, when the dates changed
+// or the ledger is open (its entries are written every time).
+bool SaveWrites(bool datesChanged, bool closed);
+
+}  // namespace ostrel::periods

@@ -1,0 +1,115 @@
+// What an open ledger's save writes to the profile, which years it guards,
+// when it counts as a save, and a period's span.
+#include "periods/ledger_values.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "periods/layouts.h"
+#include "periods/period_span.h"
+#include "platform/date.h"
+#include "platform/error.h"
+
+namespace ostrel::periods {
+namespace {
+
+using platform::Date;
+using platform::Variant;
+
+TEST(LedgerValuesTest, TheTenEntriesInTheOrderTheyAreWritten) {
+  const std::vector<LedgerEntry> entries = LedgerValues({"2010", "2009", "3"}, {13, kTemplate13, 0});
+  const std::vector<LedgerEntry> expected = {
+      {"GL", "YearDifference", Variant(1.0)},       {"GL", "StartYear", Variant("2010")},
+      {"GL", "StartPeriod", Variant("3")},          {"GL", "PeriodByMonth", Variant(int16_t{0})},
+      {"GL", "PeriodCount", Variant(int32_t{13})},  {"PA", "PeriodCount", Variant(int32_t{13})},
+      {"PA", "StartYear", Variant("2010")},         {"PA", "StartPeriod", Variant("3")},
+      {"PA", "PeriodByMonth", Variant(int16_t{0})}, {"GL", "PeriodDates", Variant(std::string(kTemplate13))},
+  };
+  ASSERT_EQ(entries.size(), expected.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(std::string(expected[i].category) + "/" + expected[i].key);
+    EXPECT_STREQ(entries[i].category, expected[i].category);
+    EXPECT_STREQ(entries[i].key, expected[i].key);
+    EXPECT_EQ(entries[i].value, expected[i].value);
+  }
+}
+
+// The saved year is read leniently (an empty tag is 0), the year now strictly:
+// a year that is no number fails before anything is written.
+TEST(LedgerValuesTest, YearDifferenceReadsTheSavedYearLenientlyAndTheYearStrictly) {
+  EXPECT_EQ(LedgerValues({"2009", "", "1"}, {12, kTemplate12, 1}).front().value, Variant(2009.0));
+  EXPECT_EQ(LedgerValues({"2009", "2011x", "1"}, {12, kTemplate12, 1}).front().value, Variant(-2.0));
+  EXPECT_THROW(LedgerValues({"2009x", "2009", "1"}, {12, kTemplate12, 1}), platform::Error);
+}
+
+TEST(LedgerValuesTest, AStoredYearIsDescribedByItsStarts) {
+  std::vector<Date> calendar;
+  for (int m = 1; m <= 12; ++m) calendar.push_back(Date::FromYmd(2009, m, 1));
+  std::vector<Date> fromApril;
+  for (int m = 4; m <= 15; ++m) fromApril.push_back(Date::FromYmd(2009, m, 1));
+  struct Case {
+    const char* name;
+    std::vector<Date> starts;
+    int32_t count;
+    std::string monthDays;
+    int16_t byMonth;
+  };
+  const std::vector<Case> cases = {
+      {"calendar months", calendar, 12, kTemplate12, 1},
+      {"from April", fromApril, 12, "040105010601070108010901100111011201130114011501", 0},
+      {"no periods", {}, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StartYearPeriods periods = DescribeStoredYear(c.starts, 2009);
+    EXPECT_EQ(periods.count, c.count);
+    EXPECT_EQ(periods.monthDays, c.monthDays);
+    EXPECT_EQ(periods.byMonth, c.byMonth);
+  }
+}
+
+TEST(LedgerValuesTest, GuardedYearsAreTheStartYearAndTheYearShownOnce) {
+  EXPECT_EQ(GuardedYears("2009", "2010a"), (std::vector<int32_t>{2009, 2010}));
+  EXPECT_EQ(GuardedYears("2009", "2009a"), (std::vector<int32_t>{2009}));
+  EXPECT_EQ(GuardedYears("2009", ""), (std::vector<int32_t>{2009, 0}));
+}
+
+TEST(LedgerValuesTest, ASaveOfAClosedLedgerWithUnchangedDatesWritesNothing) {
+  EXPECT_TRUE(SaveWrites(true, true));
+  EXPECT_TRUE(SaveWrites(false, false));
+  EXPECT_TRUE(SaveWrites(true, false));
+  EXPECT_FALSE(SaveWrites(false, true));
+}
+
+TEST(PeriodSpanTest, APeriodEndsTheDayBeforeTheNextOrTheAnniversary) {
+  const std::vector<std::string> starts{"2008-03-01", "2008-06-15", "no date", "2009-01-01"};
+  struct Case {
+    int32_t period;
+    bool known;
+    const char* start;
+    const char* end;
+    int64_t days;
+  };
+  const std::vector<Case> cases = {
+      {1, true, "2008-03-01", "2008-06-14", 106},
+      {2, false, "", "", 0},  // the next start is no date
+      {3, false, "", "", 0},  // its own start is no date
+      {4, true, "2009-01-01", "2009-02-28", 59},
+      {0, false, "", "", 0},
+      {5, false, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("period " + std::to_string(c.period));
+    const std::optional<PeriodSpan> span = SpanOf(starts, c.period);
+    ASSERT_EQ(span.has_value(), c.known);
+    if (!span) continue;
+    EXPECT_EQ(platform::DateToText(span->start), c.start);
+    EXPECT_EQ(platform::DateToText(span->end), c.end);
+    EXPECT_EQ(span->days, c.days);
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::periods
