@@ -7,6 +7,7 @@
 
 #include "contracts/save_scope.h"
 #include "localisation/mdl_language.h"
+#include "periods/save_plan.h"
 #include "platform/error.h"
 #include "platform/ui_backend.h"
 
@@ -214,7 +215,7 @@ void frmFiscal::ActivateFromProfile() {
   } catch (const platform::Error& error) {
     if (error.Number() == contracts::kErrLockTimeout) throw;
   }
-  m_bClosed = GetProfile("GL", "Closed") == "1";
+  m_bClosed = periods::LedgerIsClosed(GetProfile("GL", "Closed"));
   txtCurYear.SetEnabled(!m_bClosed);
   udCurYear.SetEnabled(!m_bClosed);
   txtCurPeriod.SetEnabled(!m_bClosed);

@@ -49,7 +49,7 @@ void frmFiscal::opt12_Click() {
   // The start year now has 12 periods: a start period past them could not be
   // stepped back and would not be one of them. Other years leave it alone.
   if (tvwPeriod.SelectedOrNull() != nullptr && ShownYearIsStartYear() &&
-      platform::LeadingNumber(txtCurPeriod.Text()) > 12) {
+      periods::StartPeriodPastLayout(platform::LeadingNumber(txtCurPeriod.Text()), 12)) {
     txtCurPeriod.SetText("12");
   }
 }

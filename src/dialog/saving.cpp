@@ -16,6 +16,7 @@
 #include "entry/cparse.h"
 #include "localisation/mdl_language.h"
 #include "periods/ledger_values.h"
+#include "periods/save_plan.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -72,25 +73,25 @@ bool frmFiscal::SavePro() {
     bool datesChanged = false;
     std::string message;
     periods::StartYearPeriods startYear;
-    const bool datesDiffer = HasUnsavedDates();
-    if (qr.RowCount() <= 1) {
+    const periods::SavePlan plan = periods::PlanSave(qr.RowCount() > 1, HasUnsavedDates(), m_bClosed);
+    if (plan.refuseEmptyGrid) {
       // An empty grid shows no year (none is stored for the start year, or its
       // load failed): the ledger's entries would describe no periods at all.
       message = localisation::FormatResString("启用会计年度%1没有会计期间，不能保存。", {Variant(txtCurYear.Text())});
-    } else if (scope && (datesDiffer || !m_bClosed) &&
+    } else if (scope && plan.compareWithStored &&
                !m_saveBaseline.Unchanged(*m_cnConnection, periods::GuardedYears(txtCurYear.Text(), tvwPeriod.Tag()),
-                                         !m_bClosed)) {
+                                         plan.writeLedgerEntries)) {
       // Inside the save's lock: another user saved since this dialog read
       // what it would now replace.
       message = GetResString("其他用户已修改了这些会计期间设置，本次修改未保存。请重新打开对话框查看其修改。");
-    } else if (!m_bClosed) {
+    } else if (plan.checkStartYear) {
       // Refused before anything is written. The commit below changes the start
       // year only when the grid shows it, so what is read now is what the
       // entries will describe.
       startYear = ReadStartYearPeriods();
       message = StartYearRefusal(startYear);
     }
-    if (message.empty() && datesDiffer) {
+    if (message.empty() && plan.commitPeriods) {
       datesChanged = true;
       message = ValidateAndCommit();
     }
@@ -108,7 +109,7 @@ bool frmFiscal::SavePro() {
       return false;
     }
 
-    if (!m_bClosed) {
+    if (plan.writeLedgerEntries) {
       // The start year's periods, not those of the year shown.
       m_strPeriodDates = startYear.monthDays;
       const std::vector<periods::LedgerEntry> entries =
@@ -130,7 +131,8 @@ bool frmFiscal::SavePro() {
     // it has no entry either. The multiplier is the one the rebuild used.
     std::optional<contracts::JournalEntry> entry;
     if (journal && periods::SaveWrites(datesChanged, m_bClosed)) {
-      entry = journal->Append(JournalUserOf(m_sToParse), m_bClosed ? std::nullopt : std::optional(startYear.count));
+      entry = journal->Append(JournalUserOf(m_sToParse),
+                              plan.writeLedgerEntries ? std::optional(startYear.count) : std::nullopt);
     }
     if (scope) {
       // What this save wrote is what the next one must find.
@@ -141,7 +143,7 @@ bool frmFiscal::SavePro() {
     // The edits are stored: the next commit reports only edits made after it.
     if (datesChanged) ClearEditRecord();
 
-    if (!m_bClosed) {
+    if (plan.writeLedgerEntries) {
       txtCurYear.SetTag(txtCurYear.Text());
       txtCurPeriod.SetTag(txtCurPeriod.Text());
     }

@@ -9,6 +9,7 @@
 
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
+#include "periods/layouts.h"
 #include "periods/period_span.h"
 #include "platform/date.h"
 
@@ -31,12 +32,12 @@ std::string frmFiscal::PeriodToolTip(int32_t row) {
                                       {Variant(qr.Cell(row, 1).CellText()), Variant(platform::DateToText(span->start)),
                                        Variant(platform::DateToText(span->end)), Variant(std::to_string(span->days))});
     if (qr.Cell(row, 2).CellLocked()) {
-      // A closed ledger locks the start year's periods; calendar-month
-      // periods lock every year's.
-      const bool closedStartYear = m_bClosed && ShownYearIsStartYear();
+      // The year shown is asked about only for a closed ledger.
+      const bool startYear = m_bClosed && ShownYearIsStartYear();
       tip += "\n";
-      tip += closedStartYear || chkMonth.Value() != 1 ? GetResString("总账已结账，启用年度的会计期间不能修改")
-                                                      : GetResString("自然年度会计期间按月份开始，开始时间不能修改");
+      tip += periods::WhyStartIsLocked(m_bClosed, startYear, chkMonth.Value() == 1) == periods::LockReason::ClosedLedger
+                 ? GetResString("总账已结账，启用年度的会计期间不能修改")
+                 : GetResString("自然年度会计期间按月份开始，开始时间不能修改");
     }
     return tip;
   } catch (const platform::Error&) {

@@ -11,6 +11,7 @@
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
+#include "periods/save_plan.h"
 #include "periods/start_edit.h"
 #include "periods/validation.h"
 #include "platform/error.h"
@@ -145,7 +146,7 @@ std::string frmFiscal::ValidateAndCommit() {
   bool workTableMayExist = false;
   m_lRefusedRow = 0;
   try {
-    if (m_bClosed || chkMonth.Value() == 0) {
+    if (periods::StartsAreValidated(m_bClosed, chkMonth.Value() != 0)) {
       std::string invalid = CheckStartDates(qr, StartTexts(), m_lRefusedRow);
       if (!invalid.empty()) return invalid;
     }

@@ -38,9 +38,6 @@ int32_t YearOfKey(const std::string& key) {
   return platform::ToInt32(key.substr(0, key.find('a')));
 }
 
-constexpr int32_t kFirstDateYear = 100;  // the years a date can hold
-constexpr int32_t kLastDateYear = 9999;
-
 }  // namespace
 
 // Pass on: a failed statement, a missing field, a text that is no date and a
@@ -116,7 +113,7 @@ void frmFiscal::ShowNoYear() {
 // a failure once the grid is being written empties it.
 void frmFiscal::LoadYearPeriods(int32_t lYear) {
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
-  if (lYear < kFirstDateYear || lYear > kLastDateYear) {
+  if (!periods::YearHoldsDates(lYear)) {
     throw platform::Error(
         platform::kErrInvalidCall,
         FormatResString("会计年度%1不在100至9999之间，无法显示其会计期间！", {platform::Variant(lYear)}), "frmFiscal");
@@ -169,16 +166,20 @@ void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& 
   m_strSavedDates = GetPeriodDates(false);
 
   // Each change below runs that control's Click handler at once.
-  if (count == 12 && !calendarMonths) {
-    chkMonth.SetValue(0);
-    opt12.SetValue(true);
-  } else if (count == 12) {
-    chkMonth.SetValue(1);
-    LockPeriodCells(false);
-    opt12.SetValue(true);
-  } else {
-    chkMonth.SetValue(0);
-    opt13.SetValue(true);
+  switch (periods::LayoutOfStored(count, calendarMonths)) {
+    case periods::StoredLayout::Twelve:
+      chkMonth.SetValue(0);
+      opt12.SetValue(true);
+      break;
+    case periods::StoredLayout::CalendarMonths:
+      chkMonth.SetValue(1);
+      LockPeriodCells(false);
+      opt12.SetValue(true);
+      break;
+    case periods::StoredLayout::Thirteen:
+      chkMonth.SetValue(0);
+      opt13.SetValue(true);
+      break;
   }
 
   if (periods::LayoutIsFree(m_bClosed, platform::LeadingNumber(txtCurYear.Text()) == lYear, chkMonth.Value() != 0)) {

@@ -9,6 +9,7 @@
 #include "contracts/host_component_interfaces.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
+#include "periods/validation.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -82,7 +83,10 @@ int32_t frmFiscal::ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear) {
   // says; the first fill is never refused.
   m_rsRecords = m_cnConnection->Query("SELECT Max(FYear) FROM t_perioddate");
   const platform::Variant maxYear = m_rsRecords->Field(0);
-  if (lCurYear != 0 && !maxYear.IsNull() && lCurYear > maxYear.ToDouble()) {
+  // Read as a number only when there is a year to compare.
+  const std::optional<double> lastStored =
+      lCurYear == 0 || maxYear.IsNull() ? std::nullopt : std::optional<double>(maxYear.ToDouble());
+  if (periods::StartYearPastLastStored(lCurYear, lastStored)) {
     m_rsRecords.reset();
     throw platform::Error(platform::kErrInvalidCall,
                           localisation::FormatResString("启用会计年度不能大于%1", {platform::Trim(maxYear.ToText())}),

@@ -48,6 +48,23 @@ bool FollowsCalendarMonths(const std::vector<platform::Date>& starts, int32_t ye
   return true;
 }
 
+StoredLayout LayoutOfStored(int32_t count, bool calendarMonths) {
+  if (count != 12) return StoredLayout::Thirteen;
+  return calendarMonths ? StoredLayout::CalendarMonths : StoredLayout::Twelve;
+}
+
+LockReason WhyStartIsLocked(bool closed, bool startYear, bool byMonth) {
+  return (closed && startYear) || !byMonth ? LockReason::ClosedLedger : LockReason::CalendarMonths;
+}
+
+bool StartPeriodPastLayout(double startPeriod, int32_t count) {
+  return startPeriod > count;
+}
+
+bool YearHoldsDates(int32_t year) {
+  return year >= kFirstDateYear && year <= kLastDateYear;
+}
+
 bool LayoutLocksStarts(bool closed, bool startYear, bool byMonth) {
   return closed && (startYear || byMonth);
 }

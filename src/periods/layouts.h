@@ -32,6 +32,26 @@ LayoutDates BuildPeriodDates(int16_t iYear, int16_t iCount, const std::string& s
 // numbers, so that a year of three digits is compared as well.
 bool FollowsCalendarMonths(const std::vector<platform::Date>& starts, int32_t year);
 
+// The layout controls for a stored year of `count` periods: twelve calendar
+// months check the box, any other twelve select opt12, every other count
+// opt13.
+enum class StoredLayout { Twelve, CalendarMonths, Thirteen };
+StoredLayout LayoutOfStored(int32_t count, bool calendarMonths);
+
+// Why a start date is locked: a closed ledger's start year, or calendar
+// months (which lock every year's).
+enum class LockReason { ClosedLedger, CalendarMonths };
+LockReason WhyStartIsLocked(bool closed, bool startYear, bool byMonth);
+
+// The start period a layout of `count` periods leaves: a start period past
+// them is brought back to the last (it could not be stepped back otherwise).
+bool StartPeriodPastLayout(double startPeriod, int32_t count);
+
+// The years whose periods a date can hold.
+inline constexpr int32_t kFirstDateYear = 100;
+inline constexpr int32_t kLastDateYear = 9999;
+bool YearHoldsDates(int32_t year);
+
 // A closed ledger locks the start year's start dates, and calendar-month
 // periods in every year; an open ledger locks none when a layout is written.
 bool LayoutLocksStarts(bool closed, bool startYear, bool byMonth);

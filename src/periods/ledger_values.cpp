@@ -36,8 +36,4 @@ std::vector<int32_t> GuardedYears(const std::string& startYearText, const std::s
   return years;
 }
 
-bool SaveWrites(bool datesChanged, bool closed) {
-  return datesChanged || !closed;
-}
-
 }  // namespace ostrel::periods

@@ -50,8 +50,4 @@ std::vector<LedgerEntry> LedgerValues(const StartYearBoxes& boxes, const StartYe
 // start year and the year shown (a tag like "2009a"), each once.
 std::vector<int32_t> GuardedYears(const std::string& startYearText, const std::string& shownYearTag);
 
-// A save writes something, and so counts as a save, when the dates changed
-// or the ledger is open (its entries are written every time).
-bool SaveWrites(bool datesChanged, bool closed);
-
 }  // namespace ostrel::periods

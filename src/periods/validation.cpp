@@ -39,4 +39,8 @@ std::optional<StartYearProblem> CheckStartYear(int32_t count, const std::string&
   return std::nullopt;
 }
 
+bool StartYearPastLastStored(int32_t year, std::optional<double> lastStored) {
+  return year != 0 && lastStored && year > *lastStored;
+}
+
 }  // namespace ostrel::periods

@@ -34,4 +34,9 @@ enum class StartYearProblem {
 };
 std::optional<StartYearProblem> CheckStartYear(int32_t count, const std::string& startPeriodText);
 
+// A start year chosen in the dialog may not lie after the last stored year
+// (`lastStored` absent when none is stored); the first fill, year 0, is never
+// refused.
+bool StartYearPastLastStored(int32_t year, std::optional<double> lastStored);
+
 }  // namespace ostrel::periods

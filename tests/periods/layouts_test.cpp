@@ -121,5 +121,41 @@ TEST(LayoutsTest, LocksAndTheFreeLayoutFollowLedgerYearAndCalendarMonths) {
   }
 }
 
+TEST(LayoutsTest, StoredYearsChooseTheLayoutControls) {
+  EXPECT_EQ(LayoutOfStored(12, true), StoredLayout::CalendarMonths);
+  EXPECT_EQ(LayoutOfStored(12, false), StoredLayout::Twelve);
+  for (int32_t count : {0, 4, 11, 13, 14}) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(LayoutOfStored(count, false), StoredLayout::Thirteen);
+  }
+}
+
+TEST(LayoutsTest, ALockedStartSaysWhy) {
+  struct Case {
+    bool closed;
+    bool startYear;
+    bool byMonth;
+    LockReason reason;
+  };
+  const std::vector<Case> cases = {
+      {true, true, true, LockReason::ClosedLedger},    {true, true, false, LockReason::ClosedLedger},
+      {true, false, true, LockReason::CalendarMonths}, {false, true, true, LockReason::CalendarMonths},
+      {false, false, false, LockReason::ClosedLedger},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.closed ? "closed" : "open") + (c.startYear ? ", start year" : ", other year") +
+                 (c.byMonth ? ", calendar months" : ""));
+    EXPECT_EQ(WhyStartIsLocked(c.closed, c.startYear, c.byMonth), c.reason);
+  }
+}
+
+TEST(LayoutsTest, StartPeriodsAndYearsWithinRange) {
+  EXPECT_TRUE(StartPeriodPastLayout(13, 12));
+  EXPECT_FALSE(StartPeriodPastLayout(12, 12));
+  EXPECT_TRUE(StartPeriodPastLayout(12.5, 12));
+  for (int32_t year : {100, 2009, 9999}) EXPECT_TRUE(YearHoldsDates(year)) << year;
+  for (int32_t year : {99, 0, -1, 10000, 20091}) EXPECT_FALSE(YearHoldsDates(year)) << year;
+}
+
 }  // namespace
 }  // namespace ostrel::periods

@@ -1,5 +1,5 @@
 // What an open ledger's save writes to the profile, which years it guards,
-// when it counts as a save, and a period's span.
+// and a period's span.
 #include "periods/ledger_values.h"
 
 #include <gtest/gtest.h>
@@ -74,13 +74,6 @@ TEST(LedgerValuesTest, GuardedYearsAreTheStartYearAndTheYearShownOnce) {
   EXPECT_EQ(GuardedYears("2009", "2010a"), (std::vector<int32_t>{2009, 2010}));
   EXPECT_EQ(GuardedYears("2009", "2009a"), (std::vector<int32_t>{2009}));
   EXPECT_EQ(GuardedYears("2009", ""), (std::vector<int32_t>{2009, 0}));
-}
-
-TEST(LedgerValuesTest, ASaveOfAClosedLedgerWithUnchangedDatesWritesNothing) {
-  EXPECT_TRUE(SaveWrites(true, true));
-  EXPECT_TRUE(SaveWrites(false, false));
-  EXPECT_TRUE(SaveWrites(true, false));
-  EXPECT_FALSE(SaveWrites(false, true));
 }
 
 TEST(PeriodSpanTest, APeriodEndsTheDayBeforeTheNextOrTheAnniversary) {

@@ -81,5 +81,21 @@ TEST(ValidationTest, TheStartYearNeedsTwelveOrThirteenPeriodsAndAStartPeriodAmon
   }
 }
 
+TEST(ValidationTest, AStartYearMayNotLieAfterTheLastStoredYear) {
+  struct Case {
+    int32_t year;
+    std::optional<double> lastStored;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {2010, 2010.0, false},       {2011, 2010.0, true}, {2009, 2010.0, false},
+      {2011, std::nullopt, false}, {0, 2010.0, false},  // the first fill
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + " after " + (c.lastStored ? std::to_string(*c.lastStored) : "none"));
+    EXPECT_EQ(StartYearPastLastStored(c.year, c.lastStored), c.refused);
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::periods
