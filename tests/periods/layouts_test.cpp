@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "month_starts.h"
 #include "platform/date.h"
 
 namespace ostrel::periods {
@@ -14,21 +15,8 @@ namespace {
 
 using platform::Date;
 
-std::vector<std::string> Texts(const std::vector<Date>& dates) {
-  std::vector<std::string> texts;
-  for (const Date& date : dates) texts.push_back(platform::DateToText(date));
-  return texts;
-}
-
-std::vector<std::string> FirstOfMonths(int year, int first, int count) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < count; ++i) texts.push_back(platform::DateToText(Date::FromYmd(year, first + i, 1)));
-  return texts;
-}
-
 TEST(BuildPeriodDatesTest, TemplatesGiveDatesOrRefuse) {
-  std::vector<std::string> calendar13 = FirstOfMonths(2009, 1, 12);
-  calendar13.push_back("2009-12-31");
+  const std::vector<std::string> calendar13 = Calendar13(2009);
   struct Case {
     const char* name;
     int16_t count;
@@ -66,8 +54,7 @@ TEST(BuildPeriodDatesTest, TemplatesGiveDatesOrRefuse) {
 }
 
 TEST(LayoutsTest, CalendarMonthYearsAreRecognisedExactly) {
-  std::vector<Date> calendar;
-  for (int m = 1; m <= 12; ++m) calendar.push_back(Date::FromYmd(2009, m, 1));
+  const std::vector<Date> calendar = FirstsOfMonths(2009, 1, 12);
   struct Case {
     const char* name;
     std::vector<Date> starts;
@@ -80,8 +67,7 @@ TEST(LayoutsTest, CalendarMonthYearsAreRecognisedExactly) {
   withTime[2] = platform::TextToDate("2009-03-01 08:00:00");
   std::vector<Date> thirteen = calendar;
   thirteen.push_back(Date::FromYmd(2009, 12, 31));
-  std::vector<Date> threeDigits;
-  for (int m = 1; m <= 12; ++m) threeDigits.push_back(Date::FromYmd(209, m, 1));
+  const std::vector<Date> threeDigits = FirstsOfMonths(209, 1, 12);
   const std::vector<Case> cases = {
       {"all on the first", calendar, 2009, true},
       {"one day off", dayOff, 2009, false},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "month_starts.h"
 #include "periods/layouts.h"
 #include "periods/period_span.h"
 #include "platform/date.h"
@@ -45,10 +46,8 @@ TEST(LedgerValuesTest, YearDifferenceReadsTheSavedYearLenientlyAndTheYearStrictl
 }
 
 TEST(LedgerValuesTest, AStoredYearIsDescribedByItsStarts) {
-  std::vector<Date> calendar;
-  for (int m = 1; m <= 12; ++m) calendar.push_back(Date::FromYmd(2009, m, 1));
-  std::vector<Date> fromApril;
-  for (int m = 4; m <= 15; ++m) fromApril.push_back(Date::FromYmd(2009, m, 1));
+  const std::vector<Date> calendar = FirstsOfMonths(2009, 1, 12);
+  const std::vector<Date> fromApril = FirstsOfMonths(2009, 4, 12);
   struct Case {
     const char* name;
     std::vector<Date> starts;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "month_starts.h"
 #include "periods/layouts.h"
 #include "platform/date.h"
 #include "platform/variant.h"
@@ -15,16 +16,8 @@ namespace {
 
 using platform::Variant;
 
-std::vector<std::string> MonthsOf(int year, int firstMonth, int count) {
-  std::vector<std::string> starts;
-  for (int i = 0; i < count; ++i)
-    starts.push_back(platform::DateToText(platform::Date::FromYmd(year, firstMonth + i, 1)));
-  return starts;
-}
-
 TEST(PeriodStringsTest, WorkedExamples) {
-  std::vector<std::string> calendar13 = MonthsOf(2009, 1, 12);
-  calendar13.push_back("2009-12-31");
+  const std::vector<std::string> calendar13 = Calendar13(2009);
   struct Case {
     const char* name;
     std::vector<std::string> starts;
@@ -32,12 +25,12 @@ TEST(PeriodStringsTest, WorkedExamples) {
     std::string monthDayList;
   };
   const std::vector<Case> cases = {
-      {"calendar year, 12 periods", MonthsOf(2009, 1, 12),
+      {"calendar year, 12 periods", FirstOfMonths(2009, 1, 12),
        "200901012009020120090301200904012009050120090601200907012009080120090901200910012009110120091201", kTemplate12},
       {"calendar year, 13 periods", calendar13,
        "20090101200902012009030120090401200905012009060120090701200908012009090120091001200911012009120120091231",
        kTemplate13},
-      {"fiscal year from April", MonthsOf(2009, 4, 12),
+      {"fiscal year from April", FirstOfMonths(2009, 4, 12),
        "200904012009050120090601200907012009080120090901200910012009110120091201201001012010020120100301",
        "040105010601070108010901100111011201130114011501"},
       {"no periods", {}, "", ""},
