@@ -266,8 +266,8 @@ void frmFiscal::cmdOK_Click() {
 // The open cell edit is deliberately not finished before the comparison; the
 // dialog closes whatever the answer and whatever OK achieved.
 void frmFiscal::cmdCancel_Click() {
-  const bool changed =
-      HasUnsavedDates() || txtCurYear.Text() != txtCurYear.Tag() || txtCurPeriod.Text() != txtCurPeriod.Tag();
+  const bool changed = periods::SettingsChanged(
+      HasUnsavedDates(), {txtCurYear.Text(), txtCurYear.Tag(), txtCurPeriod.Text(), txtCurPeriod.Tag()});
   if (changed && AskToSave()) cmdOK_Click();
   Unload();
 }

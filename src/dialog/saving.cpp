@@ -112,8 +112,8 @@ bool frmFiscal::SavePro() {
     if (plan.writeLedgerEntries) {
       // The start year's periods, not those of the year shown.
       m_strPeriodDates = startYear.monthDays;
-      const std::vector<periods::LedgerEntry> entries =
-          periods::LedgerValues({txtCurYear.Text(), txtCurYear.Tag(), txtCurPeriod.Text()}, startYear);
+      const std::vector<periods::LedgerEntry> entries = periods::LedgerValues(
+          {txtCurYear.Text(), txtCurYear.Tag(), txtCurPeriod.Text(), txtCurPeriod.Tag()}, startYear);
 
       auto profile = platform::CreateObject<contracts::ISystemProfile>(contracts::kProgIdSystemProfile);
       for (const periods::LedgerEntry& entry : entries) {

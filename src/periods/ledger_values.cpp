@@ -29,6 +29,10 @@ std::vector<LedgerEntry> LedgerValues(const StartYearBoxes& boxes, const StartYe
   };
 }
 
+bool SettingsChanged(bool datesDiffer, const StartYearBoxes& boxes) {
+  return datesDiffer || boxes.year != boxes.savedYear || boxes.period != boxes.savedPeriod;
+}
+
 std::vector<int32_t> GuardedYears(const std::string& startYearText, const std::string& shownYearTag) {
   std::vector<int32_t> years{platform::RoundToInt32(platform::LeadingNumber(startYearText))};
   const int32_t shown = platform::RoundToInt32(platform::LeadingNumber(shownYearTag));

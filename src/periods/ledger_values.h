@@ -23,13 +23,18 @@ struct StartYearPeriods {
 // The start year's periods as `year`'s stored starts describe them.
 StartYearPeriods DescribeStoredYear(const std::vector<platform::Date>& starts, int32_t year);
 
-// The start year as the boxes show it: the year now and as last saved (the
-// boxes' tags), and the start period.
+// The start year and period as the boxes show them, now and as last saved
+// (the boxes' tags).
 struct StartYearBoxes {
   std::string year;
   std::string savedYear;
   std::string period;
+  std::string savedPeriod;
 };
+
+// Whether closing the dialog would lose something: the dates differ from
+// those last loaded or saved, or a box differs from its last saved value.
+bool SettingsChanged(bool datesDiffer, const StartYearBoxes& boxes);
 
 // One profile entry a save writes.
 struct LedgerEntry {

@@ -20,7 +20,7 @@ using platform::Date;
 using platform::Variant;
 
 TEST(LedgerValuesTest, TheTenEntriesInTheOrderTheyAreWritten) {
-  const std::vector<LedgerEntry> entries = LedgerValues({"2010", "2009", "3"}, {13, kTemplate13, 0});
+  const std::vector<LedgerEntry> entries = LedgerValues({"2010", "2009", "3", "1"}, {13, kTemplate13, 0});
   const std::vector<LedgerEntry> expected = {
       {"GL", "YearDifference", Variant(1.0)},       {"GL", "StartYear", Variant("2010")},
       {"GL", "StartPeriod", Variant("3")},          {"GL", "PeriodByMonth", Variant(int16_t{0})},
@@ -40,9 +40,9 @@ TEST(LedgerValuesTest, TheTenEntriesInTheOrderTheyAreWritten) {
 // The saved year is read leniently (an empty tag is 0), the year now strictly:
 // a year that is no number fails before anything is written.
 TEST(LedgerValuesTest, YearDifferenceReadsTheSavedYearLenientlyAndTheYearStrictly) {
-  EXPECT_EQ(LedgerValues({"2009", "", "1"}, {12, kTemplate12, 1}).front().value, Variant(2009.0));
-  EXPECT_EQ(LedgerValues({"2009", "2011x", "1"}, {12, kTemplate12, 1}).front().value, Variant(-2.0));
-  EXPECT_THROW(LedgerValues({"2009x", "2009", "1"}, {12, kTemplate12, 1}), platform::Error);
+  EXPECT_EQ(LedgerValues({"2009", "", "1", "1"}, {12, kTemplate12, 1}).front().value, Variant(2009.0));
+  EXPECT_EQ(LedgerValues({"2009", "2011x", "1", "1"}, {12, kTemplate12, 1}).front().value, Variant(-2.0));
+  EXPECT_THROW(LedgerValues({"2009x", "2009", "1", "1"}, {12, kTemplate12, 1}), platform::Error);
 }
 
 TEST(LedgerValuesTest, AStoredYearIsDescribedByItsStarts) {
@@ -66,6 +66,26 @@ TEST(LedgerValuesTest, AStoredYearIsDescribedByItsStarts) {
     EXPECT_EQ(periods.count, c.count);
     EXPECT_EQ(periods.monthDays, c.monthDays);
     EXPECT_EQ(periods.byMonth, c.byMonth);
+  }
+}
+
+TEST(LedgerValuesTest, ClosingAsksWhenTheDatesOrABoxChanged) {
+  struct Case {
+    const char* name;
+    bool datesDiffer;
+    StartYearBoxes boxes;
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", false, {"2009", "2009", "1", "1"}, false},
+      {"the dates", true, {"2009", "2009", "1", "1"}, true},
+      {"the start year", false, {"2010", "2009", "1", "1"}, true},
+      {"the start period", false, {"2009", "2009", "3", "1"}, true},
+      {"the same year in another text", false, {"2009", "2009.0", "1", "1"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SettingsChanged(c.datesDiffer, c.boxes), c.changed);
   }
 }
 
