@@ -149,7 +149,9 @@ void frmFiscal::ShowWarning(const std::string& text) {
 }
 
 // In the person's language; a lock wait that ran out is the one busy message.
-void frmFiscal::ShowFailure(const platform::Error& error) { ShowWarning(DescribeError(error)); }
+void frmFiscal::ShowFailure(const platform::Error& error) {
+  ShowWarning(DescribeError(error));
+}
 
 bool frmFiscal::AskToSave() {
   return platform::Ui().MessageBox(GetResString("是否保存修改？"), GetResString("Quorin提示"),
@@ -204,7 +206,6 @@ void frmFiscal::Form_Activate() {
 }
 
 void frmFiscal::ActivateFromProfile() {
-
   // Before the reads below, like a year's periods before its load. A lock
   // wait that ran out ends the activation here, as it would at the first
   // read below after a second wait.

@@ -179,7 +179,8 @@ bool frmFiscal::SavePro() {
     m_strSavedDates = savedDatesBefore;
     // A lock wait ran out: another save of the account set, or a long
     // transaction elsewhere, holds it.
-    if (e.Number() == contracts::kErrLockTimeout) e.SetDescription(GetResString("该账套正由其他用户保存，请稍后再试。"));
+    if (e.Number() == contracts::kErrLockTimeout)
+      e.SetDescription(GetResString("该账套正由其他用户保存，请稍后再试。"));
     // The server may have stored the save or not; only a fresh look tells.
     if (e.Number() == contracts::kErrCommitOutcomeUnknown) {
       e.SetDescription(GetResString("提交保存时与数据库的连接中断，无法确定是否已保存。请重新打开对话框查看结果。"));

@@ -160,8 +160,9 @@ TEST_F(RealComponentsTest, RuntimeDescriptionsAreTranslated) {
   const platform::Error subscript = raised([&] { tree.Nodes().Item(2); });
   const platform::Error component = raised([] { platform::ComponentRegistry::Instance().Create("No.Such"); });
   const platform::Error engine = raised([] { contracts::OpenConnection("Provider=SQLite;Data Source=/no/such.db"); });
-  const platform::Error updater = raised([] { host::LayOutYear(2009, {platform::Date::FromYmd(2009, 3, 1),
-                                                                      platform::Date::FromYmd(2009, 2, 1)}); });
+  const platform::Error updater = raised([] {
+    host::LayOutYear(2009, {platform::Date::FromYmd(2009, 3, 1), platform::Date::FromYmd(2009, 2, 1)});
+  });
   const platform::Error busy(contracts::kErrLockTimeout, "database is locked");
   struct Case {
     const platform::Error& error;
