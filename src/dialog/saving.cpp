@@ -13,8 +13,8 @@
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "dialog/save_baseline.h"
-#include "entry/cparse.h"
 #include "localisation/mdl_language.h"
+#include "login/cparse.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -47,7 +47,7 @@ struct ProfileValues {
 // A repeated key ends the parse with the entries before it kept, as it does
 // for the dialog and the host components: the journal never stops a save.
 contracts::JournalUser JournalUserOf(const std::string& context) {
-  entry::CParse parse;
+  login::CParse parse;
   try {
     parse.ParseString(context);
   } catch (const platform::Error&) {

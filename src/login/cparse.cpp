@@ -1,9 +1,9 @@
-#include "entry/cparse.h"
+#include "login/cparse.h"
 
 #include "contracts/login_context_keys.h"
 #include "platform/error.h"
 
-namespace ostrel::entry {
+namespace ostrel::login {
 
 namespace {
 
@@ -89,4 +89,4 @@ bool CParse::IsIndustry() const {
   return platform::ToUpperAscii(GetProperty("AcctType")) == "GY";
 }
 
-}  // namespace ostrel::entry
+}  // namespace ostrel::login
