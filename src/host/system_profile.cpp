@@ -21,7 +21,7 @@ platform::Variant SystemProfile::Setprofile(std::string& context, const std::str
   return true;
 }
 
-std::string SystemProfile::GetProfile(std::string& context, const std::string& category, const std::string& key) {
+std::string SystemProfile::GetProfile(const std::string& context, const std::string& category, const std::string& key) {
   auto connection = contracts::OpenConnection(ConnectStringOf(context));
   auto rs =
       connection->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?", {category, key}, 1);
