@@ -132,4 +132,18 @@ std::vector<std::string> CheckIncludeGraph(const fs::path& sourceRoot, const Lay
   return findings;
 }
 
+std::vector<std::string> FindSharedHeaderNames(const fs::path& root) {
+  std::map<std::string, std::set<std::string>> folders;  // file name -> folders holding it
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".h") {
+      folders[entry.path().filename().string()].insert(FolderOf(entry.path(), root));
+    }
+  }
+  std::vector<std::string> findings;
+  for (const auto& [name, holders] : folders) {
+    if (holders.size() > 1) findings.push_back(name + " is in " + Join(holders));
+  }
+  return findings;
+}
+
 }  // namespace ostrel::layers

@@ -31,4 +31,8 @@ ParsedTable ParseLayerTable(const std::string& text);
 // names neither (a library's header) is not judged.
 std::vector<std::string> CheckIncludeGraph(const std::filesystem::path& root, const LayerTable& table);
 
+// One finding per header file name that more than one folder below root
+// holds, so that a name in an include or a message points at one header.
+std::vector<std::string> FindSharedHeaderNames(const std::filesystem::path& root);
+
 }  // namespace ostrel::layers

@@ -28,6 +28,7 @@ TEST(IncludeGraph, TheSourceTreeKeepsItsLayers) {
   ASSERT_EQ(parsed.errors, Lines{});
   ASSERT_FALSE(parsed.table.empty());
   EXPECT_EQ(CheckIncludeGraph(src, parsed.table), Lines{});
+  EXPECT_EQ(FindSharedHeaderNames(src), Lines{});
 }
 
 // tests/layers/fixture holds one include of each kind, allowed and not.
@@ -54,6 +55,11 @@ TEST(IncludeGraph, FindsEveryIncludeTheTableDoesNotAllow) {
   };
   EXPECT_EQ(CheckIncludeGraph(std::filesystem::path(OSTREL_SOURCE_DIR) / "tests/layers/fixture", parsed.table),
             expected);
+}
+
+TEST(IncludeGraph, FindsHeaderNamesHeldByTwoFolders) {
+  const Lines expected = {"detail.h is in mid top"};
+  EXPECT_EQ(FindSharedHeaderNames(std::filesystem::path(OSTREL_SOURCE_DIR) / "tests/layers/fixture"), expected);
 }
 
 TEST(LayerTable, RefusesTablesThatDescribeNoLayering) {
