@@ -184,9 +184,7 @@ std::string frmFiscal::GetProfile(const std::string& category, const std::string
 }
 
 void frmFiscal::Form_Load() {
-  platform::Form* form = this;
-  std::shared_ptr<platform::Component> noOther;
-  localisation::LoadFormResources(form, noOther);
+  localisation::LoadFormResources(*this, nullptr);
 }
 
 // Skip: each step that fails is passed over, except a lock wait that ran out:

@@ -13,8 +13,8 @@
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "dialog/save_baseline.h"
-#include "entry/cparse.h"
 #include "localisation/mdl_language.h"
+#include "login/cparse.h"
 #include "periods/ledger_values.h"
 #include "periods/save_plan.h"
 #include "platform/error.h"
@@ -39,7 +39,7 @@ thread_local std::exception_ptr t_pendingRebuildError;
 // A repeated key ends the parse with the entries before it kept, as it does
 // for the dialog and the host components: the journal never stops a save.
 contracts::JournalUser JournalUserOf(const std::string& context) {
-  entry::CParse parse;
+  login::CParse parse;
   try {
     parse.ParseString(context);
   } catch (const platform::Error&) {

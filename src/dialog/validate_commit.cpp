@@ -70,11 +70,11 @@ std::shared_ptr<contracts::ICheckResult> Answered(std::shared_ptr<contracts::ICh
 }
 
 // Asks the modules of a closed ledger in turn, stopping at the first refusal.
-// Answers the refusal text, empty when all three allow the change. Handler B:
-// a check that cannot be created or asked refuses with its description
-// followed by its label.
-// The checks receive the edit record's dates by reference, as the design has
-// them: what a check writes there stays in the record.
+// Answers the refusal text, empty when all three allow the change. A check
+// that cannot be created or asked refuses too: the text is the error's
+// description followed by the check's label. The checks receive the edit
+// record's dates by reference, as the design has them: what a check writes
+// there stays in the record.
 std::string AskModuleChecks(std::string& sToParse, double selectedYear, periods::EditRecord& record) {
   const char* label = "";
   try {
@@ -141,7 +141,7 @@ bool frmFiscal::IsOverlapRefusal(const platform::Error& e) {
 }
 
 std::string frmFiscal::ValidateAndCommit() {
-  // Handler A: every failure outside the module checks becomes the message.
+  // One handler: every failure outside the module checks becomes the message.
   double selectedYear = 0;
   bool workTableMayExist = false;
   m_lRefusedRow = 0;
