@@ -33,6 +33,18 @@ bool SettingsChanged(bool datesDiffer, const StartYearBoxes& boxes) {
   return datesDiffer || boxes.year != boxes.savedYear || boxes.period != boxes.savedPeriod;
 }
 
+int32_t StartYearOfEntry(const std::string& entry) {
+  return platform::RoundToInt32(platform::LeadingNumber(entry));
+}
+
+int32_t FirstYearToLayOut(int32_t startYear, int32_t currentYear) {
+  return startYear != 0 ? startYear : currentYear;
+}
+
+int32_t YearToList(int32_t showYear, int32_t startYear, int32_t currentYear) {
+  return showYear != 0 ? showYear : FirstYearToLayOut(startYear, currentYear);
+}
+
 std::vector<int32_t> GuardedYears(const std::string& startYearText, const std::string& shownYearTag) {
   std::vector<int32_t> years{platform::RoundToInt32(platform::LeadingNumber(startYearText))};
   const int32_t shown = platform::RoundToInt32(platform::LeadingNumber(shownYearTag));

@@ -51,6 +51,18 @@ struct LedgerEntry {
 // MonthDayList goes to "GL" last.
 std::vector<LedgerEntry> LedgerValues(const StartYearBoxes& boxes, const StartYearPeriods& startYear);
 
+// The ledger's start year as its profile entry reads: the whole number it
+// begins with, 0 when it names none.
+int32_t StartYearOfEntry(const std::string& entry);
+
+// The year the period updater lays out in an empty period table: the
+// ledger's start year, else the current year.
+int32_t FirstYearToLayOut(int32_t startYear, int32_t currentYear);
+
+// The year the tree is listed from and shows after the first fill: the year
+// asked for, else the ledger's start year, else the current year.
+int32_t YearToList(int32_t showYear, int32_t startYear, int32_t currentYear);
+
 // The years whose stored periods a save must find as it last saw them: the
 // start year and the year shown (a tag like "2009a"), each once.
 std::vector<int32_t> GuardedYears(const std::string& startYearText, const std::string& shownYearTag);

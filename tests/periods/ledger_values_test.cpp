@@ -89,6 +89,28 @@ TEST(LedgerValuesTest, ClosingAsksWhenTheDatesOrABoxChanged) {
   }
 }
 
+TEST(LedgerValuesTest, TheYearsAFirstFillLaysOutAndLists) {
+  struct Case {
+    const char* entry;
+    int32_t showYear;
+    int32_t startYear;  // as the entry reads
+    int32_t laidOut;    // in an empty period table
+    int32_t listed;
+  };
+  const std::vector<Case> cases = {
+      {"2009", 0, 2009, 2009, 2009},  {"2009", 2011, 2009, 2009, 2011}, {"", 0, 0, 2026, 2026},
+      {"", 2011, 0, 2026, 2011},      {"2009.6", 0, 2010, 2010, 2010},  {"abc", 0, 0, 2026, 2026},
+      {"2009x", 0, 2009, 2009, 2009},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("entry '") + c.entry + "', asked " + std::to_string(c.showYear));
+    const int32_t startYear = StartYearOfEntry(c.entry);
+    EXPECT_EQ(startYear, c.startYear);
+    EXPECT_EQ(FirstYearToLayOut(startYear, 2026), c.laidOut);
+    EXPECT_EQ(YearToList(c.showYear, startYear, 2026), c.listed);
+  }
+}
+
 TEST(LedgerValuesTest, GuardedYearsAreTheStartYearAndTheYearShownOnce) {
   EXPECT_EQ(GuardedYears("2009", "2010a"), (std::vector<int32_t>{2009, 2010}));
   EXPECT_EQ(GuardedYears("2009", "2009a"), (std::vector<int32_t>{2009}));
