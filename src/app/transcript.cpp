@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "app/journal_report.h"
-#include "contracts/period_grid.h"
 #include "platform/controls.h"
 #include "platform/error.h"
+#include "platform/period_grid.h"
 
 namespace ostrel::app {
 
@@ -54,19 +54,21 @@ json TreeState(platform::TreeView& tree) {
   platform::TreeNodes& items = tree.Nodes();
   for (int i = 1; i <= items.Count(); ++i) {
     platform::TreeNode& node = items.Item(i);
-    const std::string& image =
-        node.Selected() && !node.SelectedImage().empty() ? node.SelectedImage() : node.Image();
+    const std::string& image = node.Selected() && !node.SelectedImage().empty() ? node.SelectedImage() : node.Image();
     nodes.push_back({{"key", node.Key()}, {"text", node.Text()}, {"selected", node.Selected()}, {"image", image}});
   }
-  return {{"name", tree.Name()}, {"tag", tree.Tag()}, {"visible", tree.Visible()}, {"enabled", tree.Enabled()},
+  return {{"name", tree.Name()},
+          {"tag", tree.Tag()},
+          {"visible", tree.Visible()},
+          {"enabled", tree.Enabled()},
           {"nodes", nodes}};
 }
 
-json GridState(contracts::PeriodGrid& grid) {
+json GridState(platform::PeriodGrid& grid) {
   json rows = json::array();
   for (int32_t row = 2; row <= grid.RowCount(); ++row) {
-    contracts::GridCell period = grid.Cell(row, 1);
-    contracts::GridCell start = grid.Cell(row, 2);
+    platform::GridCell period = grid.Cell(row, 1);
+    platform::GridCell start = grid.Cell(row, 2);
     rows.push_back({{"period", period.CellText()},
                     {"start", start.CellText()},
                     {"end", EndDate(start.CellData())},
@@ -90,7 +92,7 @@ json FormState(const platform::Form& form) {
       state["tree"] = TreeState(*tree);
       continue;
     }
-    if (auto* grid = dynamic_cast<contracts::PeriodGrid*>(control); grid != nullptr) {
+    if (auto* grid = dynamic_cast<platform::PeriodGrid*>(control); grid != nullptr) {
       state["grid"] = GridState(*grid);
       continue;
     }
@@ -140,7 +142,9 @@ void Transcript::Error(int line, int32_t number, const std::string& description)
   Write({{"event", "error"}, {"line", line}, {"number", number}, {"text", description}});
 }
 
-void Transcript::State(const platform::Form& form) { Write(FormState(form)); }
+void Transcript::State(const platform::Form& form) {
+  Write(FormState(form));
+}
 
 void Transcript::Save(contracts::SaveStage stage) noexcept {
   const char* name = "begun";
@@ -186,14 +190,18 @@ SaveStagesInTranscript::~SaveStagesInTranscript() {
 
 namespace {
 
-json StoredJson(const contracts::StoredText& text) { return text ? json(*text) : json(nullptr); }
+json StoredJson(const contracts::StoredText& text) {
+  return text ? json(*text) : json(nullptr);
+}
 
 // Every period row and profile entry, as stored.
 json StateJson(const contracts::JournalState& state) {
   json periods = json::array();
   for (const auto& [key, bounds] : state.periods) {
-    periods.push_back(
-        {{"year", key.first}, {"period", key.second}, {"start", StoredJson(bounds.start)}, {"end", StoredJson(bounds.end)}});
+    periods.push_back({{"year", key.first},
+                       {"period", key.second},
+                       {"start", StoredJson(bounds.start)},
+                       {"end", StoredJson(bounds.end)}});
   }
   json profile = json::array();
   for (const auto& [key, value] : state.profile) {
@@ -236,6 +244,8 @@ SavePreviewsInTranscript::~SavePreviewsInTranscript() {
   g_previewTexts.reset();
 }
 
-void Transcript::Result(bool winShow) { Write({{"event", "result"}, {"WinShow", winShow}}); }
+void Transcript::Result(bool winShow) {
+  Write({{"event", "result"}, {"WinShow", winShow}});
+}
 
 }  // namespace ostrel::app

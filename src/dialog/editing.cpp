@@ -44,8 +44,7 @@ std::optional<Date> DateOfData(const Variant& data) {
 // the month-shifted previous end, so a short month pushes it to the 1st. No
 // start reaches `limit`, the first period's anniversary.
 Date CascadedStart(const Date& newDate, int months, const Date& limit) {
-  const Date start =
-      newDate.Day() > 28 ? newDate.AddDays(-1).AddMonths(months).AddDays(1) : newDate.AddMonths(months);
+  const Date start = newDate.Day() > 28 ? newDate.AddDays(-1).AddMonths(months).AddDays(1) : newDate.AddMonths(months);
   return start >= limit ? limit.AddDays(-1) : start;
 }
 
@@ -55,15 +54,15 @@ const Date kLastDate = Date::FromYmd(9999, 12, 31);
 }  // namespace
 
 void frmFiscal::qr_CellEvent(int32_t code, int32_t row, int32_t col, int32_t source) {
-  if (source != contracts::kSourceUser) return;
+  if (source != platform::kSourceUser) return;
 
-  if (code == contracts::kCellEditStart) {
+  if (code == platform::kCellEditStart) {
     qr.SetTag(qr.Cell(row, col).CellText());
     return;
   }
-  if (code != contracts::kCellEditEnd) return;
+  if (code != platform::kCellEditEnd) return;
 
-  contracts::GridEditor& editor = qr.Editor();
+  platform::GridEditor& editor = qr.Editor();
   auto refuse = [&] { editor.SetEditText(qr.Tag()); };
 
   // Every value the edit depends on is read before anything is written, so

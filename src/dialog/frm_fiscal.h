@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "contracts/database.h"
-#include "contracts/period_grid.h"
 #include "dialog/save_baseline.h"
 #include "platform/controls.h"
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/form.h"
+#include "platform/period_grid.h"
 #include "platform/variant.h"
 
 namespace ostrel::dialog {
@@ -62,7 +62,7 @@ class frmFiscal : public platform::Form {
   platform::OptionButton opt12{"opt12", m_optGroup};
   platform::OptionButton opt13{"opt13", m_optGroup};
   platform::TreeView tvwPeriod{"tvwPeriod"};
-  contracts::PeriodGrid qr{"qr"};
+  platform::PeriodGrid qr{"qr"};
   platform::Frame Frame1_1{"Frame1", 1};
   platform::CommandButton cmdOK{"cmdOK"};
   platform::CommandButton cmdCancel{"cmdCancel"};
@@ -140,11 +140,11 @@ class frmFiscal : public platform::Form {
   // The first activation's reading of the profile and selection of the start
   // year; a lock wait that ran out leaves it.
   void ActivateFromProfile();
-  bool AskToSave();                           // "是否保存修改？": true on Yes
-  int16_t ShownYear();                        // the selected node's year
-  bool ShownYearIsStartYear();                // the selected node's text equals txtCurYear's
-  std::string PeriodToolTip(int32_t row);     // start, end and days of a period row; why it is locked
-  void SetLockedBoxTips();                    // why the start year and period cannot be changed
+  bool AskToSave();                        // "是否保存修改？": true on Yes
+  int16_t ShownYear();                     // the selected node's year
+  bool ShownYearIsStartYear();             // the selected node's text equals txtCurYear's
+  std::string PeriodToolTip(int32_t row);  // start, end and days of a period row; why it is locked
+  void SetLockedBoxTips();                 // why the start year and period cannot be changed
 
   // The refresh in its two halves: providing the start year's periods, and
   // listing (and loading) the years. udCurYear_Change asks about pending

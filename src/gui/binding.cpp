@@ -1,8 +1,5 @@
 #include "gui/binding.h"
 
-#include <algorithm>
-#include <functional>
-
 #include <QCheckBox>
 #include <QFrame>
 #include <QInputMethodEvent>
@@ -12,8 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <functional>
 
-#include "contracts/period_grid.h"
 #include "gui/focus_cue.h"
 #include "gui/fonts.h"
 #include "gui/form_view.h"
@@ -21,6 +19,7 @@
 #include "gui/tree_binding.h"
 #include "gui/twips.h"
 #include "gui/up_down_widget.h"
+#include "platform/period_grid.h"
 
 namespace ostrel::gui {
 
@@ -30,7 +29,9 @@ Binding::Binding(FormView& view, platform::Control& control) : m_view(&view), m_
   });
 }
 
-Binding::~Binding() { m_control->SetObserver(nullptr); }
+Binding::~Binding() {
+  m_control->SetObserver(nullptr);
+}
 
 void Binding::MirrorCommon() {
   QWidget* widget = Widget();
@@ -45,7 +46,9 @@ void Binding::MirrorCommon() {
 
 namespace {
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 constexpr double kSmallestPointSize = 6.0;
 
@@ -230,8 +233,9 @@ class CheckBoxBinding : public Binding {
     const QSignalBlocker blocker(m_widget);
     m_widget->setText(Text(m_box.Caption()));
     m_widget->setLayoutDirection(m_box.CaptionOnLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    m_widget->setCheckState(m_box.Value() == 1 ? Qt::Checked : m_box.Value() == 2 ? Qt::PartiallyChecked
-                                                                                   : Qt::Unchecked);
+    m_widget->setCheckState(m_box.Value() == 1   ? Qt::Checked
+                            : m_box.Value() == 2 ? Qt::PartiallyChecked
+                                                 : Qt::Unchecked);
     FitFont(m_widget, m_widget->width());
   }
 
@@ -348,7 +352,7 @@ std::unique_ptr<Binding> MakeBinding(FormView& view, platform::Control& control,
     case ControlKind::TreeView:
       return Make<TreeBinding, platform::TreeView>(view, control, parent);
     case ControlKind::Grid:
-      return Make<GridBinding, contracts::PeriodGrid>(view, control, parent);
+      return Make<GridBinding, platform::PeriodGrid>(view, control, parent);
   }
   return std::make_unique<PlaceholderBinding>(view, control, parent);
 }
