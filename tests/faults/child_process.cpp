@@ -156,8 +156,14 @@ void ChildProcess::ReadAvailable() {
 std::vector<std::string> SaverArgs(const std::string& context, const std::string& connectString, int row,
                                    const std::string& date, int periodSteps, int lockTimeoutMs,
                                    const std::string& layout) {
-  return {OSTREL_FAULT_SAVER,          context, connectString, std::to_string(row), date, std::to_string(periodSteps),
-          std::to_string(lockTimeoutMs), layout};
+  return {OSTREL_FAULT_SAVER,
+          context,
+          connectString,
+          std::to_string(row),
+          date,
+          std::to_string(periodSteps),
+          std::to_string(lockTimeoutMs),
+          layout};
 }
 
 }  // namespace ostrel::testing

@@ -10,15 +10,15 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "contracts/dialect.h"
 #include "contracts/save_scope.h"
+#include "dialog_fixture.h"
 #include "host/lang_info.h"
 #include "localisation/mdl_language.h"
-#include "dialog_fixture.h"
 #include "snapshot.h"
 
 namespace ostrel::testing {
@@ -137,8 +137,8 @@ TEST_P(ConcurrentSaveTest, ConcurrentDialogsLoseNoUpdateAndTellEveryRefusal) {
             ++tally.lost;
             ADD_FAILURE() << "a save reported done is not in the database: " << output;
           }
-        } else if (code == 3 && (output.find(kConflictText) != std::string::npos ||
-                                 output.find(kBusyText) != std::string::npos)) {
+        } else if (code == 3 &&
+                   (output.find(kConflictText) != std::string::npos || output.find(kBusyText) != std::string::npos)) {
           ++tally.told;
         } else {
           ++tally.untold;
