@@ -12,15 +12,15 @@
 namespace ostrel::dialog {
 
 void frmFiscal::qr_CellEvent(int32_t code, int32_t row, int32_t col, int32_t source) {
-  if (source != contracts::kSourceUser) return;
+  if (source != platform::kSourceUser) return;
 
-  if (code == contracts::kCellEditStart) {
+  if (code == platform::kCellEditStart) {
     qr.SetTag(qr.Cell(row, col).CellText());
     return;
   }
-  if (code != contracts::kCellEditEnd) return;
+  if (code != platform::kCellEditEnd) return;
 
-  contracts::GridEditor& editor = qr.Editor();
+  platform::GridEditor& editor = qr.Editor();
   // The grid answers for a cell it does not have.
   qr.Cell(row, col);
   if (row != 2) qr.Cell(2, col);

@@ -40,7 +40,7 @@ bool Refuses(const Variant& flag) {
 // The grid's start dates as the engine judges them (periods/validation.h):
 // the message to show, empty when they pass, and in refusedRow the row of the
 // period it names (0 for none); a start text that is no date fails.
-std::string CheckStartDates(contracts::PeriodGrid& grid, const std::vector<std::string>& startTexts,
+std::string CheckStartDates(platform::PeriodGrid& grid, const std::vector<std::string>& startTexts,
                             int32_t& refusedRow) {
   if (startTexts.empty()) grid.Cell(2, 2);  // the grid answers for the first period it does not have
   const std::optional<periods::StartDateProblem> problem = periods::CheckStartDates(startTexts);
