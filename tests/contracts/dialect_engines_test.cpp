@@ -12,11 +12,11 @@ namespace {
 
 using platform::Variant;
 
-class DialectEngineTest : public ::testing::TestWithParam<Engine> {
+class DialectEngineTest : public testing::EngineAccountSetTest {
  protected:
   void SetUp() override {
-    OSTREL_REQUIRE_ENGINE(GetParam());
-    m_set = testing::TestAccountSet::Create(GetParam());
+    EngineAccountSetTest::SetUp();
+    if (IsSkipped()) return;
     m_db = m_set->Open();
   }
 
@@ -40,7 +40,6 @@ class DialectEngineTest : public ::testing::TestWithParam<Engine> {
     return columns;
   }
 
-  std::unique_ptr<testing::TestAccountSet> m_set;
   std::unique_ptr<Connection> m_db;
 };
 

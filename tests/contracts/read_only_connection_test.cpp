@@ -13,10 +13,7 @@ namespace {
 
 using testing::TestAccountSet;
 
-class ReadOnlyConnectionTest : public ::testing::TestWithParam<Engine> {
- protected:
-  void SetUp() override { OSTREL_REQUIRE_ENGINE(GetParam()); }
-};
+class ReadOnlyConnectionTest : public testing::EngineTest {};
 
 TEST_P(ReadOnlyConnectionTest, ReadsButEveryWriteFails) {
   auto set = TestAccountSet::Create(GetParam());

@@ -78,10 +78,7 @@ TEST(SaveJournalDiff, EveryKindOfChangeIsListedInKeyOrder) {
   }
 }
 
-class JournalTableTest : public ::testing::TestWithParam<Engine> {
- protected:
-  void SetUp() override { OSTREL_REQUIRE_ENGINE(GetParam()); }
-};
+class JournalTableTest : public testing::EngineTest {};
 
 TEST_P(JournalTableTest, EntriesComeBackAsWrittenNewestFirst) {
   auto set = testing::TestAccountSet::Create(GetParam());

@@ -50,16 +50,6 @@ class CommitTest : public DialogEngineTest {
     }
   }
 
-  bool WorkTableExists() {
-    try {
-      set->Open()->Query("SELECT COUNT(*) FROM PeriodDate");
-      return true;
-    } catch (const platform::Error& error) {
-      EXPECT_EQ(error.Number(), platform::kErrTableMissing) << error.Description();
-      return false;
-    }
-  }
-
   const std::vector<std::string> kStored2009 = {"2009-01-01", "2009-02-01", "2009-03-01", "2009-04-01",
                                                 "2009-05-01", "2009-06-01", "2009-07-01", "2009-08-01",
                                                 "2009-09-01", "2009-10-01", "2009-11-01", "2009-12-01"};
@@ -182,7 +172,7 @@ TEST_P(CommitTest, UpdaterRefusalAndFailuresLeaveThePeriodsAsTheyWere) {
     EXPECT_EQ(form->m_strSavedDates, snapshot);
     EXPECT_EQ(StoredStarts(2009), kStored2009);
     EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
-    EXPECT_FALSE(WorkTableExists());
+    EXPECT_FALSE(set->WorkTableExists());
   }
 }
 
@@ -226,7 +216,7 @@ TEST_P(CommitTest, SuccessfulCommitReplacesThePeriodsAndTheSnapshot) {
   EXPECT_EQ(form->m_strSavedDates, list);
   EXPECT_EQ(StoredStarts(2009)[3], "2009-04-15");
   EXPECT_EQ(StoredYears(), std::vector<int>{2009});
-  EXPECT_FALSE(WorkTableExists());
+  EXPECT_FALSE(set->WorkTableExists());
   // The edit record is read, not cleared.
   EXPECT_EQ(form->m_lChangedRow, 4);
 }
@@ -242,7 +232,7 @@ TEST_F(CommitSqliteTest, StartYearThatIsNoNumberFailsTheBatch) {
   EXPECT_NE(answer.find("DROP TABLE"), std::string::npos) << answer;
   EXPECT_EQ(StoredStarts(2009), kStored2009);
   EXPECT_EQ(form->m_strSavedDates, snapshot);
-  EXPECT_FALSE(WorkTableExists());
+  EXPECT_FALSE(set->WorkTableExists());
 }
 
 // The module checks of a closed ledger, asked in order and stopping at the
@@ -364,7 +354,7 @@ TEST_F(ModuleCheckTest, ChecksAreAskedInOrderAndTheFirstRefusalAnswers) {
       }
       EXPECT_EQ(StoredStarts(2010)[3], "2010-04-01");
       EXPECT_EQ(form->m_strSavedDates, snapshot);
-      EXPECT_FALSE(WorkTableExists());
+      EXPECT_FALSE(set->WorkTableExists());
     }
     form.reset();
   }

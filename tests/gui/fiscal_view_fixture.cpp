@@ -143,14 +143,7 @@ QLineEdit* FiscalViewTest::OpenCellEditor() const {
 }
 
 std::vector<std::string> FiscalViewTest::StoredStarts(int year) const {
-  std::vector<std::string> starts;
-  auto connection = set->Open();
-  auto rs = connection->Query("SELECT FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod",
-                              {platform::Variant(year)});
-  for (; !rs->Eof(); rs->MoveNext()) {
-    starts.push_back(platform::DateToText(platform::TextToDate(rs->Field(0).ToText())));
-  }
-  return starts;
+  return set->StoredStarts(year);
 }
 
 }  // namespace ostrel::gui::testing

@@ -46,15 +46,6 @@ std::string UniqueDatabaseName() {
          std::to_string(device() % 1000000);
 }
 
-std::string MakeTempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/ostrel-test.XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw platform::Error(platform::kErrDatabase, "cannot create a temporary folder", "ostrel.testing");
-  }
-  return pattern;
-}
-
 std::string DbDate(int year, int month, int day) {
   return platform::DateToDbText(platform::Date::FromYmd(year, month, day));
 }
@@ -81,10 +72,10 @@ std::unique_ptr<TestAccountSet> TestAccountSet::Create(Engine engine, bool withS
   std::unique_ptr<TestAccountSet> set(new TestAccountSet());
   set->m_engine = engine;
   if (engine == Engine::SQLite) {
-    set->m_path = MakeTempFolder();
+    set->m_folder = std::make_unique<TempFolder>();
     contracts::ConnectionSettings settings;
     settings.engine = Engine::SQLite;
-    settings.dataSource = set->m_path + "/account.db";
+    settings.dataSource = set->m_folder->File("account.db");
     set->m_connectString = contracts::FormatConnectionString(settings);
     if (withSchema) {
       contracts::CreateAccountSet(set->m_connectString);
@@ -122,10 +113,6 @@ TestAccountSet::~TestAccountSet() {
     } catch (const std::exception&) {
       // The throwaway server goes with its folder; nothing else to clean.
     }
-  }
-  if (!m_path.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
   }
 }
 
