@@ -111,8 +111,7 @@ TEST_P(DialectEngineTest, BalanceTableExistsQueryAnswersARowOnlyWhenThereIsOne) 
 // The work table the updater fills replaces every period; years before the
 // start year go, the work table goes.
 TEST_P(DialectEngineTest, ReplacePeriodsFromWorkTable) {
-  m_set->AddCalendarYear(2007);
-  m_set->AddCalendarYear(2009);
+  m_set->AddCalendarYears({2007, 2009});
   m_db->Execute(D().DropWorkTableIfExists());
   m_db->Execute(D().CreateWorkTable());
   for (const int year : {2007, 2008, 2009}) {

@@ -26,8 +26,7 @@ class SavingTest : public DialogEngineTest {
   void SetUp() override {
     DialogEngineTest::SetUp();
     if (IsSkipped()) return;
-    set->AddCalendarYear(2008);
-    set->AddCalendarYear(2009);
+    set->AddCalendarYears({2008, 2009});
     set->SetProfile("GL", "StartYear", "2009");
     set->SetProfile("GL", "StartPeriod", "1");
     set->AddBalanceRows(2009, 6);

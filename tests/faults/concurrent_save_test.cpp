@@ -59,8 +59,7 @@ class ConcurrentSaveTest : public DialogEngineTest {
   void SetUp() override {
     DialogEngineTest::SetUp();
     if (IsSkipped()) return;
-    set->AddCalendarYear(2008);
-    set->AddCalendarYear(2009);
+    set->AddCalendarYears({2008, 2009});
     set->SetProfile("GL", "StartYear", "2008");
     set->AddBalanceRows(2009, 2000);
   }
@@ -233,8 +232,7 @@ TEST_P(ConcurrentSaveTest, ASaveOverAnotherUsersSaveIsRefusedAndTold) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     Start(GetParam());
-    set->AddCalendarYear(2008);
-    set->AddCalendarYear(2009);
+    set->AddCalendarYears({2008, 2009});
     set->SetProfile("GL", "StartYear", "2008");
     set->SetProfile("GL", "StartPeriod", "1");
     set->AddBalanceRows(2009, 50);

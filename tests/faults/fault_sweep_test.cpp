@@ -44,9 +44,7 @@ enum class Edit { Date, Layout };
 const char* EditName(Edit edit) { return edit == Edit::Date ? "date" : "layout"; }
 
 void Fill(TestAccountSet& set) {
-  set.AddCalendarYear(2008);
-  set.AddCalendarYear(2009);
-  set.AddCalendarYear(2010);
+  set.AddCalendarYears({2008, 2009, 2010});
   set.SetProfile("GL", "StartYear", "2008");
   set.SetProfile("GL", "StartPeriod", "1");
   set.AddBalanceRows(2009, 30);

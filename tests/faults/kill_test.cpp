@@ -75,8 +75,7 @@ bool Aimed(int round) {
 }
 
 void FillDemo(TestAccountSet& set) {
-  set.AddCalendarYear(2008);
-  set.AddCalendarYear(2009);
+  set.AddCalendarYears({2008, 2009});
   set.SetProfile("GL", "StartYear", "2008");
   set.SetProfile("GL", "StartPeriod", "1");
   // Non-zero amounts in every row, so that a lost or torn row shows.

@@ -31,7 +31,7 @@ FiscalViewTest::~FiscalViewTest() {
 // Three calendar years, the ledger starting in 2009 period 1.
 void FiscalViewTest::SetUp() {
   set = ostrel::testing::TestAccountSet::Create(contracts::Engine::SQLite);
-  for (int year : {2009, 2010, 2011}) set->AddCalendarYear(year);
+  set->AddCalendarYears({2009, 2010, 2011});
   set->SetProfile("GL", "StartYear", "2009");
   set->SetProfile("GL", "StartPeriod", "1");
 }

@@ -18,7 +18,6 @@
 namespace ostrel::host {
 namespace {
 
-using contracts::Engine;
 using Rows = std::vector<std::string>;
 
 // "2009 3 2009-03-15 2009-04-14": one row as the tests compare it. Dates go
@@ -248,8 +247,7 @@ TEST_P(PeriodUpdaterTest, AddDateLeavesAStoredYearAlone) {
 }
 
 TEST_P(PeriodUpdaterTest, ListFillsWorkTableWithEveryYearAndLeavesPeriodTable) {
-  m_set->AddCalendarYear(2008);
-  m_set->AddCalendarYear(2009);
+  m_set->AddCalendarYears({2008, 2009});
   m_set->AddCalendarYear(2010, 13);
   const Rows before = Read("t_PeriodDate");
   std::vector<std::string> starts = {"2009-01-01", "2009-02-01"};

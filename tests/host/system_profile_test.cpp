@@ -12,8 +12,6 @@
 namespace ostrel::host {
 namespace {
 
-using contracts::Engine;
-
 class SystemProfileTest : public testing::EngineAccountSetTest {
  protected:
   void SetUp() override {

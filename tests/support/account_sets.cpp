@@ -146,6 +146,10 @@ void TestAccountSet::AddCalendarYear(int year, int periods) {
   Open()->ExecuteBatch(statements);
 }
 
+void TestAccountSet::AddCalendarYears(std::initializer_list<int> years, int periods) {
+  for (const int year : years) AddCalendarYear(year, periods);
+}
+
 void TestAccountSet::AddPeriod(int year, int period, const std::string& start, const std::string& end) {
   Open()->ExecuteBatch({{"INSERT INTO t_PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
                          {year, period, start, end}}});
@@ -184,8 +188,7 @@ void TestAccountSet::DropTable(const std::string& table) {
 
 std::unique_ptr<TestAccountSet> ConsistentAccountSet(Engine engine) {
   auto set = TestAccountSet::Create(engine);
-  set->AddCalendarYear(2009);
-  set->AddCalendarYear(2010);
+  set->AddCalendarYears({2009, 2010});
   set->SetProfile("GL", "Closed", "0");
   set->SetProfile("GL", "StartYear", "2009");
   set->SetProfile("GL", "StartPeriod", "1");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -53,6 +54,7 @@ class TestAccountSet {
 
   // Convenience writers for fixtures (bound parameters, one transaction each).
   void AddCalendarYear(int year, int periods = 12);  // 1st of each month (13th: 31 Dec)
+  void AddCalendarYears(std::initializer_list<int> years, int periods = 12);
   void AddPeriod(int year, int period, const std::string& start, const std::string& end);
   void SetProfile(const std::string& category, const std::string& key, const std::string& value);
   void AddBalanceRows(int year, int count);  // ICBal rows over periods 1..12, with non-zero amounts
