@@ -69,11 +69,9 @@ std::vector<Figure> ComputeFigures(const MedianCollector& medians, const FigureP
                             "direct rebuild growth " + Rows(small) + " -> " + Rows(big) + " rows over linear, " + name,
                             {SaveProSuite::DirectName(engine, big), {}}, {SaveProSuite::DirectName(engine, small), {}},
                             std::nullopt, growth));
-    figures.push_back(Ratio(medians,
-                            "save with the period count unchanged, " + Rows(big) + " / " + Rows(small) +
-                                " ICBal rows, " + name,
-                            {SaveProSuite::UnchangedName(engine, big), {}},
-                            {SaveProSuite::UnchangedName(engine, small), {}}, 1.2));
+    figures.push_back(Ratio(
+        medians, "save with the period count unchanged, " + Rows(big) + " / " + Rows(small) + " ICBal rows, " + name,
+        {SaveProSuite::UnchangedName(engine, big), {}}, {SaveProSuite::UnchangedName(engine, small), {}}, 1.2));
     for (int32_t rows : plan.balanceRows) {
       if (rows == big) continue;
       figures.push_back(Ratio(medians, "SavePro / direct rebuild, " + name + ", " + Rows(rows) + " ICBal rows",

@@ -1,12 +1,11 @@
 // The performance figures of the component, measured side by side in one run:
 //   ostrel_bench [--quick] [Google Benchmark options]
 // SavePro against the direct rebuild of ICBal.FCheck (10^4, 10^5, 10^6 rows),
-// SavePro with the period count unchanged at 10^4 against 10^6 rows, opening the dialog on 100,000 stored years against 10 (time and peak
-// memory), and the launcher's start-up against a bare Qt dialog. PostgreSQL
-// figures need OSTREL_TEST_PG (scripts/pg-test-server); with
-// OSTREL_REQUIRE_PG=1 its absence is an error. --quick runs small sizes, to
-// check the harness only: its figures are not the product's. The exit status
-// is 0 when every target with a figure was met, 1 otherwise.
+// SavePro with the period count unchanged at 10^4 against 10^6 rows, opening the dialog on 100,000 stored years against
+// 10 (time and peak memory), and the launcher's start-up against a bare Qt dialog. PostgreSQL figures need
+// OSTREL_TEST_PG (scripts/pg-test-server); with OSTREL_REQUIRE_PG=1 its absence is an error. --quick runs small sizes,
+// to check the harness only: its figures are not the product's. The exit status is 0 when every target with a figure
+// was met, 1 otherwise.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

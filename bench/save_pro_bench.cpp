@@ -80,8 +80,9 @@ void SaveProSuite::Register() {
             ->Unit(benchmark::kMillisecond);
       }
       // As many calls at every size: the figure compares the sizes.
-      benchmark::RegisterBenchmark(UnchangedName(engine, rows).c_str(),
-                                   [this, engine, rows](benchmark::State& state) { RunSave(state, engine, rows, false); })
+      benchmark::RegisterBenchmark(
+          UnchangedName(engine, rows).c_str(),
+          [this, engine, rows](benchmark::State& state) { RunSave(state, engine, rows, false); })
           ->Iterations(UnchangedIterations(engine))
           ->Repetitions(m_repetitions)
           ->DisplayAggregatesOnly(true)

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "entry/cparse.h"
+#include "login/cparse.h"
 #include "platform/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  ostrel::entry::CParse parse;
+  ostrel::login::CParse parse;
   try {
     parse.ParseString(text);
   } catch (const ostrel::platform::Error& e) {

@@ -139,7 +139,9 @@ void SetOnce(std::optional<std::string>& slot, const std::string& option, std::s
   slot = std::move(value);
 }
 
-bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+bool IsOption(const std::string& arg) {
+  return arg.size() > 1 && arg[0] == '-';
+}
 
 CommandLine ParseInit(Cursor& cursor) {
   CommandLine result;

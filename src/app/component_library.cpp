@@ -74,7 +74,9 @@ ComponentLibrary::ComponentLibrary() {
   throw LaunchError("cannot find libOstrel.so (looked for " + tried + ")");
 }
 
-ComponentLibrary::ComponentLibrary(const std::filesystem::path& file) { Load(file); }
+ComponentLibrary::ComponentLibrary(const std::filesystem::path& file) {
+  Load(file);
+}
 
 void ComponentLibrary::Load(const std::filesystem::path& file) {
   m_handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -27,8 +27,8 @@ void StoreDemoData(contracts::Connection& connection, int currentYear) {
                                    {"StartPeriod", "1"},
                                    {"PeriodCount", "12"},
                                    {"PeriodDates", periods::MonthDayList(starts)}}) {
-    statements.push_back({"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES (?, ?, ?, 0)",
-                          {"GL", key, value}});
+    statements.push_back(
+        {"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES (?, ?, ?, 0)", {"GL", key, value}});
   }
   // Thirty accounts over the twelve periods of the ledger's first year.
   for (int i = 0; i < kDemoBalanceRows; ++i) {
@@ -36,9 +36,10 @@ void StoreDemoData(contracts::Connection& connection, int currentYear) {
     const int32_t period = i / 30 + 1;
     const double debit = 100.0 * (i % 7 + 1);
     const double credit = 50.0 * (i % 5);
-    statements.push_back({"INSERT INTO ICBal (FYear, FPeriod, FAccountID, FCurrencyID, FBeginBalance, FDebit, "
-                          "FCredit, FEndBalance) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                          {currentYear - 1, period, account, int32_t{1}, 0.0, debit, credit, debit - credit}});
+    statements.push_back(
+        {"INSERT INTO ICBal (FYear, FPeriod, FAccountID, FCurrencyID, FBeginBalance, FDebit, "
+         "FCredit, FEndBalance) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+         {currentYear - 1, period, account, int32_t{1}, 0.0, debit, credit, debit - credit}});
   }
   connection.ExecuteBatch(statements);
 }

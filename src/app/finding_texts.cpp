@@ -32,7 +32,7 @@ struct Wording {
 
 const std::vector<Wording>& Wordings() {
   static const std::vector<Wording> wordings = {
-      // Rule 1: the periods of one year.
+      // Rule::YearPeriods: the periods of one year.
       {"the row has no year",
        [](const std::smatch&, const LauncherTexts& t) { return t.GetResString("该行没有年度"); }},
       {"the row has no period number",
@@ -55,12 +55,12 @@ const std::vector<Wording>& Wordings() {
        [](const std::smatch& m, const LauncherTexts& t) {
          return t.FormatResString("该期间没有在%1开始的前一天结束", {NamedPeriod(m, 1, t)});
        }},
-      // Rule 2: across years.
+      // Rule::AcrossYears: across years.
       {std::string("the period overlaps ") + kNamed,
        [](const std::smatch& m, const LauncherTexts& t) {
          return t.FormatResString("该期间与%1重叠", {NamedPeriod(m, 1, t)});
        }},
-      // Rule 3: the ledger's entries.
+      // Rule::LedgerEntries: the ledger's entries.
       {"the ledger has no StartYear",
        [](const std::smatch&, const LauncherTexts& t) { return t.GetResString("总账没有启用年度 StartYear"); }},
       {R"re(StartYear "(.*)" is no year)re",
@@ -97,7 +97,7 @@ const std::vector<Wording>& Wordings() {
        [](const std::smatch& m, const LauncherTexts& t) {
          return t.FormatResString("启用期间 StartPeriod %1 不在 1 至 %2 之间", {m[1].str(), m[2].str()});
        }},
-      // Rule 4: ICBal's check column.
+      // Rule::BalanceCheck: ICBal's check column.
       {R"re(FCheck's multiplier cannot match PeriodCount "(.*)")re",
        [](const std::smatch& m, const LauncherTexts& t) {
          return t.FormatResString("FCheck 的乘数无法与会计期间数 PeriodCount“%1”相符", {m[1].str()});

@@ -28,25 +28,28 @@ std::string PeriodLine(const contracts::PeriodChange& change, const LauncherText
   const std::string year = std::to_string(change.year);
   const std::string period = std::to_string(change.period);
   if (change.before && change.after) {
-    return texts.FormatResString("%1年第%2期：%3 至 %4，改为 %5 至 %6",
-                                 {year, period, DayText(change.before->start, texts), DayText(change.before->end, texts),
-                                  DayText(change.after->start, texts), DayText(change.after->end, texts)});
+    return texts.FormatResString(
+        "%1年第%2期：%3 至 %4，改为 %5 至 %6",
+        {year, period, DayText(change.before->start, texts), DayText(change.before->end, texts),
+         DayText(change.after->start, texts), DayText(change.after->end, texts)});
   }
   if (change.after) {
-    return texts.FormatResString("%1年第%2期：新增，%3 至 %4",
-                                 {year, period, DayText(change.after->start, texts), DayText(change.after->end, texts)});
+    return texts.FormatResString("%1年第%2期：新增，%3 至 %4", {year, period, DayText(change.after->start, texts),
+                                                                DayText(change.after->end, texts)});
   }
-  return texts.FormatResString("%1年第%2期：删除（原为 %3 至 %4）",
-                               {year, period, DayText(change.before->start, texts), DayText(change.before->end, texts)});
+  return texts.FormatResString("%1年第%2期：删除（原为 %3 至 %4）", {year, period, DayText(change.before->start, texts),
+                                                                     DayText(change.before->end, texts)});
 }
 
 std::string ProfileLine(const contracts::ProfileChange& change, const LauncherTexts& texts) {
   if (change.before && change.after) {
-    return texts.FormatResString("设置 %1/%2：%3 改为 %4", {change.category, change.key, ValueText(*change.before, texts),
-                                                         ValueText(*change.after, texts)});
+    return texts.FormatResString(
+        "设置 %1/%2：%3 改为 %4",
+        {change.category, change.key, ValueText(*change.before, texts), ValueText(*change.after, texts)});
   }
   if (change.after) {
-    return texts.FormatResString("设置 %1/%2：新增，%3", {change.category, change.key, ValueText(*change.after, texts)});
+    return texts.FormatResString("设置 %1/%2：新增，%3",
+                                 {change.category, change.key, ValueText(*change.after, texts)});
   }
   return texts.FormatResString("设置 %1/%2：删除（原为 %3）",
                                {change.category, change.key, ValueText(*change.before, texts)});
@@ -58,7 +61,9 @@ std::string UserText(const contracts::JournalUser& user, const LauncherTexts& te
   return texts.FormatResString("%1（用户 ID %2）", {name, *user.id});
 }
 
-nlohmann::json Text(const StoredText& text) { return text ? nlohmann::json(*text) : nlohmann::json(nullptr); }
+nlohmann::json Text(const StoredText& text) {
+  return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+}
 
 }  // namespace
 

@@ -60,8 +60,9 @@ std::string SqliteConnectString(const std::string& path) {
   // The text may be a whole connection string, password included: it is
   // never repeated.
   if (LooksLikeConnectionString(path)) {
-    throw LaunchError("PATH holds \"Provider=\" or \"Data Source=\", so it looks like a connection string; "
-                      "give a connection string with --connect (see ostrel --help)");
+    throw LaunchError(
+        "PATH holds \"Provider=\" or \"Data Source=\", so it looks like a connection string; "
+        "give a connection string with --connect (see ostrel --help)");
   }
   if (path.find('\0') != std::string::npos) throw LaunchError("the path holds a NUL character");
   // The login context carries the connection string in braces, which end at

@@ -4,10 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-
-#include <nlohmann/json.hpp>
 
 namespace ostrel::app {
 
@@ -36,7 +35,8 @@ std::string StringMember(const json& object, const char* key, int line) {
   }
   std::string text = it->get<std::string>();
   // A NUL ("\u0000") would cut the text short on its way into the dialog.
-  if (text.find('\0') != std::string::npos) throw ScriptError(line, std::string("\"") + key + "\" holds a NUL character");
+  if (text.find('\0') != std::string::npos)
+    throw ScriptError(line, std::string("\"") + key + "\" holds a NUL character");
   return text;
 }
 
@@ -76,7 +76,8 @@ json ParseLine(const std::string& text, int line) {
       open.emplace_back();
     } else if (event == json::parse_event_t::object_end) {
       if (!open.empty()) open.pop_back();
-    } else if (event == json::parse_event_t::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second) {
+    } else if (event == json::parse_event_t::key && !open.empty() &&
+               !open.back().insert(parsed.get<std::string>()).second) {
       if (!repeated) repeatedKey = parsed.get<std::string>();
       repeated = true;
     }

@@ -54,11 +54,13 @@ json TreeState(platform::TreeView& tree) {
   platform::TreeNodes& items = tree.Nodes();
   for (int i = 1; i <= items.Count(); ++i) {
     platform::TreeNode& node = items.Item(i);
-    const std::string& image =
-        node.Selected() && !node.SelectedImage().empty() ? node.SelectedImage() : node.Image();
+    const std::string& image = node.Selected() && !node.SelectedImage().empty() ? node.SelectedImage() : node.Image();
     nodes.push_back({{"key", node.Key()}, {"text", node.Text()}, {"selected", node.Selected()}, {"image", image}});
   }
-  return {{"name", tree.Name()}, {"tag", tree.Tag()}, {"visible", tree.Visible()}, {"enabled", tree.Enabled()},
+  return {{"name", tree.Name()},
+          {"tag", tree.Tag()},
+          {"visible", tree.Visible()},
+          {"enabled", tree.Enabled()},
           {"nodes", nodes}};
 }
 
@@ -140,7 +142,9 @@ void Transcript::Error(int line, int32_t number, const std::string& description)
   Write({{"event", "error"}, {"line", line}, {"number", number}, {"text", description}});
 }
 
-void Transcript::State(const platform::Form& form) { Write(FormState(form)); }
+void Transcript::State(const platform::Form& form) {
+  Write(FormState(form));
+}
 
 void Transcript::Save(contracts::SaveStage stage) noexcept {
   const char* name = "begun";
@@ -186,14 +190,18 @@ SaveStagesInTranscript::~SaveStagesInTranscript() {
 
 namespace {
 
-json StoredJson(const contracts::StoredText& text) { return text ? json(*text) : json(nullptr); }
+json StoredJson(const contracts::StoredText& text) {
+  return text ? json(*text) : json(nullptr);
+}
 
 // Every period row and profile entry, as stored.
 json StateJson(const contracts::JournalState& state) {
   json periods = json::array();
   for (const auto& [key, bounds] : state.periods) {
-    periods.push_back(
-        {{"year", key.first}, {"period", key.second}, {"start", StoredJson(bounds.start)}, {"end", StoredJson(bounds.end)}});
+    periods.push_back({{"year", key.first},
+                       {"period", key.second},
+                       {"start", StoredJson(bounds.start)},
+                       {"end", StoredJson(bounds.end)}});
   }
   json profile = json::array();
   for (const auto& [key, value] : state.profile) {
@@ -236,6 +244,8 @@ SavePreviewsInTranscript::~SavePreviewsInTranscript() {
   g_previewTexts.reset();
 }
 
-void Transcript::Result(bool winShow) { Write({{"event", "result"}, {"WinShow", winShow}}); }
+void Transcript::Result(bool winShow) {
+  Write({{"event", "result"}, {"WinShow", winShow}});
+}
 
 }  // namespace ostrel::app

@@ -2,10 +2,9 @@
 // written as things happen (see docs/scripting.md).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "app/launcher_texts.h"
 #include "contracts/save_preview.h"

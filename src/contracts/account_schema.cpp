@@ -83,8 +83,8 @@ class CreatedFile {
 };
 
 [[noreturn]] void CannotCreate(const std::string& path, int error) {
-  throw platform::Error(platform::kErrDatabase, platform::ErrorText("无法创建账套文件 %1", {path}, std::strerror(error)),
-                        kSource);
+  throw platform::Error(platform::kErrDatabase,
+                        platform::ErrorText("无法创建账套文件 %1", {path}, std::strerror(error)), kSource);
 }
 
 // A new, empty file beside `path` whose name no account set uses: a dot, the

@@ -62,8 +62,7 @@ class Connection {
 
   // maxRows >= 0 reads no more rows than that from the engine; RecordCount is
   // then the number of rows read.
-  virtual std::unique_ptr<Recordset> Query(std::string_view sql, const Params& params = {},
-                                           int maxRows = -1) = 0;
+  virtual std::unique_ptr<Recordset> Query(std::string_view sql, const Params& params = {}, int maxRows = -1) = 0;
   // Runs one statement; answers the number of rows it changed.
   virtual int64_t Execute(std::string_view sql, const Params& params = {}) = 0;
   // Runs every statement in one transaction: all or nothing. Inside an open

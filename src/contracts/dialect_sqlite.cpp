@@ -37,7 +37,8 @@ std::string GeneratedExpression(std::string_view definition, std::string_view co
   std::size_t pos = lower.find_first_not_of(" \t\r\n\"[`");
   if (pos == std::string::npos || lower.compare(pos, column.size(), column) != 0) return {};
   const std::size_t after = pos + column.size();
-  if (after < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[after])) || lower[after] == '_')) return {};
+  if (after < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[after])) || lower[after] == '_'))
+    return {};
   for (std::size_t as = lower.find("as", after); as != std::string::npos; as = lower.find("as", as + 2)) {
     const bool wordBefore = std::isspace(static_cast<unsigned char>(lower[as - 1])) || lower[as - 1] == ')';
     std::size_t open = lower.find_first_not_of(" \t\r\n", as + 2);
@@ -65,7 +66,7 @@ std::string CheckColumnDefinition(int32_t multiplier) {
 
 struct CheckState {
   bool columnPresent = false;
-  bool columnRight = false;  // the table's last column, defined exactly as the rebuild adds it
+  bool columnRight = false;   // the table's last column, defined exactly as the rebuild adds it
   bool indexPresent = false;  // an index of that name, on whichever table
   bool indexRight = false;    // on ICBal (FCheck) alone, plain, exactly as the rebuild creates it
 };

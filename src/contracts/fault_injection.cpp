@@ -23,11 +23,17 @@ void FailStatementAfter(int64_t k) {
   g_remaining = k;
 }
 
-void ClearStatementFault() { g_remaining = 0; }
+void ClearStatementFault() {
+  g_remaining = 0;
+}
 
-bool StatementFaultStruck() { return g_struck; }
+bool StatementFaultStruck() {
+  return g_struck;
+}
 
-int64_t StatementsCounted() { return g_counted; }
+int64_t StatementsCounted() {
+  return g_counted;
+}
 
 void CountStatement(std::string_view sql) {
   if (t_uncounted > 0) return;
@@ -37,13 +43,17 @@ void CountStatement(std::string_view sql) {
     if (g_remaining.compare_exchange_weak(remaining, remaining - 1)) {
       if (remaining != 1) return;
       g_struck = true;
-      throw platform::Error(platform::kErrDatabase,
-                            "injected fault at: " + std::string(sql.substr(0, 60)), "ostrel.FaultPlan");
+      throw platform::Error(platform::kErrDatabase, "injected fault at: " + std::string(sql.substr(0, 60)),
+                            "ostrel.FaultPlan");
     }
   }
 }
 
-UncountedStatements::UncountedStatements() { ++t_uncounted; }
-UncountedStatements::~UncountedStatements() { --t_uncounted; }
+UncountedStatements::UncountedStatements() {
+  ++t_uncounted;
+}
+UncountedStatements::~UncountedStatements() {
+  --t_uncounted;
+}
 
 }  // namespace ostrel::contracts

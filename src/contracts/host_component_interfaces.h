@@ -69,7 +69,7 @@ class ISystemProfile : public virtual platform::Component {
   virtual platform::Variant Setprofile(std::string& context, const std::string& category, const std::string& key,
                                        const platform::Variant& value, bool flag) = 0;
   // Reads one entry back ("" when absent).
-  virtual std::string GetProfile(std::string& context, const std::string& category, const std::string& key) = 0;
+  virtual std::string GetProfile(const std::string& context, const std::string& category, const std::string& key) = 0;
 };
 
 // "QrNotation.Notation"

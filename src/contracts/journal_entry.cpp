@@ -12,16 +12,22 @@ using nlohmann::json;
 
 constexpr const char* kSource = "ostrel.SaveJournal";
 
-json TextJson(const StoredText& text) { return text ? json(*text) : json(nullptr); }
+json TextJson(const StoredText& text) {
+  return text ? json(*text) : json(nullptr);
+}
 
 StoredText TextFrom(const json& value) {
   if (value.is_null()) return std::nullopt;
   return value.get<std::string>();
 }
 
-json BoundsJson(const PeriodBounds& bounds) { return {{"start", TextJson(bounds.start)}, {"end", TextJson(bounds.end)}}; }
+json BoundsJson(const PeriodBounds& bounds) {
+  return {{"start", TextJson(bounds.start)}, {"end", TextJson(bounds.end)}};
+}
 
-PeriodBounds BoundsFrom(const json& value) { return {TextFrom(value.at("start")), TextFrom(value.at("end"))}; }
+PeriodBounds BoundsFrom(const json& value) {
+  return {TextFrom(value.at("start")), TextFrom(value.at("end"))};
+}
 
 // A side that did not exist is left out of the object, so that it reads apart
 // from a row or entry whose fields are Null.
@@ -74,12 +80,20 @@ std::vector<Change> ListFrom(const std::string& text, Make make, Decode decode) 
 
 std::string PeriodChangesJson(const std::vector<PeriodChange>& changes) {
   return ListJson(
-      changes, [](const PeriodChange& c) { return json{{"year", c.year}, {"period", c.period}}; }, BoundsJson);
+      changes,
+      [](const PeriodChange& c) {
+        return json{{"year", c.year}, {"period", c.period}};
+      },
+      BoundsJson);
 }
 
 std::string ProfileChangesJson(const std::vector<ProfileChange>& changes) {
   return ListJson(
-      changes, [](const ProfileChange& c) { return json{{"category", c.category}, {"key", c.key}}; }, TextJson);
+      changes,
+      [](const ProfileChange& c) {
+        return json{{"category", c.category}, {"key", c.key}};
+      },
+      TextJson);
 }
 
 std::vector<PeriodChange> PeriodChangesFromJson(const std::string& text) {

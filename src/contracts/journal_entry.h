@@ -47,8 +47,8 @@ struct JournalUser {
 };
 
 struct JournalEntry {
-  int64_t id = 0;        // rises with every entry: the order of the saves
-  std::string timeUtc;   // "YYYY-MM-DD HH:MM:SS", UTC
+  int64_t id = 0;       // rises with every entry: the order of the saves
+  std::string timeUtc;  // "YYYY-MM-DD HH:MM:SS", UTC
   JournalUser user;
   // The multiplier of FCheck the save set; nullopt when it set none (the
   // ledger was closed).

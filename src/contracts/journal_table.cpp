@@ -21,7 +21,9 @@ std::string CreateStatement(Engine engine) {
          "FProfile TEXT NOT NULL)";
 }
 
-platform::Variant TextParam(const StoredText& text) { return text ? platform::Variant(*text) : platform::Variant::Null(); }
+platform::Variant TextParam(const StoredText& text) {
+  return text ? platform::Variant(*text) : platform::Variant::Null();
+}
 
 template <typename T>
 platform::Variant NumberParam(const std::optional<T>& number) {
@@ -42,12 +44,15 @@ std::optional<int32_t> NumberField(const Recordset& records, int index) {
 
 }  // namespace
 
-void UpgradeJournalTable(Connection& connection) { connection.Execute(CreateStatement(connection.GetEngine())); }
+void UpgradeJournalTable(Connection& connection) {
+  connection.Execute(CreateStatement(connection.GetEngine()));
+}
 
 bool JournalTableExists(Connection& connection) {
-  const char* sql = connection.GetEngine() == Engine::PostgreSQL
-                        ? "SELECT 1 FROM pg_catalog.pg_class WHERE oid = to_regclass('t_periodjournal') AND relkind = 'r'"
-                        : "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 't_periodjournal'";
+  const char* sql =
+      connection.GetEngine() == Engine::PostgreSQL
+          ? "SELECT 1 FROM pg_catalog.pg_class WHERE oid = to_regclass('t_periodjournal') AND relkind = 'r'"
+          : "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 't_periodjournal'";
   return !connection.Query(sql, {}, 1)->Eof();
 }
 

@@ -71,8 +71,7 @@ bool MayShowLibpqText(const std::string& text, const ConnectionSettings& setting
   for (const std::optional<std::string>& value : {settings.host, settings.port, settings.database, settings.user}) {
     if (!value) continue;
     if (platform::FindNoCase(*value, "password") != std::string::npos ||
-        platform::FindNoCase(*value, "pwd") != std::string::npos ||
-        value->find_first_of(" \t=") != std::string::npos) {
+        platform::FindNoCase(*value, "pwd") != std::string::npos || value->find_first_of(" \t=") != std::string::npos) {
       return false;
     }
   }
@@ -241,7 +240,8 @@ class PostgresConnection final : public Connection, public TransactionRequired {
     if (std::string_view(PQcmdStatus(result.get())) == "ROLLBACK") {
       // Reached when a step that may fail was skipped after a failed
       // statement: the person sees this, so it is one of our sentences.
-      throw platform::Error(platform::kErrDatabase, platform::ErrorText("数据库事务失败，所做的修改已全部撤销"), kSource);
+      throw platform::Error(platform::kErrDatabase, platform::ErrorText("数据库事务失败，所做的修改已全部撤销"),
+                            kSource);
     }
   }
 

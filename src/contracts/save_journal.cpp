@@ -31,7 +31,8 @@ void Merge(const Map& before, const Map& after, Changed changed) {
       changed(a->first, std::optional<Value>(), std::optional<Value>(a->second));
       ++a;
     } else {
-      if (!(b->second == a->second)) changed(a->first, std::optional<Value>(b->second), std::optional<Value>(a->second));
+      if (!(b->second == a->second))
+        changed(a->first, std::optional<Value>(b->second), std::optional<Value>(a->second));
       ++b;
       ++a;
     }
@@ -85,8 +86,7 @@ std::string UtcNow() {
   return text;
 }
 
-SaveJournal::SaveJournal(Connection& connection)
-    : m_connection(&connection), m_before(ReadJournalState(connection)) {}
+SaveJournal::SaveJournal(Connection& connection) : m_connection(&connection), m_before(ReadJournalState(connection)) {}
 
 JournalEntry SaveJournal::Append(const JournalUser& user, std::optional<int32_t> multiplier) {
   const JournalState after = ReadJournalState(*m_connection);

@@ -19,7 +19,7 @@ namespace ostrel::contracts {
 
 // The rows a save may change, keyed as the tables key them.
 struct JournalState {
-  std::map<std::pair<int32_t, int32_t>, PeriodBounds> periods;       // (FYear, FPeriod)
+  std::map<std::pair<int32_t, int32_t>, PeriodBounds> periods;        // (FYear, FPeriod)
   std::map<std::pair<std::string, std::string>, StoredText> profile;  // (FCategory, FKey)
 };
 

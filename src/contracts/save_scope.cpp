@@ -209,8 +209,12 @@ void SaveScope::Commit(std::optional<JournalEntry> journalEntry) {
   Report(SaveStage::Committed);
 }
 
-void SetSaveStageObserver(SaveStageObserver observer) { g_stageObserver = observer; }
-void SetSavePreviewObserver(SavePreviewObserver observer) { g_previewObserver = observer; }
+void SetSaveStageObserver(SaveStageObserver observer) {
+  g_stageObserver = observer;
+}
+void SetSavePreviewObserver(SavePreviewObserver observer) {
+  g_previewObserver = observer;
+}
 
 std::unique_ptr<Connection> JoinAmbientConnection(std::string_view connectString) {
   std::lock_guard lock(g_mutex);
@@ -226,7 +230,11 @@ std::unique_ptr<Connection> JoinAmbientConnection(std::string_view connectString
   return std::make_unique<AmbientProxy>(found->second);
 }
 
-void SetSaveLockTimeoutMs(int milliseconds) { g_lockTimeoutMs = milliseconds; }
-int SaveLockTimeoutMs() { return g_lockTimeoutMs; }
+void SetSaveLockTimeoutMs(int milliseconds) {
+  g_lockTimeoutMs = milliseconds;
+}
+int SaveLockTimeoutMs() {
+  return g_lockTimeoutMs;
+}
 
 }  // namespace ostrel::contracts

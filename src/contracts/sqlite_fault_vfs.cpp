@@ -29,7 +29,9 @@ struct FaultFile {
   sqlite3_file* Inner() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 
-sqlite3_file* Inner(sqlite3_file* file) { return reinterpret_cast<FaultFile*>(file)->Inner(); }
+sqlite3_file* Inner(sqlite3_file* file) {
+  return reinterpret_cast<FaultFile*>(file)->Inner();
+}
 
 // True when this write, sync or truncate is to fail.
 bool Strikes() {
@@ -68,25 +70,39 @@ int Sync(sqlite3_file* file, int flags) {
   if (Strikes()) return SQLITE_IOERR_FSYNC;
   return Inner(file)->pMethods->xSync(Inner(file), flags);
 }
-int FileSize(sqlite3_file* file, sqlite3_int64* size) { return Inner(file)->pMethods->xFileSize(Inner(file), size); }
-int Lock(sqlite3_file* file, int level) { return Inner(file)->pMethods->xLock(Inner(file), level); }
-int Unlock(sqlite3_file* file, int level) { return Inner(file)->pMethods->xUnlock(Inner(file), level); }
+int FileSize(sqlite3_file* file, sqlite3_int64* size) {
+  return Inner(file)->pMethods->xFileSize(Inner(file), size);
+}
+int Lock(sqlite3_file* file, int level) {
+  return Inner(file)->pMethods->xLock(Inner(file), level);
+}
+int Unlock(sqlite3_file* file, int level) {
+  return Inner(file)->pMethods->xUnlock(Inner(file), level);
+}
 int CheckReservedLock(sqlite3_file* file, int* out) {
   return Inner(file)->pMethods->xCheckReservedLock(Inner(file), out);
 }
 int FileControl(sqlite3_file* file, int op, void* arg) {
   return Inner(file)->pMethods->xFileControl(Inner(file), op, arg);
 }
-int SectorSize(sqlite3_file* file) { return Inner(file)->pMethods->xSectorSize(Inner(file)); }
-int DeviceCharacteristics(sqlite3_file* file) { return Inner(file)->pMethods->xDeviceCharacteristics(Inner(file)); }
+int SectorSize(sqlite3_file* file) {
+  return Inner(file)->pMethods->xSectorSize(Inner(file));
+}
+int DeviceCharacteristics(sqlite3_file* file) {
+  return Inner(file)->pMethods->xDeviceCharacteristics(Inner(file));
+}
 int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out) {
   return Inner(file)->pMethods->xShmMap(Inner(file), region, size, extend, out);
 }
 int ShmLock(sqlite3_file* file, int offset, int n, int flags) {
   return Inner(file)->pMethods->xShmLock(Inner(file), offset, n, flags);
 }
-void ShmBarrier(sqlite3_file* file) { Inner(file)->pMethods->xShmBarrier(Inner(file)); }
-int ShmUnmap(sqlite3_file* file, int deleteFlag) { return Inner(file)->pMethods->xShmUnmap(Inner(file), deleteFlag); }
+void ShmBarrier(sqlite3_file* file) {
+  Inner(file)->pMethods->xShmBarrier(Inner(file));
+}
+int ShmUnmap(sqlite3_file* file, int deleteFlag) {
+  return Inner(file)->pMethods->xShmUnmap(Inner(file), deleteFlag);
+}
 int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
   return Inner(file)->pMethods->xFetch(Inner(file), offset, amount, out);
 }
@@ -140,22 +156,42 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   return rc;
 }
 
-int Delete(sqlite3_vfs*, const char* name, int syncDir) { return g_base->xDelete(g_base, name, syncDir); }
-int Access(sqlite3_vfs*, const char* name, int flags, int* out) { return g_base->xAccess(g_base, name, flags, out); }
+int Delete(sqlite3_vfs*, const char* name, int syncDir) {
+  return g_base->xDelete(g_base, name, syncDir);
+}
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
+  return g_base->xAccess(g_base, name, flags, out);
+}
 int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
   return g_base->xFullPathname(g_base, name, size, out);
 }
-void* DlOpen(sqlite3_vfs*, const char* name) { return g_base->xDlOpen(g_base, name); }
-void DlError(sqlite3_vfs*, int size, char* out) { g_base->xDlError(g_base, size, out); }
-void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) { return g_base->xDlSym(g_base, handle, symbol); }
-void DlClose(sqlite3_vfs*, void* handle) { g_base->xDlClose(g_base, handle); }
-int Randomness(sqlite3_vfs*, int size, char* out) { return g_base->xRandomness(g_base, size, out); }
-int Sleep(sqlite3_vfs*, int microseconds) { return g_base->xSleep(g_base, microseconds); }
-int CurrentTime(sqlite3_vfs*, double* out) { return g_base->xCurrentTime(g_base, out); }
+void* DlOpen(sqlite3_vfs*, const char* name) {
+  return g_base->xDlOpen(g_base, name);
+}
+void DlError(sqlite3_vfs*, int size, char* out) {
+  g_base->xDlError(g_base, size, out);
+}
+void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) {
+  return g_base->xDlSym(g_base, handle, symbol);
+}
+void DlClose(sqlite3_vfs*, void* handle) {
+  g_base->xDlClose(g_base, handle);
+}
+int Randomness(sqlite3_vfs*, int size, char* out) {
+  return g_base->xRandomness(g_base, size, out);
+}
+int Sleep(sqlite3_vfs*, int microseconds) {
+  return g_base->xSleep(g_base, microseconds);
+}
+int CurrentTime(sqlite3_vfs*, double* out) {
+  return g_base->xCurrentTime(g_base, out);
+}
 int GetLastError(sqlite3_vfs*, int size, char* out) {
   return g_base->xGetLastError != nullptr ? g_base->xGetLastError(g_base, size, out) : 0;
 }
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return g_base->xCurrentTimeInt64(g_base, out); }
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
+  return g_base->xCurrentTimeInt64(g_base, out);
+}
 
 }  // namespace
 
@@ -165,7 +201,8 @@ void InstallSqliteFaultVfs() {
   if (g_registered) return;
   if (g_base == nullptr) {
     g_base = sqlite3_vfs_find(nullptr);
-    if (g_base == nullptr) throw platform::Error(platform::kErrDatabase, "SQLite has no default VFS", "ostrel.FaultVfs");
+    if (g_base == nullptr)
+      throw platform::Error(platform::kErrDatabase, "SQLite has no default VFS", "ostrel.FaultVfs");
     g_vfs.iVersion = 2;
     g_vfs.szOsFile = static_cast<int>(sizeof(FaultFile)) + g_base->szOsFile;
     g_vfs.mxPathname = g_base->mxPathname;
@@ -212,7 +249,11 @@ void ClearSqliteIoFault() {
   g_failing = false;
 }
 
-bool SqliteIoFaultStruck() { return g_struck; }
-int64_t SqliteIoCounted() { return g_counted; }
+bool SqliteIoFaultStruck() {
+  return g_struck;
+}
+int64_t SqliteIoCounted() {
+  return g_counted;
+}
 
 }  // namespace ostrel::contracts

@@ -11,10 +11,18 @@ std::atomic<int> g_connectionLockTimeoutMs{10000};
 
 }  // namespace
 
-void SetConnectTimeoutSeconds(int seconds) { g_connectTimeoutSeconds = seconds; }
-int ConnectTimeoutSeconds() { return g_connectTimeoutSeconds; }
+void SetConnectTimeoutSeconds(int seconds) {
+  g_connectTimeoutSeconds = seconds;
+}
+int ConnectTimeoutSeconds() {
+  return g_connectTimeoutSeconds;
+}
 
-void SetConnectionLockTimeoutMs(int milliseconds) { g_connectionLockTimeoutMs = milliseconds; }
-int ConnectionLockTimeoutMs() { return g_connectionLockTimeoutMs; }
+void SetConnectionLockTimeoutMs(int milliseconds) {
+  g_connectionLockTimeoutMs = milliseconds;
+}
+int ConnectionLockTimeoutMs() {
+  return g_connectionLockTimeoutMs;
+}
 
 }  // namespace ostrel::contracts

@@ -44,8 +44,7 @@ std::optional<Date> DateOfData(const Variant& data) {
 // the month-shifted previous end, so a short month pushes it to the 1st. No
 // start reaches `limit`, the first period's anniversary.
 Date CascadedStart(const Date& newDate, int months, const Date& limit) {
-  const Date start =
-      newDate.Day() > 28 ? newDate.AddDays(-1).AddMonths(months).AddDays(1) : newDate.AddMonths(months);
+  const Date start = newDate.Day() > 28 ? newDate.AddDays(-1).AddMonths(months).AddDays(1) : newDate.AddMonths(months);
   return start >= limit ? limit.AddDays(-1) : start;
 }
 

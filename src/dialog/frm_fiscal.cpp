@@ -149,7 +149,9 @@ void frmFiscal::ShowWarning(const std::string& text) {
 }
 
 // In the person's language; a lock wait that ran out is the one busy message.
-void frmFiscal::ShowFailure(const platform::Error& error) { ShowWarning(DescribeError(error)); }
+void frmFiscal::ShowFailure(const platform::Error& error) {
+  ShowWarning(DescribeError(error));
+}
 
 bool frmFiscal::AskToSave() {
   return platform::Ui().MessageBox(GetResString("是否保存修改？"), GetResString("Quorin提示"),
@@ -181,9 +183,7 @@ std::string frmFiscal::GetProfile(const std::string& category, const std::string
 }
 
 void frmFiscal::Form_Load() {
-  platform::Form* form = this;
-  std::shared_ptr<platform::Component> noOther;
-  localisation::LoadFormResources(form, noOther);
+  localisation::LoadFormResources(*this, nullptr);
 }
 
 // Skip: each step that fails is passed over, except a lock wait that ran out:
@@ -204,7 +204,6 @@ void frmFiscal::Form_Activate() {
 }
 
 void frmFiscal::ActivateFromProfile() {
-
   // Before the reads below, like a year's periods before its load. A lock
   // wait that ran out ends the activation here, as it would at the first
   // read below after a second wait.

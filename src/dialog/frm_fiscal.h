@@ -140,11 +140,11 @@ class frmFiscal : public platform::Form {
   // The first activation's reading of the profile and selection of the start
   // year; a lock wait that ran out leaves it.
   void ActivateFromProfile();
-  bool AskToSave();                           // "是否保存修改？": true on Yes
-  int16_t ShownYear();                        // the selected node's year
-  bool ShownYearIsStartYear();                // the selected node's text equals txtCurYear's
-  std::string PeriodToolTip(int32_t row);     // start, end and days of a period row; why it is locked
-  void SetLockedBoxTips();                    // why the start year and period cannot be changed
+  bool AskToSave();                        // "是否保存修改？": true on Yes
+  int16_t ShownYear();                     // the selected node's year
+  bool ShownYearIsStartYear();             // the selected node's text equals txtCurYear's
+  std::string PeriodToolTip(int32_t row);  // start, end and days of a period row; why it is locked
+  void SetLockedBoxTips();                 // why the start year and period cannot be changed
 
   // The refresh in its two halves: providing the start year's periods, and
   // listing (and loading) the years. udCurYear_Change asks about pending

@@ -22,8 +22,8 @@ std::string StoredYear(contracts::Connection& connection, int32_t year) {
       "SELECT FPeriod, FStartDate, FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year});
   std::string text;
   for (; !records->Eof(); records->MoveNext()) {
-    text += FieldText(records->Field(0)) + '|' + FieldText(records->Field(1)) + '|' + FieldText(records->Field(2)) +
-            '\n';
+    text +=
+        FieldText(records->Field(0)) + '|' + FieldText(records->Field(1)) + '|' + FieldText(records->Field(2)) + '\n';
   }
   return text;
 }
@@ -55,8 +55,7 @@ void SaveBaseline::NoteProfile(contracts::Connection& connection) {
   m_profile = StoredProfile(connection);
 }
 
-bool SaveBaseline::Unchanged(contracts::Connection& connection, const std::vector<int32_t>& years,
-                             bool profile) const {
+bool SaveBaseline::Unchanged(contracts::Connection& connection, const std::vector<int32_t>& years, bool profile) const {
   for (const int32_t year : years) {
     const auto noted = m_years.find(year);
     if (noted != m_years.end() && StoredYear(connection, year) != noted->second) return false;

@@ -13,8 +13,8 @@
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "dialog/save_baseline.h"
-#include "entry/cparse.h"
 #include "localisation/mdl_language.h"
+#include "login/cparse.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -47,7 +47,7 @@ struct ProfileValues {
 // A repeated key ends the parse with the entries before it kept, as it does
 // for the dialog and the host components: the journal never stops a save.
 contracts::JournalUser JournalUserOf(const std::string& context) {
-  entry::CParse parse;
+  login::CParse parse;
   try {
     parse.ParseString(context);
   } catch (const platform::Error&) {
@@ -179,7 +179,8 @@ bool frmFiscal::SavePro() {
     m_strSavedDates = savedDatesBefore;
     // A lock wait ran out: another save of the account set, or a long
     // transaction elsewhere, holds it.
-    if (e.Number() == contracts::kErrLockTimeout) e.SetDescription(GetResString("该账套正由其他用户保存，请稍后再试。"));
+    if (e.Number() == contracts::kErrLockTimeout)
+      e.SetDescription(GetResString("该账套正由其他用户保存，请稍后再试。"));
     // The server may have stored the save or not; only a fresh look tells.
     if (e.Number() == contracts::kErrCommitOutcomeUnknown) {
       e.SetDescription(GetResString("提交保存时与数据库的连接中断，无法确定是否已保存。请重新打开对话框查看结果。"));

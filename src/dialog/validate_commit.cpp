@@ -74,9 +74,9 @@ std::shared_ptr<contracts::ICheckResult> Answered(std::shared_ptr<contracts::ICh
 }
 
 // Asks the modules of a closed ledger in turn, stopping at the first refusal.
-// Answers the refusal text, empty when all three allow the change. Handler B:
-// a check that cannot be created or asked refuses with its description
-// followed by its label.
+// Answers the refusal text, empty when all three allow the change. A check
+// that cannot be created or asked refuses too: the text is the error's
+// description followed by the check's label.
 std::string AskModuleChecks(frmFiscal& form, double selectedYear) {
   const char* label = "";
   try {
@@ -143,7 +143,7 @@ bool frmFiscal::IsOverlapRefusal(const platform::Error& e) {
 }
 
 std::string frmFiscal::ValidateAndCommit() {
-  // Handler A: every failure outside the module checks becomes the message.
+  // One handler: every failure outside the module checks becomes the message.
   double selectedYear = 0;
   bool workTableMayExist = false;
   m_lRefusedRow = 0;

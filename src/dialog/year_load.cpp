@@ -116,10 +116,9 @@ void frmFiscal::ShowNoYear() {
 void frmFiscal::LoadYearPeriods(int32_t lYear) {
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
   if (lYear < kFirstDateYear || lYear > kLastDateYear) {
-    throw platform::Error(platform::kErrInvalidCall,
-                          FormatResString("会计年度%1不在100至9999之间，无法显示其会计期间！",
-                                                        {platform::Variant(lYear)}),
-                          "frmFiscal");
+    throw platform::Error(
+        platform::kErrInvalidCall,
+        FormatResString("会计年度%1不在100至9999之间，无法显示其会计期间！", {platform::Variant(lYear)}), "frmFiscal");
   }
   ReconnectIfLost();
   ReconnectingOnce([&] { m_saveBaseline.NoteYear(*m_cnConnection, lYear); });

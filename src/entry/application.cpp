@@ -24,7 +24,7 @@ Application::Application() = default;
 Application::~Application() = default;
 
 void Application::ParseContext(const std::string& s) {
-  m_oParse = std::make_unique<CParse>();
+  m_oParse = std::make_unique<login::CParse>();
   m_oParse->ParseString(s);
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "entry/cparse.h"
+#include "login/cparse.h"
 
 namespace ostrel::entry {
 
@@ -27,12 +27,12 @@ class Application {
 
   // The context parsed by the latest WinShow, null before the first; for hosts
   // and tests that want to see what was read.
-  const CParse* Context() const noexcept { return m_oParse.get(); }
+  const login::CParse* Context() const noexcept { return m_oParse.get(); }
 
  private:
   void ParseContext(const std::string& s);
 
-  std::unique_ptr<CParse> m_oParse;
+  std::unique_ptr<login::CParse> m_oParse;
 };
 
 }  // namespace ostrel::entry

@@ -1,8 +1,5 @@
 #include "gui/binding.h"
 
-#include <algorithm>
-#include <functional>
-
 #include <QCheckBox>
 #include <QFrame>
 #include <QInputMethodEvent>
@@ -12,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <functional>
 
 #include "contracts/period_grid.h"
 #include "gui/focus_cue.h"
@@ -30,7 +29,9 @@ Binding::Binding(FormView& view, platform::Control& control) : m_view(&view), m_
   });
 }
 
-Binding::~Binding() { m_control->SetObserver(nullptr); }
+Binding::~Binding() {
+  m_control->SetObserver(nullptr);
+}
 
 void Binding::MirrorCommon() {
   QWidget* widget = Widget();
@@ -45,7 +46,9 @@ void Binding::MirrorCommon() {
 
 namespace {
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 constexpr double kSmallestPointSize = 6.0;
 
@@ -230,8 +233,9 @@ class CheckBoxBinding : public Binding {
     const QSignalBlocker blocker(m_widget);
     m_widget->setText(Text(m_box.Caption()));
     m_widget->setLayoutDirection(m_box.CaptionOnLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    m_widget->setCheckState(m_box.Value() == 1 ? Qt::Checked : m_box.Value() == 2 ? Qt::PartiallyChecked
-                                                                                   : Qt::Unchecked);
+    m_widget->setCheckState(m_box.Value() == 1   ? Qt::Checked
+                            : m_box.Value() == 2 ? Qt::PartiallyChecked
+                                                 : Qt::Unchecked);
     FitFont(m_widget, m_widget->width());
   }
 

@@ -5,9 +5,8 @@
 // does. A binding observes its control for as long as it lives.
 #pragma once
 
-#include <memory>
-
 #include <QWidget>
+#include <memory>
 
 #include "platform/controls.h"
 

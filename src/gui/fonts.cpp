@@ -8,9 +8,11 @@ QFont QtFont(const platform::FontSpec& wanted, const std::string& languageId) {
   QStringList families;
   if (!wanted.name.empty()) families << QString::fromStdString(wanted.name);
   if (languageId == "cht") {
-    families << "Noto Sans CJK TC" << "Noto Sans CJK SC";
+    families << "Noto Sans CJK TC"
+             << "Noto Sans CJK SC";
   } else {
-    families << "Noto Sans CJK SC" << "Noto Sans CJK TC";
+    families << "Noto Sans CJK SC"
+             << "Noto Sans CJK TC";
   }
   families << "DejaVu Sans";
   QFont font;

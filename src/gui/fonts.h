@@ -3,9 +3,8 @@
 // Debian's font packages provide, with the CJK face of the host language first.
 #pragma once
 
-#include <string>
-
 #include <QFont>
+#include <string>
 
 #include "platform/controls.h"
 

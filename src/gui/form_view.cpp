@@ -1,8 +1,5 @@
 #include "gui/form_view.h"
 
-#include <algorithm>
-#include <optional>
-
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -12,6 +9,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
+#include <optional>
 
 #include "gui/binding.h"
 #include "gui/busy_pointer.h"

@@ -10,13 +10,12 @@
 // ends when the form unloads.
 #pragma once
 
+#include <QDialog>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QDialog>
 
 #include "platform/form.h"
 

@@ -3,9 +3,8 @@
 // drawer), 16 x 16 pixels. An unknown key answers a null pixmap.
 #pragma once
 
-#include <string>
-
 #include <QPixmap>
+#include <string>
 
 namespace ostrel::gui {
 

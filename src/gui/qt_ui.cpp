@@ -1,15 +1,14 @@
 #include "gui/qt_ui.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QMessageBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QStyle>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 #include "gui/busy_pointer.h"
 #include "gui/form_view.h"
@@ -19,7 +18,9 @@ namespace ostrel::gui {
 
 namespace {
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 // Pixels a line of a refusal's text may take before it wraps.
 constexpr int kNotationTextWidth = 420;
@@ -57,8 +58,8 @@ QtUi::~QtUi() {
   if (m_hourglass) QApplication::restoreOverrideCursor();
 }
 
-platform::MsgAnswer QtUi::MessageBox(const std::string& text, const std::string& title,
-                                     platform::MsgButtons buttons, platform::MsgIcon icon) {
+platform::MsgAnswer QtUi::MessageBox(const std::string& text, const std::string& title, platform::MsgButtons buttons,
+                                     platform::MsgIcon icon) {
   MirrorBehindBox();
   const ArrowOverBusy arrow;
   QMessageBox box(Owner());
@@ -165,8 +166,12 @@ void QtUi::RunModal(platform::Form& form) {
   if (form.IsLoaded()) form.PressCloseBox();
 }
 
-double QtUi::TwipsPerPixelX() const { return 1440.0 / LogicalDpi(true); }
-double QtUi::TwipsPerPixelY() const { return 1440.0 / LogicalDpi(false); }
+double QtUi::TwipsPerPixelX() const {
+  return 1440.0 / LogicalDpi(true);
+}
+double QtUi::TwipsPerPixelY() const {
+  return 1440.0 / LogicalDpi(false);
+}
 
 void QtUi::PointerChanged(platform::Form&, platform::MousePointer pointer) {
   const bool hourglass = pointer == platform::MousePointer::Hourglass;

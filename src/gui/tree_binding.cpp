@@ -43,7 +43,8 @@ void TreeBinding::PersonClicked(QTreeWidgetItem* item) {
   // Deleting the items inside the view's own signal would pull them from
   // under it; a new shape waits for the event loop.
   if (Shape() != m_shape) {
-    QMetaObject::invokeMethod(m_widget, [this] { Mirror(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_widget, [this] { Mirror(); }, Qt::QueuedConnection);
   } else {
     Mirror();
   }
@@ -95,8 +96,7 @@ void TreeBinding::Mirror() {
     platform::TreeNode& node = nodes.Item(i);
     QTreeWidgetItem* item = m_items[static_cast<std::size_t>(i - 1)];
     item->setText(0, QString::fromStdString(node.Text()));
-    const std::string& image =
-        node.Selected() && !node.SelectedImage().empty() ? node.SelectedImage() : node.Image();
+    const std::string& image = node.Selected() && !node.SelectedImage().empty() ? node.SelectedImage() : node.Image();
     item->setIcon(0, Picture(image));
     item->setExpanded(node.Expanded());
     if (node.Selected()) selected = item;
@@ -107,8 +107,8 @@ void TreeBinding::Mirror() {
     m_widget->clearSelection();
     m_widget->setCurrentItem(nullptr);
   }
-  if (platform::TreeNode* target = m_tree.ScrolledTo(); target != nullptr && target->Index() >= 1 &&
-                                                         target->Index() <= static_cast<int>(m_items.size())) {
+  if (platform::TreeNode* target = m_tree.ScrolledTo();
+      target != nullptr && target->Index() >= 1 && target->Index() <= static_cast<int>(m_items.size())) {
     m_widget->scrollToItem(m_items[static_cast<std::size_t>(target->Index() - 1)]);
   }
 }

@@ -4,12 +4,11 @@
 // mirror then runs when the handler has returned.
 #pragma once
 
+#include <QIcon>
+#include <QTreeWidget>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <QIcon>
-#include <QTreeWidget>
 
 #include "gui/binding.h"
 

@@ -1,9 +1,8 @@
 // Twips (1/1440 inch) of the design to pixels of the screen in use.
 #pragma once
 
-#include <cmath>
-
 #include <QRect>
+#include <cmath>
 
 #include "platform/controls.h"
 

@@ -4,7 +4,8 @@
 
 namespace ostrel::gui {
 
-UpDownWidget::UpDownWidget(QWidget* parent) : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this)) {
+UpDownWidget::UpDownWidget(QWidget* parent)
+    : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this)) {
   setFocusPolicy(Qt::StrongFocus);
   m_up->setArrowType(Qt::UpArrow);
   m_down->setArrowType(Qt::DownArrow);

@@ -2,10 +2,9 @@
 // while it has the focus. It reports a person's clicks; the model steps.
 #pragma once
 
-#include <functional>
-
 #include <QToolButton>
 #include <QWidget>
+#include <functional>
 
 namespace ostrel::gui {
 

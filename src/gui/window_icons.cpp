@@ -1,10 +1,9 @@
 #include "gui/window_icons.h"
 
-#include <algorithm>
-
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 
 namespace ostrel::gui {
 

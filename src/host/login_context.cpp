@@ -1,12 +1,12 @@
 #include "host/login_context.h"
 
-#include "entry/cparse.h"
+#include "login/cparse.h"
 #include "platform/error.h"
 
 namespace ostrel::host {
 
 std::string ConnectStringOf(std::string_view context) {
-  entry::CParse parse;
+  login::CParse parse;
   try {
     parse.ParseString(std::string(context));
   } catch (const platform::Error& error) {

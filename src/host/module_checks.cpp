@@ -9,20 +9,18 @@ platform::Variant CheckResult::GetValue(const std::string& name, const platform:
 
 std::shared_ptr<contracts::ICheckResult> GlDataCheck::CanModifyPeriod(std::string& /*context*/,
                                                                       const std::string& /*what*/) {
-  return std::make_shared<CheckResult>(
-      std::map<std::string, platform::Variant>{{"success", true}, {"MsgInfo", ""}});
+  return std::make_shared<CheckResult>(std::map<std::string, platform::Variant>{{"success", true}, {"MsgInfo", ""}});
 }
 
 std::shared_ptr<contracts::ICheckResult> FaCardCheck::CanModifyPeriod(std::string& /*context*/,
                                                                       const std::string& /*what*/) {
-  return std::make_shared<CheckResult>(
-      std::map<std::string, platform::Variant>{{"Success", true}, {"MsgInfo", ""}});
+  return std::make_shared<CheckResult>(std::map<std::string, platform::Variant>{{"Success", true}, {"MsgInfo", ""}});
 }
 
-platform::Variant ArpAmountCheck::IsCanChangePeriod(std::string& /*context*/, std::string& /*message*/,
-                                                    double /*year*/, int32_t /*period*/,
-                                                    platform::Date& /*oldBegin*/, platform::Date& /*oldEnd*/,
-                                                    platform::Date& /*newBegin*/, platform::Date& /*newEnd*/) {
+platform::Variant ArpAmountCheck::IsCanChangePeriod(std::string& /*context*/, std::string& /*message*/, double /*year*/,
+                                                    int32_t /*period*/, platform::Date& /*oldBegin*/,
+                                                    platform::Date& /*oldEnd*/, platform::Date& /*newBegin*/,
+                                                    platform::Date& /*newEnd*/) {
   return true;
 }
 

@@ -19,7 +19,9 @@ constexpr std::size_t kGroupLength = 8;
   throw platform::Error(platform::kErrInvalidCall, std::move(description), kSource);
 }
 
-platform::Date Midnight(const platform::Date& date) { return platform::Date::FromYmd(date.Year(), date.Month(), date.Day()); }
+platform::Date Midnight(const platform::Date& date) {
+  return platform::Date::FromYmd(date.Year(), date.Month(), date.Day());
+}
 
 int DigitsValue(std::string_view digits) {
   int value = 0;
@@ -75,9 +77,9 @@ std::vector<PeriodRow> LayOutYear(int32_t year, const std::vector<platform::Date
     const platform::Date next = i + 1 < days.size() ? days[i + 1] : close;
     if (next <= days[i]) {
       if (i + 1 < days.size()) {
-        Refuse(platform::ErrorText("会计年度 %1 第%2期开始日期(%3)不晚于第%4期",
-                                   {std::to_string(year), std::to_string(i + 2), platform::DateToText(next),
-                                    std::to_string(i + 1)}));
+        Refuse(platform::ErrorText(
+            "会计年度 %1 第%2期开始日期(%3)不晚于第%4期",
+            {std::to_string(year), std::to_string(i + 2), platform::DateToText(next), std::to_string(i + 1)}));
       }
       Refuse(platform::ErrorText("会计年度 %1 的期间超过一年：最后一期开始于 %2",
                                  {std::to_string(year), platform::DateToText(days[i])}));
@@ -103,7 +105,8 @@ std::vector<platform::Date> ParsePeriodDateList(std::string_view list) {
     // FromYmd rolls overflow forward; a real day is one that survives the trip.
     if (y < 100 || m < 1 || m > 12 || d < 1) Refuse(platform::ErrorText("期间日期无效：%1", {std::string(group)}));
     const platform::Date date = platform::Date::FromYmd(y, m, d);
-    if (date.Year() != y || date.Month() != m || date.Day() != d) Refuse(platform::ErrorText("期间日期无效：%1", {std::string(group)}));
+    if (date.Year() != y || date.Month() != m || date.Day() != d)
+      Refuse(platform::ErrorText("期间日期无效：%1", {std::string(group)}));
     starts.push_back(date);
   }
   return starts;

@@ -9,7 +9,9 @@ namespace ostrel::host {
 
 namespace {
 
-int32_t ToYear(const platform::Variant& value) { return platform::RoundToInt32(value.ToDouble()); }
+int32_t ToYear(const platform::Variant& value) {
+  return platform::RoundToInt32(value.ToDouble());
+}
 
 // Engines answer dates as text in the database form; a Date value is taken as
 // it is.

@@ -46,7 +46,9 @@ std::string OverlapDescription(const platform::Date& own, int32_t otherYear, con
   return platform::DateToText(own) + " " + std::to_string(otherYear) + " " + platform::DateToText(other);
 }
 
-int64_t Day(const platform::Date& date) { return date.DayNumber(); }
+int64_t Day(const platform::Date& date) {
+  return date.DayNumber();
+}
 
 // A year's periods may neither begin on or before the last day of the stored
 // year before it nor end on or after the first day of the stored year after
@@ -67,8 +69,8 @@ void RefuseOverlaps(contracts::Connection& connection, int32_t year, const std::
   if (after != years.end()) {
     const auto nextStart = FirstStart(connection, *after);
     if (nextStart && Day(rows.back().end) >= Day(*nextStart)) {
-      throw platform::Error(platform::kErrUpdaterOverlapsNext,
-                            OverlapDescription(rows.back().end, *after, *nextStart), kSource);
+      throw platform::Error(platform::kErrUpdaterOverlapsNext, OverlapDescription(rows.back().end, *after, *nextStart),
+                            kSource);
     }
   }
 }

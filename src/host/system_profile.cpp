@@ -5,15 +5,14 @@
 
 namespace ostrel::host {
 
-platform::Variant SystemProfile::Setprofile(std::string& context, const std::string& category,
-                                            const std::string& key, const platform::Variant& value,
-                                            bool /*flag*/) {
+platform::Variant SystemProfile::Setprofile(std::string& context, const std::string& category, const std::string& key,
+                                            const platform::Variant& value, bool /*flag*/) {
   const std::string text = value.ToText();
   auto connection = contracts::OpenConnection(ConnectStringOf(context));
 
   contracts::Transaction transaction(*connection);
-  const int64_t updated = connection->Execute(
-      "UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = ? AND FKey = ?", {text, category, key});
+  const int64_t updated = connection->Execute("UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = ? AND FKey = ?",
+                                              {text, category, key});
   if (updated == 0) {
     connection->Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES (?, ?, ?, ?)",
                         {category, key, text, int32_t{0}});
@@ -22,10 +21,10 @@ platform::Variant SystemProfile::Setprofile(std::string& context, const std::str
   return true;
 }
 
-std::string SystemProfile::GetProfile(std::string& context, const std::string& category, const std::string& key) {
+std::string SystemProfile::GetProfile(const std::string& context, const std::string& category, const std::string& key) {
   auto connection = contracts::OpenConnection(ConnectStringOf(context));
-  auto rs = connection->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?",
-                              {category, key}, 1);
+  auto rs =
+      connection->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?", {category, key}, 1);
   if (rs->Eof() || rs->Field(0).IsNull()) return {};
   return rs->Field(0).ToText();
 }

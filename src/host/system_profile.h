@@ -17,7 +17,7 @@ class SystemProfile : public contracts::ISystemProfile {
   // here. A Null value fails (it has no text form) and nothing is written.
   platform::Variant Setprofile(std::string& context, const std::string& category, const std::string& key,
                                const platform::Variant& value, bool flag) override;
-  std::string GetProfile(std::string& context, const std::string& category, const std::string& key) override;
+  std::string GetProfile(const std::string& context, const std::string& category, const std::string& key) override;
 };
 
 }  // namespace ostrel::host

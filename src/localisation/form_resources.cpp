@@ -26,11 +26,14 @@ std::shared_ptr<contracts::IFrmResLoader> GetFrmResLoader() noexcept {
 }
 
 // One handler: every failure is absorbed, nothing is shown.
-void ApplyFormFont(platform::Form*& form, bool& flag) noexcept {
+void ApplyFormFont(platform::Form& form, bool flag) noexcept {
   try {
     std::shared_ptr<contracts::IFrmResLoader> loader = GetFrmResLoader();
     if (loader) {
-      loader->SetFrmFont(form, GetLanguageID(), flag);
+      // The loader takes the form and the flag by reference; what it may
+      // write back is of no use here.
+      platform::Form* target = &form;
+      loader->SetFrmFont(target, GetLanguageID(), flag);
     }
   } catch (...) {
     // The dialog keeps its design fonts.
@@ -38,14 +41,15 @@ void ApplyFormFont(platform::Form*& form, bool& flag) noexcept {
 }
 
 // One handler: every failure is absorbed, nothing is shown.
-void LoadFormResources(platform::Form*& form, std::shared_ptr<platform::Component>& other) noexcept {
-  bool flag = false;
-  ApplyFormFont(form, flag);
+void LoadFormResources(platform::Form& form, const std::shared_ptr<platform::Component>& other) noexcept {
+  ApplyFormFont(form, false);
   try {
     std::shared_ptr<contracts::IFrmResLoader> loader = GetFrmResLoader();
     if (loader) {
+      platform::Form* target = &form;
+      std::shared_ptr<platform::Component> otherRef = other;
       std::shared_ptr<contracts::IListObject> answer =
-          loader->LoadFrmResStrings(form, GetLanguageID(), kResDirectory, kResFileBaseName, other);
+          loader->LoadFrmResStrings(target, GetLanguageID(), kResDirectory, kResFileBaseName, otherRef);
     }
   } catch (...) {
     // The dialog keeps its design captions.

@@ -54,8 +54,13 @@ std::string GetLanguageID() noexcept;  // "chs", "en" or "cht"
 std::shared_ptr<contracts::IResLoader> GetResLoader(const std::string& languageId) noexcept;
 std::shared_ptr<contracts::IFrmResLoader> GetFrmResLoader() noexcept;
 
-void ApplyFormFont(platform::Form*& form, bool& flag) noexcept;
-void LoadFormResources(platform::Form*& form, std::shared_ptr<platform::Component>& other) noexcept;
+// Has the form-resource loader set the form's font for the host language
+// (its SetFrmFont, given `flag`). Never throws.
+void ApplyFormFont(platform::Form& form, bool flag) noexcept;
+// ApplyFormFont with False, then the loader's LoadFrmResStrings with `other`:
+// the form's captions in the host language. Never throws; a missing or failing
+// loader leaves the form's own fonts and captions.
+void LoadFormResources(platform::Form& form, const std::shared_ptr<platform::Component>& other) noexcept;
 
 // Forgets the cached language, loaders and formatter, as a fresh load of the
 // component would. For tests and for a launcher that switches languages.

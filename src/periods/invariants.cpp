@@ -13,13 +13,17 @@ namespace {
 
 using platform::Date;
 
-int64_t Day(const Date& date) { return date.DayNumber(); }
+int64_t Day(const Date& date) {
+  return date.DayNumber();
+}
 
 std::string Text(const std::optional<Date>& date) {
   return date ? platform::DateToText(Date::FromSerial(static_cast<double>(Day(*date)))) : std::string("no date");
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
 
 // A whole number written as the save writes one: optional sign and digits,
 // blanks around allowed; nothing else (no fraction, no exponent).
@@ -100,8 +104,8 @@ std::vector<Finding> CheckYearPeriods(const std::vector<StoredPeriod>& periods) 
         findings.push_back(About(Rule::YearPeriods, *row, "the period does not start after " + Named(*previous)));
       }
       if (previous != nullptr && previous->end && row->start && Day(*previous->end) + 1 != Day(*row->start)) {
-        findings.push_back(About(Rule::YearPeriods, *previous,
-                                 "the period does not end the day before " + Named(*row) + " starts"));
+        findings.push_back(
+            About(Rule::YearPeriods, *previous, "the period does not end the day before " + Named(*row) + " starts"));
       }
       previous = row;
     }
@@ -177,8 +181,8 @@ std::vector<Finding> CheckLedgerEntries(const std::vector<StoredPeriod>& periods
     if (!ledger.periodDates) {
       add(year, "the ledger has no PeriodDates");
     } else if (*ledger.periodDates != expected) {
-      add(year, "PeriodDates is " + Quoted(*ledger.periodDates) + " but the start year's periods give " +
-                    Quoted(expected));
+      add(year,
+          "PeriodDates is " + Quoted(*ledger.periodDates) + " but the start year's periods give " + Quoted(expected));
     }
   }
 

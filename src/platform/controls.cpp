@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 #include <utility>
-#include <utility>
 
 #include "platform/error.h"
 #include "platform/text.h"

@@ -22,8 +22,8 @@
 namespace ostrel::platform {
 
 struct FontSpec {
-  std::string name;  // e.g. "宋体", "Arial"
-  double size = 9.0; // points
+  std::string name;   // e.g. "宋体", "Arial"
+  double size = 9.0;  // points
   bool bold = false;
   friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
@@ -103,7 +103,10 @@ class Label : public CaptionedControl {
  public:
   explicit Label(std::string name) : CaptionedControl(std::move(name), ControlKind::Label) {}
   bool AutoSize() const { return m_autoSize; }
-  void SetAutoSize(bool autoSize) { m_autoSize = autoSize; Changed(); }
+  void SetAutoSize(bool autoSize) {
+    m_autoSize = autoSize;
+    Changed();
+  }
 
  private:
   bool m_autoSize = false;
@@ -122,7 +125,10 @@ class TextBox : public Control {
   const std::string& Tag() const { return m_tag; }
   void SetTag(std::string tag) { m_tag = std::move(tag); }
   bool Locked() const { return m_locked; }
-  void SetLocked(bool locked) { m_locked = locked; Changed(); }
+  void SetLocked(bool locked) {
+    m_locked = locked;
+    Changed();
+  }
 
  private:
   std::string m_text;
@@ -140,8 +146,14 @@ class UpDown : public Control {
   int32_t Min() const { return m_min; }
   int32_t Max() const { return m_max; }
   int32_t Increment() const { return m_increment; }
-  void SetMin(int32_t v) { m_min = v; Changed(); }
-  void SetMax(int32_t v) { m_max = v; Changed(); }
+  void SetMin(int32_t v) {
+    m_min = v;
+    Changed();
+  }
+  void SetMax(int32_t v) {
+    m_max = v;
+    Changed();
+  }
   void SetIncrement(int32_t v) { m_increment = v; }
   TextBox& Buddy() const { return *m_buddy; }
 

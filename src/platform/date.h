@@ -15,7 +15,11 @@ namespace ostrel::platform {
 class Date {
  public:
   constexpr Date() = default;  // the zero date
-  static Date FromSerial(double serial) { Date d; d.m_serial = serial; return d; }
+  static Date FromSerial(double serial) {
+    Date d;
+    d.m_serial = serial;
+    return d;
+  }
 
   // Builds a date with overflow rolled forward: month 13 is January of the next
   // year, month 0 December of the year before, a day past the month's end runs
@@ -25,8 +29,8 @@ class Date {
   static Date Today();
 
   double Serial() const { return m_serial; }
-  int64_t DayNumber() const;         // whole days since the zero date (floor)
-  double TimeFraction() const;       // 0 <= f < 1
+  int64_t DayNumber() const;    // whole days since the zero date (floor)
+  double TimeFraction() const;  // 0 <= f < 1
   bool HasTime() const { return TimeFraction() != 0.0; }
   bool IsZero() const { return m_serial == 0.0; }
 

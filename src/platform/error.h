@@ -13,20 +13,21 @@ namespace ostrel::platform {
 
 // Numbers the component tests or raises itself. The HRESULT-style ones are kept
 // as the signed 32-bit values callers compare with.
-inline constexpr int32_t kErrTableMissing = static_cast<int32_t>(0x80040E37u);    // table or view does not exist
-inline constexpr int32_t kErrUpdaterRefusal = static_cast<int32_t>(0x800403E9u);  // period updater refuses the first start
+inline constexpr int32_t kErrTableMissing = static_cast<int32_t>(0x80040E37u);  // table or view does not exist
+inline constexpr int32_t kErrUpdaterRefusal =
+    static_cast<int32_t>(0x800403E9u);  // period updater refuses the first start
 // The period updater refuses a year whose periods would overlap those of the
 // stored year before it, or after it.
 inline constexpr int32_t kErrUpdaterOverlapsPrevious = static_cast<int32_t>(0x800403EAu);
 inline constexpr int32_t kErrUpdaterOverlapsNext = static_cast<int32_t>(0x800403EBu);
-inline constexpr int32_t kErrInvalidCall = 5;         // invalid procedure call or argument
-inline constexpr int32_t kErrOverflow = 6;            // number out of range
-inline constexpr int32_t kErrSubscript = 9;           // row, column or index out of range
-inline constexpr int32_t kErrTypeMismatch = 13;       // text is not a date or not a number
-inline constexpr int32_t kErrCannotCreate = 429;      // component cannot be created
-inline constexpr int32_t kErrNoSuchMember = 438;      // object does not support the member
-inline constexpr int32_t kErrDuplicateKey = 457;      // key already in the collection
-inline constexpr int32_t kErrItemNotFound = 3265;     // field or collection item not found
+inline constexpr int32_t kErrInvalidCall = 5;                               // invalid procedure call or argument
+inline constexpr int32_t kErrOverflow = 6;                                  // number out of range
+inline constexpr int32_t kErrSubscript = 9;                                 // row, column or index out of range
+inline constexpr int32_t kErrTypeMismatch = 13;                             // text is not a date or not a number
+inline constexpr int32_t kErrCannotCreate = 429;                            // component cannot be created
+inline constexpr int32_t kErrNoSuchMember = 438;                            // object does not support the member
+inline constexpr int32_t kErrDuplicateKey = 457;                            // key already in the collection
+inline constexpr int32_t kErrItemNotFound = 3265;                           // field or collection item not found
 inline constexpr int32_t kErrDatabase = static_cast<int32_t>(0x80004005u);  // any other engine failure
 inline constexpr int32_t kErrElementNotFound = 35601;                       // tree node key not found
 inline constexpr int32_t kErrResourceMissing = 32813;                       // resource key, catalog or language missing

@@ -35,7 +35,10 @@ class Form {
   const FontSpec& Font() const { return m_font; }
   void SetFont(FontSpec font);
   const FontSpec& DesignFont() const { return m_designFont; }
-  void SetDesignFont(FontSpec font) { m_designFont = font; m_font = std::move(font); }
+  void SetDesignFont(FontSpec font) {
+    m_designFont = font;
+    m_font = std::move(font);
+  }
 
   // Window properties of the design. The defaults are those of a plain form:
   // sizable, both buttons, placed by the window system, no icon of its own.

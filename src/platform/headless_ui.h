@@ -52,8 +52,7 @@ class HeadlessUi : public UiBackend {
   const std::vector<std::string>& Unanswered() const { return m_unanswered; }
   void ClearEvents() { m_events.clear(); }
 
-  MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
-                       MsgIcon icon) override;
+  MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) override;
   void ShowNotation(const std::string& title, const std::string& text) override;
   void RunModal(Form& form) override;
   double TwipsPerPixelX() const override { return m_twipsPerPixel; }

@@ -17,8 +17,7 @@ enum class MsgAnswer { Ok, Yes, No };
 class UiBackend {
  public:
   virtual ~UiBackend() = default;
-  virtual MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
-                               MsgIcon icon) = 0;
+  virtual MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) = 0;
   // The host's message dialog ("QrNotation.Notation"): shows text under title.
   virtual void ShowNotation(const std::string& title, const std::string& text) = 0;
   // Runs the loaded form until it is unloaded.

@@ -10,8 +10,12 @@
 
 namespace ostrel::platform {
 
-struct EmptyValue { friend bool operator==(EmptyValue, EmptyValue) { return true; } };
-struct NullValue { friend bool operator==(NullValue, NullValue) { return true; } };
+struct EmptyValue {
+  friend bool operator==(EmptyValue, EmptyValue) { return true; }
+};
+struct NullValue {
+  friend bool operator==(NullValue, NullValue) { return true; }
+};
 
 class Variant {
  public:

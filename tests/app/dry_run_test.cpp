@@ -34,18 +34,19 @@ std::string WholeAccountSet(const TestAccountSet& set) {
   std::string dump;
   std::vector<std::string> tables;
   if (set.GetEngine() == contracts::Engine::SQLite) {
-    for (const std::string& line :
-         Column(*connection, "SELECT type || '|' || name || '|' || tbl_name || '|' || rootpage || '|' || "
-                             "coalesce(sql, '') FROM sqlite_master ORDER BY type, name")) {
+    for (const std::string& line : Column(*connection,
+                                          "SELECT type || '|' || name || '|' || tbl_name || '|' || rootpage || '|' || "
+                                          "coalesce(sql, '') FROM sqlite_master ORDER BY type, name")) {
       dump += line + "\n";
     }
     dump += "schema_version " + Column(*connection, "PRAGMA schema_version").at(0) + "\n";
     tables = Column(*connection, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
   } else {
     for (const std::string& line :
-         Column(*connection, "SELECT table_name || '|' || column_name || '|' || data_type || '|' || is_nullable || "
-                             "'|' || coalesce(column_default, '') FROM information_schema.columns WHERE "
-                             "table_schema = current_schema() ORDER BY table_name, ordinal_position")) {
+         Column(*connection,
+                "SELECT table_name || '|' || column_name || '|' || data_type || '|' || is_nullable || "
+                "'|' || coalesce(column_default, '') FROM information_schema.columns WHERE "
+                "table_schema = current_schema() ORDER BY table_name, ordinal_position")) {
       dump += line + "\n";
     }
     for (const std::string& line : Column(*connection,

@@ -96,7 +96,8 @@ TEST_F(FirstContactTest, WithoutLangTheLocaleChoosesTheLanguage) {
     // Each variable once: the case's value, else empty (not set).
     std::vector<std::string> env = {"OSTREL_CONNECT="};
     for (const std::string name : {"LC_ALL=", "LC_MESSAGES=", "LANG="}) {
-      const auto given = std::find_if(c.env.begin(), c.env.end(), [&](const std::string& e) { return e.starts_with(name); });
+      const auto given =
+          std::find_if(c.env.begin(), c.env.end(), [&](const std::string& e) { return e.starts_with(name); });
       env.push_back(given == c.env.end() ? name : *given);
     }
     const LauncherRun run = RunLauncher({"open", path, "--script", script.Path()}, env);

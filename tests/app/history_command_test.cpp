@@ -98,8 +98,7 @@ TEST_P(HistoryCommandTest, JsonForToolsAndTheYearFilter) {
   EXPECT_GT(entries[0]["id"].get<int64_t>(), entries[1]["id"].get<int64_t>());
   EXPECT_EQ(entries[1]["multiplier"], 12);
   EXPECT_EQ(entries[1]["startYear"], 2009);
-  EXPECT_TRUE(std::regex_match(entries[1]["time"].get<std::string>(),
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")))
+  EXPECT_TRUE(std::regex_match(entries[1]["time"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")))
       << entries[1]["time"];
   json period3;
   for (const json& change : entries[1]["periods"]) {

@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "support/account_sets.h"
 #include "app/demo_data.h"
 #include "contracts/database.h"
 #include "launcher_run.h"
 #include "platform/date.h"
+#include "support/account_sets.h"
 
 namespace ostrel::testing {
 namespace {
@@ -35,12 +34,11 @@ TEST(InitCommand, DemoStoresThreeCalendarYearsTheLedgerStartAndBalances) {
   EXPECT_EQ(Count(*connection, "SELECT COUNT(*) FROM t_PeriodDate"), 36);
   EXPECT_EQ(Count(*connection, "SELECT MIN(FYear) FROM t_PeriodDate"), year - 1);
   EXPECT_EQ(Count(*connection, "SELECT MAX(FYear) FROM t_PeriodDate"), year + 1);
-  auto feb = connection->Query("SELECT FStartDate, FEndDate FROM t_PeriodDate WHERE FYear = ? AND FPeriod = 2",
-                               {year});
+  auto feb = connection->Query("SELECT FStartDate, FEndDate FROM t_PeriodDate WHERE FYear = ? AND FPeriod = 2", {year});
   EXPECT_EQ(feb->Field(0).ToText().substr(0, 10), std::to_string(year) + "-02-01");
-  EXPECT_EQ(feb->Field(1).ToText().substr(0, 10),
-            platform::DateToText(platform::Date::FromYmd(year, 3, 0)));
-  auto startYear = connection->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = 'StartYear'");
+  EXPECT_EQ(feb->Field(1).ToText().substr(0, 10), platform::DateToText(platform::Date::FromYmd(year, 3, 0)));
+  auto startYear =
+      connection->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = 'StartYear'");
   EXPECT_EQ(startYear->Field(0).ToText(), std::to_string(year - 1));
   EXPECT_EQ(Count(*connection, "SELECT COUNT(*) FROM ICBal"), app::kDemoBalanceRows);
   connection.reset();
@@ -58,13 +56,13 @@ TEST(InitCommand, DemoStoresThreeCalendarYearsTheLedgerStartAndBalances) {
 TEST(InitCommand, PathThatLooksLikeAConnectionStringIsRefusedWithoutRepeatingIt) {
   const TempFolder folder("ostrel-init-conn");
   TempFile script("{\"click\": \"cmdCancel\"}\n");
-  for (const std::string tail : {"Provider=PostgreSQL;Host=h;Database=d;User ID=u;Password=Pw-9c2e",
-                                 "provider = sqlite;data source=x.db;Password=Pw-9c2e",
-                                 "x;Data Source =y;Password=Pw-9c2e"}) {
+  for (const std::string tail :
+       {"Provider=PostgreSQL;Host=h;Database=d;User ID=u;Password=Pw-9c2e",
+        "provider = sqlite;data source=x.db;Password=Pw-9c2e", "x;Data Source =y;Password=Pw-9c2e"}) {
     SCOPED_TRACE(tail);
     const std::string path = (folder.Path() / tail).string();
-    for (const auto& args : {std::vector<std::string>{"init", path},
-                             std::vector<std::string>{"open", path, "--script", script.Path()}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"init", path}, std::vector<std::string>{"open", path, "--script", script.Path()}}) {
       LauncherRun run = RunLauncher(args);
       EXPECT_EQ(run.exitStatus, 2);
       EXPECT_THAT(run.err, HasSubstr("--connect"));
@@ -80,8 +78,8 @@ TEST(InitCommand, PathThatLooksLikeAConnectionStringIsRefusedWithoutRepeatingIt)
 TEST(InitCommand, PathsWithSeparatorsBracesQuotesOrEdgeBlanksInitAndOpen) {
   const TempFolder folder("ostrel-init-paths");
   TempFile script("{\"dump\": true}\n{\"click\": \"cmdCancel\"}\n");
-  for (const std::string name : {"a;b.db", "a=b.db", "{a.db", " lead.db", "trail.db ", "say \"x\".db", "it's.db",
-                                 "a;Data=b {c.db"}) {
+  for (const std::string name :
+       {"a;b.db", "a=b.db", "{a.db", " lead.db", "trail.db ", "say \"x\".db", "it's.db", "a;Data=b {c.db"}) {
     SCOPED_TRACE(name);
     const std::string path = (folder.Path() / name).string();
     LauncherRun init = RunLauncher({"init", path, "--demo"});
@@ -96,8 +94,8 @@ TEST(InitCommand, PathsWithSeparatorsBracesQuotesOrEdgeBlanksInitAndOpen) {
   for (const std::string name : {"a}b.db", "x}"}) {
     SCOPED_TRACE(name);
     const std::string path = (folder.Path() / name).string();
-    for (const auto& args : {std::vector<std::string>{"init", path},
-                             std::vector<std::string>{"open", path, "--script", script.Path()}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"init", path}, std::vector<std::string>{"open", path, "--script", script.Path()}}) {
       LauncherRun run = RunLauncher(args);
       EXPECT_EQ(run.exitStatus, 2);
       EXPECT_THAT(run.err, HasSubstr("holds '}', which a login context cannot carry"));

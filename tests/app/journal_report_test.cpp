@@ -1,11 +1,11 @@
 // How `ostrel history` tells an entry: every kind of change in words, the
 // user and the multiplier, and which entries --year keeps.
+#include "app/journal_report.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "app/journal_report.h"
 
 namespace ostrel::testing {
 namespace {
@@ -14,7 +14,9 @@ using contracts::JournalEntry;
 using contracts::PeriodBounds;
 using contracts::StoredText;
 
-PeriodBounds Bounds(const char* start, const char* end) { return {StoredText(start), StoredText(end)}; }
+PeriodBounds Bounds(const char* start, const char* end) {
+  return {StoredText(start), StoredText(end)};
+}
 
 TEST(JournalReport, EveryKindOfChangeIsToldInWords) {
   JournalEntry entry;
@@ -24,7 +26,8 @@ TEST(JournalReport, EveryKindOfChangeIsToldInWords) {
   entry.multiplier = 13;
   entry.periods = {
       {2008, 12, Bounds("2008-12-01 00:00:00", "2008-12-31 00:00:00"), std::nullopt},
-      {2009, 3, Bounds("2009-03-01 00:00:00", "2009-03-31 00:00:00"), Bounds("2009-03-15 00:00:00", "2009-04-14 00:00:00")},
+      {2009, 3, Bounds("2009-03-01 00:00:00", "2009-03-31 00:00:00"),
+       Bounds("2009-03-15 00:00:00", "2009-04-14 00:00:00")},
       {2009, 13, std::nullopt, PeriodBounds{StoredText("2009-12-31 00:00:00"), std::nullopt}},
   };
   entry.profile = {
@@ -34,17 +37,18 @@ TEST(JournalReport, EveryKindOfChangeIsToldInWords) {
       {"PA", "PeriodCount", std::nullopt, StoredText("13")},
   };
   const app::LauncherTexts chs("chs");
-  EXPECT_EQ(app::TellJournalEntry(entry, chs), (std::vector<std::string>{
-                                                   "7. 2026-12-22 09:15:00 UTC，用户 甲（用户 ID 16394）",
-                                                   "检查列 FCheck 的乘数：13",
-                                                   "2008年第12期：删除（原为 2008-12-01 至 2008-12-31）",
-                                                   "2009年第3期：2009-03-01 至 2009-03-31，改为 2009-03-15 至 2009-04-14",
-                                                   "2009年第13期：新增，2009-12-31 至 （无值）",
-                                                   "设置 GL/Note：（无值） 改为 （空）",
-                                                   "设置 GL/PeriodCount：12 改为 13",
-                                                   "设置 PA/Old：删除（原为 x）",
-                                                   "设置 PA/PeriodCount：新增，13",
-                                               }));
+  EXPECT_EQ(app::TellJournalEntry(entry, chs),
+            (std::vector<std::string>{
+                "7. 2026-12-22 09:15:00 UTC，用户 甲（用户 ID 16394）",
+                "检查列 FCheck 的乘数：13",
+                "2008年第12期：删除（原为 2008-12-01 至 2008-12-31）",
+                "2009年第3期：2009-03-01 至 2009-03-31，改为 2009-03-15 至 2009-04-14",
+                "2009年第13期：新增，2009-12-31 至 （无值）",
+                "设置 GL/Note：（无值） 改为 （空）",
+                "设置 GL/PeriodCount：12 改为 13",
+                "设置 PA/Old：删除（原为 x）",
+                "设置 PA/PeriodCount：新增，13",
+            }));
   const auto english = app::TellJournalEntry(entry, app::LauncherTexts("en"));
   ASSERT_EQ(english.size(), 9u);
   EXPECT_EQ(english[0], "7. 2026-12-22 09:15:00 UTC, user 甲 (user ID 16394)");

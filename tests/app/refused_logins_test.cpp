@@ -108,8 +108,8 @@ class RefusedLoginsTest : public ::testing::Test {
              ";User ID=" + *m_server.user + " pw=" + pw,
          pw, "refused the login"},
         {"password after a blank in the database name, no key at all",
-         "Provider=PostgreSQL;Host=" + host + ";Port=" + *m_server.port + ";Database=" + *m_server.database + " " +
-             pw + ";User ID=" + *m_server.user + ";Password=" + pw,
+         "Provider=PostgreSQL;Host=" + host + ";Port=" + *m_server.port + ";Database=" + *m_server.database + " " + pw +
+             ";User ID=" + *m_server.user + ";Password=" + pw,
          pw, "has no database by the name given as Database"},
         {"brace not closed", With(";Password={" + pw), pw, "has no closing"},
         {"password twice", With(";Password=" + pw + ";password=" + pw), pw, "Password is given twice"},

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/account_sets.h"
 #include "contracts/connection_string.h"
 #include "launcher_run.h"
+#include "support/account_sets.h"
 
 namespace ostrel::testing {
 namespace {
@@ -31,8 +31,8 @@ std::vector<json> EventsOf(const LauncherRun& run, const std::string& kind) {
 }
 
 std::string Dates(TestAccountSet& set, int year) {
-  auto rs = set.Open()->Query(
-      "SELECT FPeriod, FStartDate, FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year});
+  auto rs = set.Open()->Query("SELECT FPeriod, FStartDate, FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod",
+                              {year});
   std::string text;
   for (; !rs->Eof(); rs->MoveNext()) {
     text += rs->Field(0).ToText() + ":" + rs->Field(1).ToText().substr(0, 10) + ".." +

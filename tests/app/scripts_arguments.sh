@@ -9,7 +9,7 @@ root=$1
 failures=0
 fail() { echo "scripts_arguments: $*" >&2; failures=$((failures + 1)); }
 
-for script in run test pg-test-server fuzz bench; do
+for script in run test pg-test-server fuzz bench check-format; do
   [ -x "$root/scripts/$script" ] || continue
   out=$("$root/scripts/$script" --help 2>&1); status=$?
   [ "$status" -eq 0 ] || fail "$script --help ended with $status"

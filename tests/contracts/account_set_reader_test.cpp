@@ -62,10 +62,9 @@ TEST_P(AccountSetReaderTest, OneBrokenAccountSetPerRule) {
                            {"2010-01-14 00:00:00"});
        },
        Rule::AcrossYears, 2009, 12},
-      {"PeriodCount 0", [](TestAccountSet& s) { s.SetProfile("GL", "PeriodCount", "0"); },
-       Rule::LedgerEntries, 2009, 0},
-      {"FCheck rebuilt with 13 for 12 periods", [](TestAccountSet& s) { Rebuild(s, 13); }, Rule::BalanceCheck, 0,
+      {"PeriodCount 0", [](TestAccountSet& s) { s.SetProfile("GL", "PeriodCount", "0"); }, Rule::LedgerEntries, 2009,
        0},
+      {"FCheck rebuilt with 13 for 12 periods", [](TestAccountSet& s) { Rebuild(s, 13); }, Rule::BalanceCheck, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

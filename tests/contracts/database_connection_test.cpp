@@ -79,7 +79,6 @@ TEST(ConnectionStringTest, FormatReadsBackTheSameSettings) {
   EXPECT_EQ(back.user, s.user);
   EXPECT_EQ(back.password, s.password);
 
-
   // Quoting carries every character: braces, quotes of both kinds, edge blanks.
   for (const char* value : {"has}brace", "{x}", "say \"hi\"", "it's", "\"", "'", " ; = } "}) {
     SCOPED_TRACE(value);

@@ -1,6 +1,8 @@
 // The save journal's pieces: the comparison of two states, and the table on
 // every engine (its upgrade, an entry written and read back with every kind of
 // side, a missing table read as an empty journal).
+#include "contracts/save_journal.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,17 +10,20 @@
 #include <vector>
 
 #include "contracts/journal_table.h"
-#include "contracts/save_journal.h"
 #include "platform/error.h"
 #include "support/account_sets.h"
 
 namespace ostrel::contracts {
 namespace {
 
-PeriodBounds Bounds(const char* start, const char* end) { return {StoredText(start), StoredText(end)}; }
+PeriodBounds Bounds(const char* start, const char* end) {
+  return {StoredText(start), StoredText(end)};
+}
 // A profile side that exists with a Null value (an outer nullopt means the
 // entry did not exist).
-std::optional<StoredText> NullValue() { return std::optional<StoredText>(std::in_place); }
+std::optional<StoredText> NullValue() {
+  return std::optional<StoredText>(std::in_place);
+}
 
 TEST(SaveJournalDiff, EveryKindOfChangeIsListedInKeyOrder) {
   JournalState base;
@@ -35,12 +40,18 @@ TEST(SaveJournalDiff, EveryKindOfChangeIsListedInKeyOrder) {
   } cases[] = {
       {"nothing", [](JournalState&) {}, {}, {}},
       {"a start moves",
-       [](JournalState& s) { s.periods[{2009, 2}].start = "2009-02-03 00:00:00"; },
-       {{2009, 2, Bounds("2009-02-01 00:00:00", "2009-02-28 00:00:00"), Bounds("2009-02-03 00:00:00", "2009-02-28 00:00:00")}},
+       [](JournalState& s) {
+         s.periods[{2009, 2}].start = "2009-02-03 00:00:00";
+       },
+       {{2009, 2, Bounds("2009-02-01 00:00:00", "2009-02-28 00:00:00"),
+         Bounds("2009-02-03 00:00:00", "2009-02-28 00:00:00")}},
        {}},
       {"a date becomes Null",
-       [](JournalState& s) { s.periods[{2009, 1}].end = std::nullopt; },
-       {{2009, 1, Bounds("2009-01-01 00:00:00", "2009-01-31 00:00:00"), PeriodBounds{StoredText("2009-01-01 00:00:00"), std::nullopt}}},
+       [](JournalState& s) {
+         s.periods[{2009, 1}].end = std::nullopt;
+       },
+       {{2009, 1, Bounds("2009-01-01 00:00:00", "2009-01-31 00:00:00"),
+         PeriodBounds{StoredText("2009-01-01 00:00:00"), std::nullopt}}},
        {}},
       {"rows added and removed, in key order",
        [](JournalState& s) {
@@ -63,7 +74,9 @@ TEST(SaveJournalDiff, EveryKindOfChangeIsListedInKeyOrder) {
         {"GL", "StartYear", StoredText("2009"), StoredText("2010")},
         {"PA", "StartYear", std::nullopt, StoredText("2010")}}},
       {"a profile entry removed",
-       [](JournalState& s) { s.profile.erase({"GL", "Note"}); },
+       [](JournalState& s) {
+         s.profile.erase({"GL", "Note"});
+       },
        {},
        {{"GL", "Note", NullValue(), std::nullopt}}},
   };

@@ -83,8 +83,9 @@ TEST(SqliteAccountSetCreation, TheFileAppearsUnderItsNameOnlyWhenComplete) {
   EXPECT_THROW(CreateAccountSet(connectString,
                                 [&](Connection& connection) {
                                   EXPECT_FALSE(std::filesystem::exists(path)) << "visible before it is complete";
-                                  connection.Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue) "
-                                                     "VALUES ('GL', 'StartYear', '2009')");
+                                  connection.Execute(
+                                      "INSERT INTO t_SystemProfile (FCategory, FKey, FValue) "
+                                      "VALUES ('GL', 'StartYear', '2009')");
                                   throw platform::Error(platform::kErrDatabase, "the fill failed");
                                 }),
                platform::Error);

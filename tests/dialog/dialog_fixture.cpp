@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "contracts/account_set_reader.h"
-
 #include "host/host_components.h"
 #include "host/lang_info.h"
 #include "host/language_components.h"

@@ -103,7 +103,9 @@ JournalState Apply(JournalState state, const JournalEntry& entry) {
   return state;
 }
 
-bool Same(const JournalState& a, const JournalState& b) { return a.periods == b.periods && a.profile == b.profile; }
+bool Same(const JournalState& a, const JournalState& b) {
+  return a.periods == b.periods && a.profile == b.profile;
+}
 
 const contracts::PeriodChange* FindPeriod(const JournalEntry& entry, int year, int period) {
   for (const auto& change : entry.periods) {
@@ -260,7 +262,7 @@ TEST_P(JournalTest, SavesThatDoNotCommitLeaveNoEntry) {
     const char* name;
     std::function<void(JournalTest&, HostJournal&)> prepare;  // before Open
     std::function<void(JournalTest&)> edit;                   // after Open, before OK
-    bool warned;  // a warning box, else the notation
+    bool warned;                                              // a warning box, else the notation
   } cases[] = {
       {"the ledger module refuses",
        [](JournalTest& t, HostJournal& host) {
@@ -277,8 +279,7 @@ TEST_P(JournalTest, SavesThatDoNotCommitLeaveNoEntry) {
          ASSERT_TRUE(t.EditCell(5, "2010-04-10"));
        },
        false},
-      {"a start year that is no number",
-       [](JournalTest&, HostJournal&) {},
+      {"a start year that is no number", [](JournalTest&, HostJournal&) {},
        [](JournalTest& t) {
          if (t.form->chkMonth.Value() != 0) {
            ASSERT_TRUE(t.ClickCheck());
@@ -287,10 +288,9 @@ TEST_P(JournalTest, SavesThatDoNotCommitLeaveNoEntry) {
          t.form->txtCurYear.SetText("20o9");
        },
        true},
-      {"the rebuild fails", [](JournalTest&, HostJournal&) {}, [](JournalTest& t) { BreakBalanceTable(*t.set); },
+      {"the rebuild fails", [](JournalTest&, HostJournal&) {}, [](JournalTest& t) { BreakBalanceTable(*t.set); }, true},
+      {"a profile write fails", [](JournalTest&, HostJournal& host) { host.profileFailAt = 3; }, [](JournalTest&) {},
        true},
-      {"a profile write fails", [](JournalTest&, HostJournal& host) { host.profileFailAt = 3; },
-       [](JournalTest&) {}, true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

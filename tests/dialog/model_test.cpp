@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,9 +69,10 @@ class AnsweringUi : public platform::HeadlessUi {
     if (buttons == platform::MsgButtons::YesNo) {
       answer = m_random.Chance(50) ? platform::MsgAnswer::Yes : platform::MsgAnswer::No;
     }
-    m_log.push_back(std::string("    box \"") + text + "\" -> " + (answer == platform::MsgAnswer::Yes  ? "Yes"
-                                                                   : answer == platform::MsgAnswer::No ? "No"
-                                                                                                       : "OK"));
+    m_log.push_back(std::string("    box \"") + text + "\" -> " +
+                    (answer == platform::MsgAnswer::Yes  ? "Yes"
+                     : answer == platform::MsgAnswer::No ? "No"
+                                                         : "OK"));
     QueueAnswer(answer);
     return HeadlessUi::MessageBox(text, title, buttons, icon);
   }
@@ -129,9 +130,9 @@ bool Wrote(const Stored& before, const Stored& after) {
 // One shard: every `shards`-th sequence of an engine's runs, from `shard`.
 struct ModelShard {
   contracts::Engine engine;
-  int shard;   // 1..shards
+  int shard;  // 1..shards
   int shards;
-  int runs;    // sequences of the engine in all its shards
+  int runs;  // sequences of the engine in all its shards
 };
 
 void PrintTo(const ModelShard& shard, std::ostream* os) {
@@ -148,7 +149,7 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
   struct Stats {
     int sequences = 0;
     int actions = 0;
-    int saves = 0;  // actions that wrote the account set
+    int saves = 0;                     // actions that wrote the account set
     std::map<std::string, int> shown;  // failures shown by the front end, by description
   };
   Stats m_stats;
@@ -204,7 +205,10 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
                         {year, static_cast<int>(p) + 1, s[p], end}});
       }
       set->Open()->ExecuteBatch(rows);
-      description += " " + std::to_string(year) + (layout == 0 ? ":12" : layout == 1 ? ":13" : ":day" + std::to_string(day));
+      description += " " + std::to_string(year) +
+                     (layout == 0   ? ":12"
+                      : layout == 1 ? ":13"
+                                    : ":day" + std::to_string(day));
     }
     const int startYear = years[static_cast<std::size_t>(random.Chance(70) ? 0 : random.Below(count))];
     const std::vector<Date>& startDates = starts[startYear];
@@ -219,8 +223,8 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
     };
     std::vector<contracts::Statement> profile;
     for (const auto& [key, value] : entries) {
-      profile.push_back({"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES ('GL', ?, ?, 0)",
-                         {key, value}});
+      profile.push_back(
+          {"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES ('GL', ?, ?, 0)", {key, value}});
     }
     set->Open()->ExecuteBatch(profile);
     if (periods == 13) {
@@ -236,8 +240,8 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
       set->Open()->Execute(std::string("UPDATE t_PeriodDate SET FStartDate = ") + (text ? "'no date'" : "NULL") +
                                " WHERE FYear = ? AND FPeriod = ?",
                            {badYear, badPeriod});
-      description += std::string(text ? ", start that is no date " : ", Null start ") + std::to_string(badYear) +
-                     "/" + std::to_string(badPeriod);
+      description += std::string(text ? ", start that is no date " : ", Null start ") + std::to_string(badYear) + "/" +
+                     std::to_string(badPeriod);
     }
     return description;
   }
@@ -413,8 +417,8 @@ TEST_P(ModelTest, EverySequenceKeepsTheAccountSetConsistent) {
   } else {
     for (long seed = shard.shard; seed <= runs; seed += shard.shards) seeds.push_back(static_cast<uint64_t>(seed));
   }
-  std::cout << "model sequences " << shard.shard << ", " << shard.shard + shard.shards << ", ... to " << runs
-            << " on " << EngineName(shard.engine) << " (OSTREL_MODEL_SEED=n replays one)\n";
+  std::cout << "model sequences " << shard.shard << ", " << shard.shard + shard.shards << ", ... to " << runs << " on "
+            << EngineName(shard.engine) << " (OSTREL_MODEL_SEED=n replays one)\n";
 
   int failures = 0;
   for (const uint64_t seed : seeds) {

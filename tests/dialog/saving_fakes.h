@@ -128,7 +128,7 @@ class FakeProfile : public contracts::ISystemProfile {
     if (m_journal->profileReal) return host::SystemProfile().Setprofile(context, category, key, value, flag);
     return platform::Variant(true);
   }
-  std::string GetProfile(std::string& context, const std::string& category, const std::string& key) override {
+  std::string GetProfile(const std::string& context, const std::string& category, const std::string& key) override {
     return host::SystemProfile().GetProfile(context, category, key);
   }
 

@@ -401,8 +401,8 @@ TEST_P(SavingTest, OkOnAnEmptyGridSavesNothing) {
     bool breakStartYear;  // the start year's load fails at activation
   };
   const std::vector<Case> cases = {
-      {"start year without periods", "2030", false}, {"negative start year", "-1", false},
-      {"start year with an exponent", "1e3", false}, {"start year with a fraction", "2025.5", false},
+      {"start year without periods", "2030", false},  {"negative start year", "-1", false},
+      {"start year with an exponent", "1e3", false},  {"start year with a fraction", "2025.5", false},
       {"load of the start year fails", "2009", true},
   };
   for (const Case& c : cases) {

@@ -139,7 +139,7 @@ TEST_P(DialogEngineTest, StartYearPastTheLastStoredYearIsRefused) {
   EXPECT_EQ(box.title, "Quorin提示");
   EXPECT_EQ(box.icon, platform::MsgIcon::Warning);
   EXPECT_EQ(box.buttons, platform::MsgButtons::Ok);
-  EXPECT_TRUE(calls.empty());  // refused before the updater is created
+  EXPECT_TRUE(calls.empty());                  // refused before the updater is created
   EXPECT_EQ(form->txtCurYear.Text(), "2010");  // back on the year shown
   EXPECT_EQ(TreeYears(), YearsFrom(2010, 1));
   EXPECT_EQ(SelectedKey(), "2010a");
@@ -153,9 +153,7 @@ TEST_P(DialogEngineTest, RefusedStartYearStepAsksAndSavesNothing) {
   struct FailingUpdater : contracts::IPeriodUpdater {
     explicit FailingUpdater(int32_t number) : number(number) {}
     void ModifyPeriodDate(std::string&, double, std::string&) override {}
-    void AddDate(std::string&, int32_t&) override {
-      throw platform::Error(number, "期间更新失败", "Calvex.clsUpdate");
-    }
+    void AddDate(std::string&, int32_t&) override { throw platform::Error(number, "期间更新失败", "Calvex.clsUpdate"); }
     int32_t number;
   };
   struct Case {

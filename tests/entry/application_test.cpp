@@ -172,8 +172,8 @@ TEST_F(WinShowTest, RepeatedKeyAfterConnectStringStillSaves) {
   });
   EXPECT_TRUE(app.WinShow(set->Context("username=again")));
   EXPECT_EQ(host.Count(UiEvent::Kind::MessageBox), 0u);
-  auto stored = set->Open()->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = ?",
-                                   {"StartPeriod"});
+  auto stored =
+      set->Open()->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = ?", {"StartPeriod"});
   EXPECT_EQ(stored->Field(0).ToText(), "2");
 }
 

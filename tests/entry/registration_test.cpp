@@ -8,8 +8,8 @@
 
 #include "entry/ostrel_abi.h"
 #include "platform/error.h"
-#include "temp_config.h"
 #include "support/error_number.h"
+#include "temp_config.h"
 
 namespace ostrel::entry {
 namespace {

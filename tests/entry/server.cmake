@@ -1,7 +1,5 @@
 # The entry tests also load libOstrel.so as a host does and read the registry
 # file through the host-side reader.
-if(TARGET ostrel_entry_tests AND TARGET Ostrel AND TARGET ostrel_registration)
-  add_dependencies(ostrel_entry_tests Ostrel)
-  target_compile_definitions(ostrel_entry_tests PRIVATE OSTREL_LIBRARY_FILE="$<TARGET_FILE:Ostrel>")
-  target_link_libraries(ostrel_entry_tests PRIVATE ostrel_registration ${CMAKE_DL_LIBS})
-endif()
+add_dependencies(ostrel_entry_tests ostrel_inprocess_server)
+target_compile_definitions(ostrel_entry_tests PRIVATE OSTREL_LIBRARY_FILE="$<TARGET_FILE:ostrel_inprocess_server>")
+target_link_libraries(ostrel_entry_tests PRIVATE ostrel_registration ${CMAKE_DL_LIBS})

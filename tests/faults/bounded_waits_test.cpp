@@ -31,7 +31,6 @@ namespace {
 using contracts::Engine;
 using Clock = std::chrono::steady_clock;
 
-
 // Another session holding a table exclusively until the holder goes, or for
 // `hold` at the latest, so that a wait without a bound shows as a step that
 // took that long and then went on. PostgreSQL locks the table in ACCESS
@@ -144,7 +143,9 @@ class BoundedWaitTest : public DialogEngineTest {
   }
   // The longest a step may take behind a held table: the engine's wait and
   // some slack, well short of kHold.
-  std::chrono::seconds Bound() const { return GetParam() == Engine::SQLite ? std::chrono::seconds(8) : std::chrono::seconds(4); }
+  std::chrono::seconds Bound() const {
+    return GetParam() == Engine::SQLite ? std::chrono::seconds(8) : std::chrono::seconds(4);
+  }
   // A dialog set up as WinShow sets it up.
   void NewForm() {
     form = std::make_unique<dialog::frmFiscal>();

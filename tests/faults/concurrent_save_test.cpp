@@ -130,8 +130,8 @@ TEST_P(ConcurrentSaveTest, ConcurrentDialogsLoseNoUpdateAndTellEveryRefusal) {
             ++tally.lost;
             ADD_FAILURE() << "a save reported done is not in the database: " << output;
           }
-        } else if (code == 3 && (output.find(kConflictText) != std::string::npos ||
-                                 output.find(kBusyText) != std::string::npos)) {
+        } else if (code == 3 &&
+                   (output.find(kConflictText) != std::string::npos || output.find(kBusyText) != std::string::npos)) {
           ++tally.told;
         } else {
           ++tally.untold;

@@ -41,7 +41,9 @@ struct SweepTally {
 // layout (12 <-> 13, which rebuilds the check column).
 enum class Edit { Date, Layout };
 
-const char* EditName(Edit edit) { return edit == Edit::Date ? "date" : "layout"; }
+const char* EditName(Edit edit) {
+  return edit == Edit::Date ? "date" : "layout";
+}
 
 void Fill(TestAccountSet& set) {
   set.AddCalendarYears({2008, 2009, 2010});
@@ -212,8 +214,7 @@ TEST_P(FaultSweepTest, EveryFailingStatementLeavesTheOldOrTheNewState) {
     for (int k = 1; k < 1000; ++k) {
       SCOPED_TRACE("k = " + std::to_string(k));
       const bool struck = Attempt(
-          k, edit, [k] { contracts::FailStatementAfter(k); }, [] { return contracts::StatementFaultStruck(); },
-          tally);
+          k, edit, [k] { contracts::FailStatementAfter(k); }, [] { return contracts::StatementFaultStruck(); }, tally);
       if (HasFatalFailure()) return;
       if (!struck) break;
     }
@@ -265,9 +266,10 @@ TEST_P(FaultSweepTest, SaveRepairsWhatAnEarlierFailedSaveLeft) {
     const char* name;
     std::vector<std::string> damage;
   } cases[] = {
-      {"stale work table", {dialect.CreateWorkTable(),
-                            "INSERT INTO PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES "
-                            "(1999, 1, '1999-01-01 00:00:00', '1999-12-31 00:00:00')"}},
+      {"stale work table",
+       {dialect.CreateWorkTable(),
+        "INSERT INTO PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES "
+        "(1999, 1, '1999-01-01 00:00:00', '1999-12-31 00:00:00')"}},
       {"check index missing", {"DROP INDEX idx_icbal_FCheck"}},
       {"check column missing", {"DROP INDEX idx_icbal_FCheck", "ALTER TABLE ICBal DROP COLUMN FCheck"}},
   };

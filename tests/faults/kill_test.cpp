@@ -85,9 +85,9 @@ void FillDemo(TestAccountSet& set) {
       "1000.25 + i * 7.5 + 10.5 * (i % 9) - 3.75 * (i % 5) ";
   auto connection = set.Open();
   if (set.GetEngine() == Engine::SQLite) {
-    connection->Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) " + columns +
-                            "FROM n",
-                        {kBalanceRows});
+    connection->Execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) " + columns + "FROM n",
+        {kBalanceRows});
   } else {
     connection->Execute(columns + "FROM generate_series(1, ?) AS i", {kBalanceRows});
   }
@@ -153,7 +153,7 @@ struct Tally {
   int leftovers = 0;
   int lostAfterSuccess = 0;      // reported as saved, gone after the server's restart
   int changedAfterNotSaved = 0;  // exit 1 without an unknown outcome, yet the save is there
-  int journalOff = 0;             // a journal entry without its save, or a save without its entry
+  int journalOff = 0;            // a journal entry without its save, or a save without its entry
   std::map<int, int> exits;      // how the launcher ended when the server crashed under it
   int unknownOutcomes = 0;       // the crash broke the connection during COMMIT
   int aimed = 0;                 // rounds that struck after the transcript showed the save begun

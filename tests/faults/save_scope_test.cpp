@@ -1,9 +1,10 @@
 // The pieces under the save: the ambient connection that components join,
 // the statement fault plan, and the PostgreSQL engine's server-side row limit.
+#include "contracts/save_scope.h"
+
 #include <gtest/gtest.h>
 
 #include "contracts/fault_injection.h"
-#include "contracts/save_scope.h"
 #include "platform/error.h"
 #include "support/account_sets.h"
 
@@ -88,9 +89,10 @@ TEST_P(SaveScopeTest, FaultPlanFailsTheKthStatementOnce) {
   EXPECT_FALSE(contracts::StatementFaultStruck());
   // A batch counts BEGIN, each statement and COMMIT: the fault hits its first
   // statement and nothing of it stays.
-  EXPECT_THROW(connection->ExecuteBatch(
-                   {{"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES ('T', 'd', 'v', 0)", {}}}),
-               platform::Error);
+  EXPECT_THROW(
+      connection->ExecuteBatch(
+          {{"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES ('T', 'd', 'v', 0)", {}}}),
+      platform::Error);
   EXPECT_TRUE(contracts::StatementFaultStruck());
   EXPECT_FALSE(connection->InTransaction());
   EXPECT_EQ(ProfileRows(), 0);

@@ -83,12 +83,12 @@ std::string BalanceChecksum(Connection& connection, const std::vector<std::strin
 
 AccountSnapshot TakeSnapshot(Connection& connection, BalanceDetail detail) {
   AccountSnapshot snapshot;
-  snapshot.periods = Rows(connection,
-                          "SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate ORDER BY FYear, FPeriod",
-                          &snapshot.periodRows);
-  snapshot.profile = Rows(connection,
-                          "SELECT FCategory, FKey, FValue, FReadonly FROM t_SystemProfile ORDER BY FCategory, FKey",
-                          &snapshot.profileRows);
+  snapshot.periods =
+      Rows(connection, "SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate ORDER BY FYear, FPeriod",
+           &snapshot.periodRows);
+  snapshot.profile =
+      Rows(connection, "SELECT FCategory, FKey, FValue, FReadonly FROM t_SystemProfile ORDER BY FCategory, FKey",
+           &snapshot.profileRows);
   // Every column in a fixed order; amounts as numbers with four places, so
   // that both engines print them alike. FCheck is absent while a failed save
   // left the column out.
@@ -126,10 +126,11 @@ AccountSnapshot TakeSnapshot(Connection& connection, BalanceDetail detail) {
              "ORDER BY tablename, indexname");
   }
   try {
-    snapshot.journal = Rows(connection,
-                            "SELECT FUserName, FUserID, FMultiplier, FStartYear, FPeriods, FProfile FROM t_PeriodJournal "
-                            "ORDER BY FEntryID",
-                            &snapshot.journalEntries);
+    snapshot.journal =
+        Rows(connection,
+             "SELECT FUserName, FUserID, FMultiplier, FStartYear, FPeriods, FProfile FROM t_PeriodJournal "
+             "ORDER BY FEntryID",
+             &snapshot.journalEntries);
   } catch (const platform::Error& error) {
     if (error.Number() != platform::kErrTableMissing) throw;  // none yet: no save has committed
   }
@@ -144,23 +145,23 @@ std::vector<std::string> CheckInvariants(Connection& connection, int multiplier)
     if (integrity != "ok|\n") problems.push_back("integrity_check: " + integrity);
   }
   try {
-    const std::string off = Scalar(
-        connection, "SELECT COUNT(*) FROM ICBal WHERE FCheck IS NULL OR FCheck <> FYear * " +
-                        std::to_string(multiplier) + " + FPeriod");
+    const std::string off = Scalar(connection, "SELECT COUNT(*) FROM ICBal WHERE FCheck IS NULL OR FCheck <> FYear * " +
+                                                   std::to_string(multiplier) + " + FPeriod");
     if (off != "0") problems.push_back(off + " ICBal rows off the check formula");
   } catch (const platform::Error& error) {
     problems.push_back("FCheck unreadable: " + error.Description());
   }
   // The index must be on ICBal (FCheck) alone and cover every row (no predicate).
   const std::string index =
-      sqlite ? Scalar(connection,
-                      "SELECT COUNT(*) FROM pragma_index_list('ICBal') l WHERE lower(l.name) = 'idx_icbal_fcheck' "
-                      "AND NOT l.partial AND (SELECT group_concat(lower(name)) FROM pragma_index_info(l.name)) = 'fcheck'")
-             : Scalar(connection,
-                      "SELECT COUNT(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
-                      "AND a.attnum = i.indkey[0] WHERE i.indexrelid = to_regclass('idx_icbal_fcheck') "
-                      "AND i.indrelid = to_regclass('icbal') AND i.indnatts = 1 AND i.indpred IS NULL "
-                      "AND i.indexprs IS NULL AND a.attname = 'fcheck'");
+      sqlite
+          ? Scalar(connection,
+                   "SELECT COUNT(*) FROM pragma_index_list('ICBal') l WHERE lower(l.name) = 'idx_icbal_fcheck' "
+                   "AND NOT l.partial AND (SELECT group_concat(lower(name)) FROM pragma_index_info(l.name)) = 'fcheck'")
+          : Scalar(connection,
+                   "SELECT COUNT(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                   "AND a.attnum = i.indkey[0] WHERE i.indexrelid = to_regclass('idx_icbal_fcheck') "
+                   "AND i.indrelid = to_regclass('icbal') AND i.indnatts = 1 AND i.indpred IS NULL "
+                   "AND i.indexprs IS NULL AND a.attname = 'fcheck'");
   if (index != "1") problems.push_back("index idx_icbal_FCheck missing or not on ICBal (FCheck) alone");
   const std::string work =
       sqlite ? Scalar(connection, "SELECT COUNT(*) FROM sqlite_master WHERE lower(name) = 'perioddate'")

@@ -26,8 +26,7 @@ struct AccountSnapshot {
   int64_t journalEntries = 0;
 
   bool operator==(const AccountSnapshot& other) const {
-    return periods == other.periods && profile == other.profile && balance == other.balance &&
-           schema == other.schema;
+    return periods == other.periods && profile == other.profile && balance == other.balance && schema == other.schema;
   }
   // The parts that differ from `other`, for a failure message.
   std::string Difference(const AccountSnapshot& other) const;

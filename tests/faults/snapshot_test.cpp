@@ -1,12 +1,13 @@
 // The snapshot tells states apart: every change a torn save could leave in
 // ICBal shows, in the row texts and in the checksum alike, and a state read
 // twice equals itself.
+#include "snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "contracts/database.h"
-#include "snapshot.h"
 #include "support/account_sets.h"
 
 namespace ostrel::testing {

@@ -57,8 +57,14 @@ class DateEntryTest : public FiscalViewTest {
 };
 
 TEST_F(DateEntryTest, EveryTypedFormOfADateCascadesAsTheShortFormDoes) {
-  const char* const forms[] = {"2009-3-15", "2009/3/15",   "2009.3.15",          "2009年3月15日",
-                               "20090315",  "２００９－３－１５", "２００９年３月１５日", "２００９０３１５"};
+  const char* const forms[] = {"2009-3-15",
+                               "2009/3/15",
+                               "2009.3.15",
+                               "2009年3月15日",
+                               "20090315",
+                               "２００９－３－１５",
+                               "２００９年３月１５日",
+                               "２００９０３１５"};
   for (const char* typed : forms) {
     SCOPED_TRACE(typed);
     OpenEditable();
@@ -73,8 +79,8 @@ TEST_F(DateEntryTest, EveryTypedFormOfADateCascadesAsTheShortFormDoes) {
 // The calendar opens on the day the editor holds in whichever form it was
 // typed, and its pick is taken as any date is.
 TEST_F(DateEntryTest, TheCalendarOpensOnATypedDateInEveryForm) {
-  const char* const forms[] = {"2009/3/15", "2009.3.15", "2009年3月15日", "20090315", "２００９－３－１５",
-                               "２００９年３月１５日"};
+  const char* const forms[] = {"2009/3/15", "2009.3.15",          "2009年3月15日",
+                               "20090315",  "２００９－３－１５", "２００９年３月１５日"};
   for (const char* typed : forms) {
     SCOPED_TRACE(typed);
     OpenEditable();

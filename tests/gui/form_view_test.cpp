@@ -1,6 +1,8 @@
 // The front end over a small form of platform controls: a person's clicks and
 // keys reach the models once, model changes reach the widgets without
 // re-entering a handler, the grid's in-place edit raises 257 then 3.
+#include "gui/form_view.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 #include <QTimer>
 
 #include "contracts/period_grid.h"
-#include "gui/form_view.h"
 #include "gui/qt_ui.h"
 #include "platform/form.h"
 #include "platform/headless_ui.h"

@@ -42,7 +42,8 @@ void MessageBoxAnswerer::Look() {
     QAbstractButton* target = nullptr;
     for (QAbstractButton* button : box->buttons()) {
       seen.buttons.push_back(button->text().toStdString());
-      if (!m_answers.empty() && m_answers.front().key == 0 && button->text().toStdString() == m_answers.front().buttonText) {
+      if (!m_answers.empty() && m_answers.front().key == 0 &&
+          button->text().toStdString() == m_answers.front().buttonText) {
         target = button;
       }
     }

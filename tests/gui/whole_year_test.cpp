@@ -44,12 +44,10 @@ TEST_P(WholeYear, ThirteenPeriodsFitWithoutAScrollbarAndTheirNumbersAreNeverCut)
   wholeYearShows();
 
   // A person selects the last start date and then a number: nothing moves.
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                    grid->visualRect(grid->model()->index(12, 1)).center());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(12, 1)).center());
   QApplication::processEvents();
   wholeYearShows();
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                    grid->visualRect(grid->model()->index(9, 0)).center());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(9, 0)).center());
   QApplication::processEvents();
   wholeYearShows();
 }

@@ -1,9 +1,9 @@
 #include "host/host_components.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "contracts/host_component_interfaces.h"
 #include "platform/registry.h"

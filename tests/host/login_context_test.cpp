@@ -14,7 +14,8 @@ TEST(LoginContextTest, FindsConnectStringUnderTheContextGrammar) {
   };
   const Case cases[] = {
       {"ConnectString={Provider=SQLite;Data Source=/tmp/a b.db};UserName=x", "Provider=SQLite;Data Source=/tmp/a b.db"},
-      {"UserName=x;connectstring = { Provider=SQLite;Data Source=a } junk ;LANGUAGE=chs", "Provider=SQLite;Data Source=a"},
+      {"UserName=x;connectstring = { Provider=SQLite;Data Source=a } junk ;LANGUAGE=chs",
+       "Provider=SQLite;Data Source=a"},
       {"CONNECTSTRING=Provider=SQLite", "Provider=SQLite"},
       {"ConnectString={Provider=SQLite;Data Source=a", "Provider=SQLite;Data Source=a"},
       {"A=x=y;ConnectString=plain;", "plain"},

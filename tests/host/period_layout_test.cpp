@@ -1,12 +1,12 @@
 #include "host/period_layout.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/error.h"
 #include "support/error_number.h"
@@ -16,7 +16,9 @@ namespace {
 
 using platform::Date;
 
-Date D(int y, int m, int d) { return Date::FromYmd(y, m, d); }
+Date D(int y, int m, int d) {
+  return Date::FromYmd(y, m, d);
+}
 
 std::vector<std::string> Texts(const std::vector<Date>& dates) {
   std::vector<std::string> texts;
@@ -109,9 +111,8 @@ TEST(PeriodLayoutTest, ParsesPeriodDateList) {
 }
 
 TEST(PeriodLayoutTest, RefusesMalformedPeriodDateList) {
-  const char* lists[] = {"",         "2009010",          "200901012",        "2009O101",
-                         "20090230", "20091301",         "20090100",         "00990101",
-                         "+2009011", "2009010120090132", "2009 10120090201"};
+  const char* lists[] = {"",         "2009010",  "200901012", "2009O101",         "20090230",        "20091301",
+                         "20090100", "00990101", "+2009011",  "2009010120090132", "2009 10120090201"};
   for (const char* list : lists) {
     SCOPED_TRACE(list);
     EXPECT_EQ(ErrorNumberOf([&] { ParsePeriodDateList(list); }), platform::kErrInvalidCall);
@@ -120,8 +121,8 @@ TEST(PeriodLayoutTest, RefusesMalformedPeriodDateList) {
 
 TEST(PeriodLayoutTest, FiscalYearMustBeAWholeYearWithASuccessor) {
   EXPECT_EQ(FiscalYear(2009.0), 2009);
-  const double refused[] = {2009.5, 0, -2009, 99, 9999, std::numeric_limits<double>::quiet_NaN(),
-                            std::numeric_limits<double>::infinity()};
+  const double refused[] = {
+      2009.5, 0, -2009, 99, 9999, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
   for (double year : refused) {
     SCOPED_TRACE(year);
     EXPECT_EQ(ErrorNumberOf([&] { FiscalYear(year); }), platform::kErrInvalidCall);

@@ -1,19 +1,19 @@
 #include "host/period_updater.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/account_sets.h"
 #include "contracts/database.h"
 #include "contracts/dialect.h"
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "support/account_sets.h"
 
 namespace ostrel::host {
 namespace {
@@ -32,8 +32,8 @@ std::string RowText(int year, int period, const platform::Date& start, const pla
 Rows YearRows(int year, const std::vector<std::string>& starts, const std::string& lastEnd) {
   Rows rows;
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    const platform::Date end = i + 1 < starts.size() ? platform::TextToDate(starts[i + 1]).AddDays(-1)
-                                                     : platform::TextToDate(lastEnd);
+    const platform::Date end =
+        i + 1 < starts.size() ? platform::TextToDate(starts[i + 1]).AddDays(-1) : platform::TextToDate(lastEnd);
     rows.push_back(RowText(year, static_cast<int>(i + 1), platform::TextToDate(starts[i]), end));
   }
   return rows;
@@ -77,17 +77,16 @@ class PeriodUpdaterTest : public testing::EngineAccountSetTest {
 
   void StoreYear(int year, const std::vector<std::string>& starts, const std::string& lastEnd) {
     for (std::size_t i = 0; i < starts.size(); ++i) {
-      const std::string end = i + 1 < starts.size()
-                                  ? platform::DateToText(platform::TextToDate(starts[i + 1]).AddDays(-1))
-                                  : lastEnd;
+      const std::string end =
+          i + 1 < starts.size() ? platform::DateToText(platform::TextToDate(starts[i + 1]).AddDays(-1)) : lastEnd;
       m_set->AddPeriod(year, static_cast<int>(i + 1), starts[i], end);
     }
   }
 
   Rows Read(const std::string& table) {
     auto connection = m_set->Open();
-    auto rs = connection->Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM " + table +
-                                " ORDER BY FYear, FPeriod");
+    auto rs =
+        connection->Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM " + table + " ORDER BY FYear, FPeriod");
     Rows rows;
     for (; !rs->Eof(); rs->MoveNext()) {
       rows.push_back(RowText(platform::RoundToInt32(rs->Field(0).ToDouble()),
@@ -118,19 +117,19 @@ TEST_P(PeriodUpdaterTest, EmptyListWritesCalendarMonthsOfTheYear) {
   std::string list;
   PeriodUpdater().ModifyPeriodDate(m_connectString, 2008, list);
   EXPECT_EQ(Read("t_PeriodDate"), (Rows{
-                                       "2008 1 2008-01-01 2008-01-31",
-                                       "2008 2 2008-02-01 2008-02-29",
-                                       "2008 3 2008-03-01 2008-03-31",
-                                       "2008 4 2008-04-01 2008-04-30",
-                                       "2008 5 2008-05-01 2008-05-31",
-                                       "2008 6 2008-06-01 2008-06-30",
-                                       "2008 7 2008-07-01 2008-07-31",
-                                       "2008 8 2008-08-01 2008-08-31",
-                                       "2008 9 2008-09-01 2008-09-30",
-                                       "2008 10 2008-10-01 2008-10-31",
-                                       "2008 11 2008-11-01 2008-11-30",
-                                       "2008 12 2008-12-01 2008-12-31",
-                                   }));
+                                      "2008 1 2008-01-01 2008-01-31",
+                                      "2008 2 2008-02-01 2008-02-29",
+                                      "2008 3 2008-03-01 2008-03-31",
+                                      "2008 4 2008-04-01 2008-04-30",
+                                      "2008 5 2008-05-01 2008-05-31",
+                                      "2008 6 2008-06-01 2008-06-30",
+                                      "2008 7 2008-07-01 2008-07-31",
+                                      "2008 8 2008-08-01 2008-08-31",
+                                      "2008 9 2008-09-01 2008-09-30",
+                                      "2008 10 2008-10-01 2008-10-31",
+                                      "2008 11 2008-11-01 2008-11-30",
+                                      "2008 12 2008-12-01 2008-12-31",
+                                  }));
   EXPECT_FALSE(m_set->WorkTableExists());
 }
 
@@ -186,16 +185,12 @@ TEST_P(PeriodUpdaterTest, AddDateLaysOutAMissingYear) {
          t.StoreYear(2011, thirteenFrom15th, "2012-01-14");
        },
        2010, YearRows(2010, MonthStarts(2010, 15), "2011-01-14")},
-      {"leap-day start shifted",
-       [&](PeriodUpdaterTest& t) { t.StoreYear(2008, leapStart, "2009-02-28"); },
-       2009,
+      {"leap-day start shifted", [&](PeriodUpdaterTest& t) { t.StoreYear(2008, leapStart, "2009-02-28"); }, 2009,
        YearRows(2009,
                 {"2009-03-01", "2009-03-29", "2009-04-29", "2009-05-29", "2009-06-29", "2009-07-29", "2009-08-29",
                  "2009-09-29", "2009-10-29", "2009-11-29", "2009-12-29", "2010-01-29"},
                 "2010-02-28")},
-      {"thirteen periods kept",
-       [](PeriodUpdaterTest& t) { t.m_set->AddCalendarYear(2009, 13); },
-       2010,
+      {"thirteen periods kept", [](PeriodUpdaterTest& t) { t.m_set->AddCalendarYear(2009, 13); }, 2010,
        Concat({YearRows(2010, MonthStarts(2010, 1), "2010-12-30"), Rows{"2010 13 2010-12-31 2010-12-31"}})},
   };
   for (const auto& c : cases) {
@@ -265,8 +260,8 @@ TEST_P(PeriodUpdaterTest, ListFillsWorkTableWithEveryYearAndLeavesPeriodTable) {
   const Rows expected2009 = YearRows(2009, starts, "2009-12-31");
   EXPECT_EQ(expected2009[1], "2009 2 2009-02-01 2009-03-14");
   EXPECT_EQ(expected2009[11], "2009 12 2009-12-15 2009-12-31");
-  Rows expected = Concat({Rows(before.begin(), before.begin() + 12), expected2009,
-                          Rows(before.begin() + 24, before.end())});
+  Rows expected =
+      Concat({Rows(before.begin(), before.begin() + 12), expected2009, Rows(before.begin() + 24, before.end())});
   EXPECT_EQ(work, expected);
 }
 
@@ -295,9 +290,9 @@ TEST_P(PeriodUpdaterTest, ListDropsALeftoverWorkTableFirst) {
   {
     auto connection = m_set->Open();
     connection->Execute(connection->GetDialect().CreateWorkTable());
-    connection->Execute("INSERT INTO PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
-                        {int32_t{1999}, int32_t{1}, platform::Date::FromYmd(1999, 1, 1),
-                         platform::Date::FromYmd(1999, 12, 31)});
+    connection->Execute(
+        "INSERT INTO PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
+        {int32_t{1999}, int32_t{1}, platform::Date::FromYmd(1999, 1, 1), platform::Date::FromYmd(1999, 12, 31)});
   }
   ASSERT_EQ(FailureText(Modify(2009, ListOf(MonthStarts(2009, 1)))), "");
   EXPECT_EQ(Read("PeriodDate"), YearRows(2009, MonthStarts(2009, 1), "2009-12-31"));

@@ -1,13 +1,13 @@
 #include "host/system_profile.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "support/account_sets.h"
 #include "contracts/database.h"
 #include "platform/error.h"
+#include "support/account_sets.h"
 
 namespace ostrel::host {
 namespace {
@@ -22,8 +22,8 @@ class SystemProfileTest : public testing::EngineAccountSetTest {
 
   // Every row of t_SystemProfile as "category|key|value|readonly".
   std::vector<std::string> Rows() {
-    auto rs = m_set->Open()->Query(
-        "SELECT FCategory, FKey, FValue, FReadonly FROM t_SystemProfile ORDER BY FCategory, FKey");
+    auto rs =
+        m_set->Open()->Query("SELECT FCategory, FKey, FValue, FReadonly FROM t_SystemProfile ORDER BY FCategory, FKey");
     std::vector<std::string> rows;
     for (; !rs->Eof(); rs->MoveNext()) {
       rows.push_back(rs->Field(0).ToText() + "|" + rs->Field(1).ToText() + "|" + rs->Field(2).ToText() + "|" +
@@ -61,8 +61,12 @@ TEST_P(SystemProfileTest, StoresTheTextFormOfEachValueType) {
     const char* stored;
   };
   const Case cases[] = {
-      {"Double", 1.0, "1"},           {"Negative", -2.0, "-2"},       {"Int16", int16_t{1}, "1"},
-      {"Int32", int32_t{13}, "13"},   {"Bool", true, "True"},         {"Empty", platform::Variant(), ""},
+      {"Double", 1.0, "1"},
+      {"Negative", -2.0, "-2"},
+      {"Int16", int16_t{1}, "1"},
+      {"Int32", int32_t{13}, "13"},
+      {"Bool", true, "True"},
+      {"Empty", platform::Variant(), ""},
       {"Dates", "0101020103010401", "0101020103010401"},
   };
   for (const auto& c : cases) {

@@ -25,11 +25,10 @@ TEST_F(FormResourcesTest, FontFirstWithFlagFalseThenStringsInEveryLanguage) {
     HostLanguage(language);
     FrmResLoader();
     platform::Form form("frmFiscal");
-    platform::Form* formRef = &form;
     std::shared_ptr<platform::Component> nothing;
 
-    LoadFormResources(formRef, nothing);
-    LoadFormResources(formRef, nothing);  // the dialog loaded again
+    LoadFormResources(form, nothing);
+    LoadFormResources(form, nothing);  // the dialog loaded again
     const std::string lang = language;
     EXPECT_THAT(log, ElementsAre("SetFrmFont(frmFiscal," + lang + ",False)",
                                  "LoadFrmResStrings(frmFiscal," + lang + ",,VexaBase,Nothing)",
@@ -46,10 +45,9 @@ TEST_F(FormResourcesTest, FailingSetFrmFontDoesNotStopTheStrings) {
   loader.failSetFrmFont = true;
   loader.failLoadFrmResStrings = true;  // and nothing of that reaches the dialog either
   platform::Form form("frmFiscal");
-  platform::Form* formRef = &form;
   std::shared_ptr<platform::Component> nothing;
 
-  LoadFormResources(formRef, nothing);
+  LoadFormResources(form, nothing);
   EXPECT_THAT(log, ElementsAre("SetFrmFont(frmFiscal,en,False)", "LoadFrmResStrings(frmFiscal,en,,VexaBase,Nothing)"));
 }
 
@@ -57,9 +55,8 @@ TEST_F(FormResourcesTest, ApplyFormFontPassesTheCallersFlag) {
   HostLanguage("cht");
   FrmResLoader();
   platform::Form form("frmFiscal");
-  platform::Form* formRef = &form;
   bool flag = true;
-  ApplyFormFont(formRef, flag);
+  ApplyFormFont(form, flag);
   EXPECT_THAT(log, ElementsAre("SetFrmFont(frmFiscal,cht,True)"));
 }
 
@@ -68,12 +65,11 @@ TEST_F(FormResourcesTest, MissingLoaderIsTriedOncePerOperationAndAgainNextLoad) 
   CountMissing(contracts::kProgIdFrmResLoader);
   platform::Form form("frmFiscal");
   form.SetCaption("会计期间");
-  platform::Form* formRef = &form;
   std::shared_ptr<platform::Component> nothing;
 
-  LoadFormResources(formRef, nothing);
+  LoadFormResources(form, nothing);
   EXPECT_EQ(created[contracts::kProgIdFrmResLoader], 2);
-  LoadFormResources(formRef, nothing);
+  LoadFormResources(form, nothing);
   EXPECT_EQ(created[contracts::kProgIdFrmResLoader], 4);
   EXPECT_EQ(GetFrmResLoader(), nullptr);
   EXPECT_EQ(created[contracts::kProgIdFrmResLoader], 5);
@@ -82,8 +78,8 @@ TEST_F(FormResourcesTest, MissingLoaderIsTriedOncePerOperationAndAgainNextLoad) 
 
   // Once the host provides it, the next load uses it and keeps it.
   FrmResLoader();
-  LoadFormResources(formRef, nothing);
-  LoadFormResources(formRef, nothing);
+  LoadFormResources(form, nothing);
+  LoadFormResources(form, nothing);
   EXPECT_EQ(created[contracts::kProgIdFrmResLoader], 6);
 }
 

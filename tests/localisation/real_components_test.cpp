@@ -83,9 +83,8 @@ TEST_F(RealComponentsTest, EveryTextComesOutTranslatedInEnglishAndTraditionalChi
     }
 
     CaptionForm form("会计期间", texts.captions);
-    platform::Form* formRef = &form;
     std::shared_ptr<platform::Component> nothing;
-    LoadFormResources(formRef, nothing);
+    LoadFormResources(form, nothing);
     EXPECT_EQ(form.Caption(), *catalog->Find("", "会计期间"));
     auto label = form.m_labels.begin();
     for (const auto& caption : texts.captions) {
@@ -133,9 +132,8 @@ TEST_F(RealComponentsTest, SimplifiedChineseCreatesNoResourceLoaderAndChangesNot
   EXPECT_EQ(FormatResString("启用会计年度不能大于%1", {platform::Variant("2010")}), "启用会计年度不能大于2010");
 
   CaptionForm form("会计期间", std::vector<std::string>{"启用会计年度：", "确认(&O)", "关闭(&C)"});
-  platform::Form* formRef = &form;
   std::shared_ptr<platform::Component> nothing;
-  LoadFormResources(formRef, nothing);
+  LoadFormResources(form, nothing);
   EXPECT_EQ(form.Caption(), "会计期间");
   EXPECT_EQ(form.m_labels[0]->Caption(), "启用会计年度：");
   EXPECT_EQ(form.m_labels[1]->Caption(), "确认(&O)");
@@ -162,8 +160,9 @@ TEST_F(RealComponentsTest, RuntimeDescriptionsAreTranslated) {
   const platform::Error subscript = raised([&] { tree.Nodes().Item(2); });
   const platform::Error component = raised([] { platform::ComponentRegistry::Instance().Create("No.Such"); });
   const platform::Error engine = raised([] { contracts::OpenConnection("Provider=SQLite;Data Source=/no/such.db"); });
-  const platform::Error updater = raised([] { host::LayOutYear(2009, {platform::Date::FromYmd(2009, 3, 1),
-                                                                      platform::Date::FromYmd(2009, 2, 1)}); });
+  const platform::Error updater = raised([] {
+    host::LayOutYear(2009, {platform::Date::FromYmd(2009, 3, 1), platform::Date::FromYmd(2009, 2, 1)});
+  });
   const platform::Error busy(contracts::kErrLockTimeout, "database is locked");
   struct Case {
     const platform::Error& error;
@@ -203,9 +202,8 @@ TEST_F(RealComponentsTest, TheContextDecidesTheTranslation) {
   EXPECT_EQ(GetResStringInContext("no such context", "会计期间"), "Accounting Periods");  // the plain entry
   EXPECT_EQ(GetResStringInContext("period column", "没有译文的文本"), "没有译文的文本");
   CaptionForm form("会计期间", std::vector<std::string>{"会计期间"});
-  platform::Form* formRef = &form;
   std::shared_ptr<platform::Component> nothing;
-  LoadFormResources(formRef, nothing);
+  LoadFormResources(form, nothing);
   EXPECT_EQ(form.Caption(), "Accounting Periods");
   Host("chs");
   EXPECT_EQ(GetResStringInContext("period column", "会计期间"), "会计期间");
@@ -229,9 +227,8 @@ TEST_F(RealComponentsTest, MalformedCatalogLeavesTextsAsPassed) {
   EXPECT_NE(told.find(folder + "/en/VexaBase.po:2"), std::string::npos) << told;
   EXPECT_NE(told.find("Simplified Chinese"), std::string::npos) << told;
   CaptionForm form("会计期间", std::vector<std::string>{"确认(&O)"});
-  platform::Form* formRef = &form;
   std::shared_ptr<platform::Component> nothing;
-  LoadFormResources(formRef, nothing);
+  LoadFormResources(form, nothing);
   EXPECT_EQ(form.m_labels[0]->Caption(), "确认(&O)");
   EXPECT_EQ(form.Font().name, "DejaVu Sans");
 }

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
-#include <utility>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "contracts/connection_string.h"
@@ -170,9 +170,15 @@ Session SessionOf(contracts::Connection& connection) {
       "COALESCE((SELECT ssl::text FROM pg_stat_ssl WHERE pid = pg_backend_pid()), 'none'), "
       "current_setting('search_path')");
   Session session;
-  for (auto [index, field] : {std::pair{0, &Session::cluster}, {1, &Session::port}, {2, &Session::socketFolder},
-                              {3, &Session::server}, {4, &Session::client}, {5, &Session::database},
-                              {6, &Session::user}, {7, &Session::application}, {8, &Session::ssl},
+  for (auto [index, field] : {std::pair{0, &Session::cluster},
+                              {1, &Session::port},
+                              {2, &Session::socketFolder},
+                              {3, &Session::server},
+                              {4, &Session::client},
+                              {5, &Session::database},
+                              {6, &Session::user},
+                              {7, &Session::application},
+                              {8, &Session::ssl},
                               {9, &Session::searchPath}}) {
     session.*field = rs->Field(index).ToText();
   }
@@ -268,31 +274,34 @@ TEST(BadConnectionValue, PostgresValuesNeverBecomeKeywords) {
                      settings.database.value_or("")});
   };
   // The server trusts local logins, so a password never refuses.
-  for (const std::string& password : {"x host=elsewhere sslmode=disable"s, "x sslmode=require sslrootcert=/nonexistent"s,
-                                      "x' host='127.0.0.1' application_name='evil"s,
-                                      "x\\' dbname=template1 options='-csearch_path=evil"s, "\"x\" user=postgres"s,
-                                      "x;Host=127.0.0.1"s, "postgresql://postgres@127.0.0.1:1/template1?sslmode=disable"s,
-                                      "service=evil"s, "{x}"s, "x}\"; Host=127.0.0.1"s}) {
+  for (const std::string& password :
+       {"x host=elsewhere sslmode=disable"s, "x sslmode=require sslrootcert=/nonexistent"s,
+        "x' host='127.0.0.1' application_name='evil"s, "x\\' dbname=template1 options='-csearch_path=evil"s,
+        "\"x\" user=postgres"s, "x;Host=127.0.0.1"s, "postgresql://postgres@127.0.0.1:1/template1?sslmode=disable"s,
+        "service=evil"s, "{x}"s, "x}\"; Host=127.0.0.1"s}) {
     with("password", Outcome::Opens, [&](ConnectionSettings& s) { s.password = password; });
   }
-  for (const std::string& database : {"template1 application_name=evil"s, "dbname=template1 host=127.0.0.1"s,
-                                      "postgresql://ostrel@127.0.0.1:1/template1"s,
-                                      "postgres:///template1?host=/elsewhere"s, "service=evil"s, "x' OR '1'='1"s,
-                                      set->ConnectString()}) {
+  for (const std::string& database :
+       {"template1 application_name=evil"s, "dbname=template1 host=127.0.0.1"s,
+        "postgresql://ostrel@127.0.0.1:1/template1"s, "postgres:///template1?host=/elsewhere"s, "service=evil"s,
+        "x' OR '1'='1"s, set->ConnectString()}) {
     with("database", Outcome::ServerRefuses, [&](ConnectionSettings& s) { s.database = database; });
   }
   for (const std::string& user : {"ostrel host=127.0.0.1"s, "ostrel' dbname='template1"s, "postgres"s}) {
     with("user", Outcome::ServerRefuses, [&](ConnectionSettings& s) { s.user = user; });
   }
-  with("port", Outcome::RefusedBeforeConnecting, [&](ConnectionSettings& s) { s.port = *base.port + " host=127.0.0.1"; });
+  with("port", Outcome::RefusedBeforeConnecting,
+       [&](ConnectionSettings& s) { s.port = *base.port + " host=127.0.0.1"; });
   // A NUL would end the value where libpq reads it: "ostrel\0x" would log in
   // as ostrel, a database or host cut short would be another one.
   with("NUL in the user", Outcome::RefusedByParser, [&](ConnectionSettings& s) { *s.user += "\0x"s; });
-  with("NUL in the database", Outcome::RefusedByParser,
-       [&](ConnectionSettings& s) { *s.database += "\0x"s; });
-  with("NUL in the host", Outcome::RefusedByParser,
-       [&](ConnectionSettings& s) { *s.host += "\0/elsewhere"s; });
-  with("NUL in the port", Outcome::RefusedByParser, [&](ConnectionSettings& s) { *s.port += "\0" "1"s; });
+  with("NUL in the database", Outcome::RefusedByParser, [&](ConnectionSettings& s) { *s.database += "\0x"s; });
+  with("NUL in the host", Outcome::RefusedByParser, [&](ConnectionSettings& s) { *s.host += "\0/elsewhere"s; });
+  with("NUL in the port", Outcome::RefusedByParser, [&](ConnectionSettings& s) {
+    *s.port +=
+        "\0"
+        "1"s;
+  });
   with("NUL in the password", Outcome::RefusedByParser,
        [&](ConnectionSettings& s) { s.password = "x\0 host=127.0.0.1"s; });
   // Without a key libpq would fill in its defaults.
@@ -334,8 +343,9 @@ TEST(BadConnectionValue, PostgresValuesNeverBecomeKeywords) {
           // test server under the case's own user.
           r.changedTarget = text.find("server at") != std::string::npos;
           if (log.Ready() && !c.user.empty() && c.user != *base.user) {
-            r.changedTarget = r.changedTarget || log.Since(logStart).find("user=[" + c.user.substr(0, c.user.find('\0'))) !=
-                                                     std::string::npos;
+            r.changedTarget =
+                r.changedTarget ||
+                log.Since(logStart).find("user=[" + c.user.substr(0, c.user.find('\0'))) != std::string::npos;
           }
         }
       }

@@ -11,8 +11,8 @@
 
 #include "dialog/frm_fiscal.h"
 #include "entry/application.h"
-#include "entry/cparse.h"
 #include "host_setup.h"
+#include "login/cparse.h"
 #include "platform/error.h"
 #include "platform/headless_ui.h"
 #include "proof_report.h"
@@ -90,7 +90,7 @@ TEST(BadLoginContext, ParserStoresOrFailsWithANumberAndKeepsTheFirstOfARepeatedK
     SCOPED_TRACE(Printable(c.input));
     CaseResult result = Guarded([&] {
       CaseResult r;
-      entry::CParse parse;
+      login::CParse parse;
       try {
         EXPECT_TRUE(parse.ParseString(c.input));
         r.outcome = "parsed";

@@ -170,9 +170,10 @@ void TestAccountSet::AddBalanceRows(int year, int count) {
     const double begin = 1000.25 + i * 7.5;
     const double debit = 10.5 * (i % 9);
     const double credit = 3.75 * (i % 5);
-    statements.push_back({"INSERT INTO ICBal (FYear, FPeriod, FAccountID, FCurrencyID, FBeginBalance, FDebit, "
-                          "FCredit, FEndBalance) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                          {year, i % 12 + 1, i + 1, 1 + i % 2, begin, debit, credit, begin + debit - credit}});
+    statements.push_back(
+        {"INSERT INTO ICBal (FYear, FPeriod, FAccountID, FCurrencyID, FBeginBalance, FDebit, "
+         "FCredit, FEndBalance) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+         {year, i % 12 + 1, i + 1, 1 + i % 2, begin, debit, credit, begin + debit - credit}});
   }
   Open()->ExecuteBatch(statements);
 }

@@ -34,10 +34,10 @@ std::string EngineParamName(const ::testing::TestParamInfo<contracts::Engine>& i
 // True when the engine can be used here. PostgreSQL needs OSTREL_TEST_PG; when
 // it is missing the test is skipped, unless OSTREL_REQUIRE_PG=1, where it fails.
 bool EngineAvailable(contracts::Engine engine);
-#define OSTREL_REQUIRE_ENGINE(engine)                                                   \
-  do {                                                                                  \
-    if (!::ostrel::testing::EngineAvailable(engine)) GTEST_SKIP() << "no server for " \
-                                                                   << ::ostrel::testing::EngineName(engine); \
+#define OSTREL_REQUIRE_ENGINE(engine)                                            \
+  do {                                                                           \
+    if (!::ostrel::testing::EngineAvailable(engine))                             \
+      GTEST_SKIP() << "no server for " << ::ostrel::testing::EngineName(engine); \
   } while (0)
 
 class TestAccountSet {

@@ -1,9 +1,9 @@
-#include "entry/cparse.h"
+#include "login/cparse.h"
 
-#include "contracts/login_context_keys.h"
+#include "login/login_context_keys.h"
 #include "platform/error.h"
 
-namespace ostrel::entry {
+namespace ostrel::login {
 
 namespace {
 
@@ -60,7 +60,7 @@ bool CParse::ParseString(const std::string& sToParse) {
     if (key.empty()) break;
     if (m_colProps->contains(key)) {
       throw platform::Error(platform::kErrDuplicateKey,
-                            contracts::IsLoginContextKey(key)
+                            IsLoginContextKey(key)
                                 ? platform::ErrorText("登录信息中的键重复：%1", {key})
                                 : platform::ErrorText("登录信息的第 %1 项重复了前面的键", {std::to_string(entry)}),
                             kSource);
@@ -89,4 +89,4 @@ bool CParse::IsIndustry() const {
   return platform::ToUpperAscii(GetProperty("AcctType")) == "GY";
 }
 
-}  // namespace ostrel::entry
+}  // namespace ostrel::login

@@ -8,7 +8,7 @@
 
 #include "platform/text.h"
 
-namespace ostrel::contracts {
+namespace ostrel::login {
 
 inline bool IsLoginContextKey(std::string_view key) {
   for (const char* known :
@@ -18,4 +18,4 @@ inline bool IsLoginContextKey(std::string_view key) {
   return false;
 }
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::login

@@ -17,7 +17,7 @@
 
 #include "platform/text.h"
 
-namespace ostrel::entry {
+namespace ostrel::login {
 
 class CParse {
  public:
@@ -49,4 +49,4 @@ class CParse {
   std::unique_ptr<std::map<std::string, std::string, platform::NoCaseLess>> m_colProps;
 };
 
-}  // namespace ostrel::entry
+}  // namespace ostrel::login

@@ -1,4 +1,4 @@
-#include "entry/cparse.h"
+#include "login/cparse.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/error.h"
 #include "support/error_number.h"
 
-namespace ostrel::entry {
+namespace ostrel::login {
 namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -200,4 +200,4 @@ TEST(CParse, LargeContextsParseInLinearTime) {
 }
 
 }  // namespace
-}  // namespace ostrel::entry
+}  // namespace ostrel::login

@@ -1,0 +1,149 @@
+#include "include_graph.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+namespace ostrel::layers {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string Join(const std::set<std::string>& items) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : " ") + item;
+  return out.empty() ? "nothing" : out;
+}
+
+// Depth-first search; each back edge closes one cycle, reported from its
+// first folder in table order.
+void FindCycles(const LayerTable& table, std::vector<std::string>& errors) {
+  enum class Mark { kNew, kOnPath, kDone };
+  std::map<std::string, Mark> marks;
+  std::vector<std::string> path;
+  std::function<void(const std::string&)> visit = [&](const std::string& folder) {
+    marks[folder] = Mark::kOnPath;
+    path.push_back(folder);
+    for (const auto& below : table.at(folder)) {
+      if (!table.contains(below)) continue;  // reported as an unknown folder
+      if (marks[below] == Mark::kOnPath) {
+        std::string cycle;
+        for (auto it = std::find(path.begin(), path.end(), below); it != path.end(); ++it) cycle += *it + " -> ";
+        errors.push_back("cycle: " + cycle + below);
+      } else if (marks[below] == Mark::kNew) {
+        visit(below);
+      }
+    }
+    path.pop_back();
+    marks[folder] = Mark::kDone;
+  };
+  for (const auto& [folder, below] : table) {
+    if (marks[folder] == Mark::kNew) visit(folder);
+  }
+}
+
+std::string FolderOf(const fs::path& file, const fs::path& root) {
+  return file.parent_path().lexically_relative(root).generic_string();
+}
+
+}  // namespace
+
+ParsedTable ParseLayerTable(const std::string& text) {
+  ParsedTable parsed;
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    line = Trim(line);
+    if (line.empty() || line.front() == '#') continue;
+    const auto colon = line.find(':');
+    const std::string folder = colon == std::string::npos ? "" : Trim(line.substr(0, colon));
+    if (folder.empty() || folder.find_first_of(" \t") != std::string::npos) {
+      parsed.errors.push_back("line " + std::to_string(number) + ": not \"folder: folder ...\": " + line);
+      continue;
+    }
+    if (parsed.table.contains(folder)) {
+      parsed.errors.push_back("line " + std::to_string(number) + ": " + folder + " is listed twice");
+      continue;
+    }
+    std::set<std::string>& below = parsed.table[folder];
+    std::istringstream words(line.substr(colon + 1));
+    for (std::string word; words >> word;) {
+      if (word == folder) {
+        parsed.errors.push_back("line " + std::to_string(number) + ": " + folder + " lists itself");
+      } else {
+        below.insert(word);
+      }
+    }
+  }
+  for (const auto& [folder, below] : parsed.table) {
+    for (const auto& other : below) {
+      if (!parsed.table.contains(other)) {
+        parsed.errors.push_back(folder + " may include " + other + ", which the table does not list");
+      }
+    }
+  }
+  FindCycles(parsed.table, parsed.errors);
+  return parsed;
+}
+
+std::vector<std::string> CheckIncludeGraph(const fs::path& sourceRoot, const LayerTable& table) {
+  const fs::path root = fs::weakly_canonical(sourceRoot);  // so that a resolved include compares with it
+  std::vector<std::string> findings;
+  for (const auto& [folder, below] : table) {
+    if (!fs::is_directory(root / folder)) findings.push_back("folder " + folder + " in the table does not exist");
+  }
+  std::set<fs::path> files;  // sorted, so that findings come in a stable order
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const auto ext = entry.path().extension();
+    if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.insert(entry.path());
+  }
+  static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
+  for (const auto& file : files) {
+    const std::string name = file.lexically_relative(root).generic_string();
+    const std::string folder = FolderOf(file, root);
+    const auto layer = table.find(folder);
+    if (layer == table.end()) {
+      findings.push_back(name + ": folder " + (folder.empty() ? "(the root)" : folder) + " is not in the table");
+      continue;
+    }
+    std::ifstream in(file);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      std::smatch match;
+      if (!std::regex_search(line, match, kInclude)) continue;
+      const fs::path spelled = match[1].str();
+      fs::path target = root / spelled;
+      if (!fs::is_regular_file(target)) target = file.parent_path() / spelled;
+      if (!fs::is_regular_file(target)) continue;  // a library's header
+      const std::string other = FolderOf(fs::weakly_canonical(target), root);
+      if (other == folder || layer->second.contains(other)) continue;
+      findings.push_back(name + ":" + std::to_string(number) + " includes \"" + spelled.generic_string() +
+                         "\" of folder " + other + "; " + folder + " may include " + Join(layer->second));
+    }
+  }
+  return findings;
+}
+
+std::vector<std::string> FindSharedHeaderNames(const fs::path& root) {
+  std::map<std::string, std::set<std::string>> folders;  // file name -> folders holding it
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".h") {
+      folders[entry.path().filename().string()].insert(FolderOf(entry.path(), root));
+    }
+  }
+  std::vector<std::string> findings;
+  for (const auto& [name, holders] : folders) {
+    if (holders.size() > 1) findings.push_back(name + " is in " + Join(holders));
+  }
+  return findings;
+}
+
+}  // namespace ostrel::layers
