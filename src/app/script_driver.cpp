@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "contracts/period_grid.h"
 #include "localisation/mdl_language.h"
 #include "platform/controls.h"
 #include "platform/error.h"
+#include "platform/period_grid.h"
 
 namespace ostrel::app {
 
@@ -123,12 +123,12 @@ void ScriptDriver::Run(const Action& action, platform::Form& form) {
     }
     case Kind::Edit:
     case Kind::Type: {
-      auto& grid = Find<contracts::PeriodGrid>(form, "qr", action);
+      auto& grid = Find<platform::PeriodGrid>(form, "qr", action);
       std::string why;
       if (!grid.Enabled()) {
         why = "the grid is disabled";
       } else if (action.row < 2 || action.row > grid.RowCount() || action.col < 1 ||
-                 action.col > contracts::PeriodGrid::kColumns) {
+                 action.col > platform::PeriodGrid::kColumns) {
         why = "the grid has no cell [" + std::to_string(action.row) + ", " + std::to_string(action.col) + "]";
       } else if (action.col == 1) {
         why = "column 1 is not editable";

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "app/journal_report.h"
-#include "contracts/period_grid.h"
 #include "platform/controls.h"
 #include "platform/error.h"
+#include "platform/period_grid.h"
 
 namespace ostrel::app {
 
@@ -64,11 +64,11 @@ json TreeState(platform::TreeView& tree) {
           {"nodes", nodes}};
 }
 
-json GridState(contracts::PeriodGrid& grid) {
+json GridState(platform::PeriodGrid& grid) {
   json rows = json::array();
   for (int32_t row = 2; row <= grid.RowCount(); ++row) {
-    contracts::GridCell period = grid.Cell(row, 1);
-    contracts::GridCell start = grid.Cell(row, 2);
+    platform::GridCell period = grid.Cell(row, 1);
+    platform::GridCell start = grid.Cell(row, 2);
     rows.push_back({{"period", period.CellText()},
                     {"start", start.CellText()},
                     {"end", EndDate(start.CellData())},
@@ -92,7 +92,7 @@ json FormState(const platform::Form& form) {
       state["tree"] = TreeState(*tree);
       continue;
     }
-    if (auto* grid = dynamic_cast<contracts::PeriodGrid*>(control); grid != nullptr) {
+    if (auto* grid = dynamic_cast<platform::PeriodGrid*>(control); grid != nullptr) {
       state["grid"] = GridState(*grid);
       continue;
     }

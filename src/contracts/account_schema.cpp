@@ -11,7 +11,7 @@
 
 #include "contracts/connection_string.h"
 #include "contracts/dialect.h"
-#include "contracts/sqlite_engine.h"
+#include "contracts/engine_openers.h"
 #include "platform/error.h"
 
 namespace ostrel::contracts {

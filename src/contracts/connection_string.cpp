@@ -253,4 +253,34 @@ std::string FormatConnectionString(const ConnectionSettings& settings) {
   return out;
 }
 
+// Its errors come from the SQLite engine, which checks every name it opens.
+constexpr const char* kSqliteSource = "ostrel.SQLite";
+
+void CheckSqlitePath(std::string_view path) {
+  if (path.empty())
+    throw platform::Error(platform::kErrInvalidCall,
+                          platform::ErrorText("连接字符串中的 Data Source 为空：请给出账套文件的路径。"),
+                          kSqliteSource);
+  if (path.find('\0') != std::string_view::npos) {
+    throw platform::Error(platform::kErrInvalidCall, platform::ErrorText("连接字符串中的 Data Source 含有 NUL 字符。"),
+                          kSqliteSource);
+  }
+  if (platform::EqualsNoCase(path, ":memory:")) {
+    throw platform::Error(platform::kErrInvalidCall,
+                          platform::ErrorText("内存数据库不能作为账套：Data Source 必须是文件。"), kSqliteSource);
+  }
+  // A ';' left out before "Password=" puts the password into the file name,
+  // which creating the account set would then write to the disk.
+  if (platform::FindNoCase(path, "password=") != std::string_view::npos ||
+      platform::FindNoCase(path, "pwd=") != std::string_view::npos) {
+    throw platform::Error(platform::kErrInvalidCall,
+                          platform::ErrorText("连接字符串中的 Data Source 含有“Password=”：它之前是否缺少“;”？"),
+                          kSqliteSource);
+  }
+  if (path.size() >= 5 && platform::EqualsNoCase(path.substr(0, 5), "file:")) {
+    throw platform::Error(platform::kErrInvalidCall,
+                          platform::ErrorText("连接字符串中的 Data Source 必须是文件名，不能是 URI。"), kSqliteSource);
+  }
+}
+
 }  // namespace ostrel::contracts

@@ -44,4 +44,10 @@ std::string FormatConnectionString(const ConnectionSettings& settings);
 // kErrInvalidCall naming the missing key; SQLite settings always pass.
 void RequireServerLogin(const ConnectionSettings& settings);
 
+// Refuses a SQLite Data Source that would not name one plain file: empty,
+// ":memory:", anything beginning with "file:", a NUL or what looks like a
+// password left in it (kErrInvalidCall). The SQLite engine checks every name
+// it opens; callers that create the file themselves check the name first.
+void CheckSqlitePath(std::string_view path);
+
 }  // namespace ostrel::contracts

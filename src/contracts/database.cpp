@@ -1,9 +1,8 @@
 #include "contracts/database.h"
 
 #include "contracts/connection_string.h"
-#include "contracts/postgres_engine.h"
+#include "contracts/engine_openers.h"
 #include "contracts/save_scope.h"
-#include "contracts/sqlite_engine.h"
 
 namespace ostrel::contracts {
 

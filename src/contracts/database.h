@@ -35,6 +35,8 @@ inline constexpr int32_t kErrConnectionLost = static_cast<int32_t>(0x80040E7Du);
 // The connection broke while COMMIT was under way: the server may have
 // committed the transaction or not, and this side cannot tell which.
 inline constexpr int32_t kErrCommitOutcomeUnknown = static_cast<int32_t>(0x80040E7Eu);
+// A lock wait ran out (the account set is being saved or held elsewhere).
+inline constexpr int32_t kErrLockTimeout = static_cast<int32_t>(0x80040E31u);
 
 // A read-only result held in memory. Field values are Null, a 32-bit or wider
 // whole number (int32 when it fits, else double), a double or a text; dates
@@ -74,6 +76,13 @@ class Connection {
   virtual void Commit() = 0;
   virtual void Rollback() noexcept = 0;  // only when a transaction is still open
   virtual bool InTransaction() const = 0;
+
+  // While a save requires its transaction (SaveScope), a statement that finds
+  // none open fails instead of running on its own, so that nothing is written
+  // outside the save after the engine ended the transaction by itself (SQLite
+  // does on an I/O error or a full disk). The engines honour it; a connection
+  // that joined a save runs in the save's transaction and has nothing to add.
+  virtual void RequireTransaction(bool /*required*/) noexcept {}
 
   // True once the connection to the server broke (kErrConnectionLost); an
   // embedded engine never loses it.

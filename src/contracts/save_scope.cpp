@@ -10,8 +10,8 @@
 
 #include "contracts/connection_string.h"
 #include "contracts/dialect.h"
-#include "contracts/fault_injection.h"
 #include "contracts/save_journal.h"
+#include "contracts/statement_hook.h"
 #include "platform/error.h"
 
 namespace ostrel::contracts {
@@ -57,10 +57,6 @@ std::string AmbientKey(std::string_view connectString) {
   return FormatConnectionString(settings);
 }
 
-void RequireTransaction(Connection& connection, bool required) noexcept {
-  if (auto* pinnable = dynamic_cast<TransactionRequired*>(&connection)) pinnable->RequireTransaction(required);
-}
-
 // What OpenConnection answers inside a save: the save's connection, with
 // transactions turned into savepoints of the save's transaction.
 class AmbientProxy final : public Connection {
@@ -102,7 +98,7 @@ class AmbientProxy final : public Connection {
     if (m_savepoint.empty()) return;
     const std::string name = std::exchange(m_savepoint, {});
     if (!m_state->alive) return;
-    UncountedStatements uncounted;
+    UnhookedStatements unhooked;
     try {
       m_state->connection->Execute("ROLLBACK TO SAVEPOINT " + name);
       m_state->connection->Execute("RELEASE SAVEPOINT " + name);
@@ -158,7 +154,7 @@ SaveScope::SaveScope(Connection& connection, std::string_view connectString)
     // own and waits for this one on the engine's lock.
     Registry()[{m_key, state->owner}] = state;
   }
-  RequireTransaction(*m_connection, true);
+  m_connection->RequireTransaction(true);
   Report(SaveStage::Begun);
 }
 
@@ -173,7 +169,7 @@ SaveScope::~SaveScope() {
       }
     }
   }
-  RequireTransaction(*m_connection, false);
+  m_connection->RequireTransaction(false);
   if (!m_committed && !m_previewed) {
     m_connection->Rollback();
     if (!m_outcomeUnknown) Report(SaveStage::RolledBack);

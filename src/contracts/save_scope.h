@@ -25,9 +25,6 @@
 
 namespace ostrel::contracts {
 
-// A lock wait ran out (the account set is being saved or held elsewhere).
-inline constexpr int32_t kErrLockTimeout = static_cast<int32_t>(0x80040E31u);
-
 class SaveScope {
  public:
   // Begins the transaction and registers the connection for connectString
@@ -78,17 +75,5 @@ std::unique_ptr<Connection> JoinAmbientConnection(std::string_view connectString
 // test shortens it). SQLite waits for its busy timeout.
 void SetSaveLockTimeoutMs(int milliseconds);
 int SaveLockTimeoutMs();
-
-// Implemented by the engines' connections: while a save requires its
-// transaction, a statement finding none open fails instead of running on its
-// own, so that nothing is written outside the save after the engine ended the
-// transaction by itself (SQLite does on an I/O error or a full disk).
-class TransactionRequired {
- public:
-  virtual void RequireTransaction(bool required) noexcept = 0;
-
- protected:
-  ~TransactionRequired() = default;
-};
 
 }  // namespace ostrel::contracts

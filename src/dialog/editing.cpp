@@ -54,15 +54,15 @@ const Date kLastDate = Date::FromYmd(9999, 12, 31);
 }  // namespace
 
 void frmFiscal::qr_CellEvent(int32_t code, int32_t row, int32_t col, int32_t source) {
-  if (source != contracts::kSourceUser) return;
+  if (source != platform::kSourceUser) return;
 
-  if (code == contracts::kCellEditStart) {
+  if (code == platform::kCellEditStart) {
     qr.SetTag(qr.Cell(row, col).CellText());
     return;
   }
-  if (code != contracts::kCellEditEnd) return;
+  if (code != platform::kCellEditEnd) return;
 
-  contracts::GridEditor& editor = qr.Editor();
+  platform::GridEditor& editor = qr.Editor();
   auto refuse = [&] { editor.SetEditText(qr.Tag()); };
 
   // Every value the edit depends on is read before anything is written, so

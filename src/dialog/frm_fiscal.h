@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "contracts/database.h"
-#include "contracts/period_grid.h"
 #include "dialog/save_baseline.h"
 #include "platform/controls.h"
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/form.h"
+#include "platform/period_grid.h"
 #include "platform/variant.h"
 
 namespace ostrel::dialog {
@@ -62,7 +62,7 @@ class frmFiscal : public platform::Form {
   platform::OptionButton opt12{"opt12", m_optGroup};
   platform::OptionButton opt13{"opt13", m_optGroup};
   platform::TreeView tvwPeriod{"tvwPeriod"};
-  contracts::PeriodGrid qr{"qr"};
+  platform::PeriodGrid qr{"qr"};
   platform::Frame Frame1_1{"Frame1", 1};
   platform::CommandButton cmdOK{"cmdOK"};
   platform::CommandButton cmdCancel{"cmdCancel"};

@@ -37,7 +37,7 @@ bool Refuses(const Variant& flag) {
 // start's anniversary. Answers the message to show, empty when they pass, and
 // in refusedRow the row of the period it names (0 for none); a start text
 // that is no date fails.
-std::string CheckStartDates(contracts::PeriodGrid& grid, int32_t& refusedRow) {
+std::string CheckStartDates(platform::PeriodGrid& grid, int32_t& refusedRow) {
   const int32_t rows = grid.RowCount();
   for (int32_t i = 3; i <= rows; ++i) {
     const platform::Date prev = platform::TextToDate(grid.Cell(i - 1, 2).CellText());

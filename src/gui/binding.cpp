@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "contracts/period_grid.h"
 #include "gui/focus_cue.h"
 #include "gui/fonts.h"
 #include "gui/form_view.h"
@@ -20,6 +19,7 @@
 #include "gui/tree_binding.h"
 #include "gui/twips.h"
 #include "gui/up_down_widget.h"
+#include "platform/period_grid.h"
 
 namespace ostrel::gui {
 
@@ -352,7 +352,7 @@ std::unique_ptr<Binding> MakeBinding(FormView& view, platform::Control& control,
     case ControlKind::TreeView:
       return Make<TreeBinding, platform::TreeView>(view, control, parent);
     case ControlKind::Grid:
-      return Make<GridBinding, contracts::PeriodGrid>(view, control, parent);
+      return Make<GridBinding, platform::PeriodGrid>(view, control, parent);
   }
   return std::make_unique<PlaceholderBinding>(view, control, parent);
 }

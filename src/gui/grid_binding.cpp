@@ -137,11 +137,11 @@ class GridHeader : public QHeaderView {
 
 }  // namespace
 
-GridBinding::GridBinding(FormView& view, contracts::PeriodGrid& grid, QWidget* parent)
+GridBinding::GridBinding(FormView& view, platform::PeriodGrid& grid, QWidget* parent)
     : Binding(view, grid), m_grid(grid), m_widget(new QTableWidget(parent)) {
   m_widget->setObjectName(QString::fromStdString(grid.Name()));
   m_widget->setHorizontalHeader(new GridHeader(m_widget));
-  m_widget->setColumnCount(contracts::PeriodGrid::kColumns);
+  m_widget->setColumnCount(platform::PeriodGrid::kColumns);
   m_widget->verticalHeader()->hide();
   // Rows are sized by FitRows, never by their contents.
   m_widget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -235,7 +235,7 @@ void GridBinding::Mirror() {
   const int rows = std::max(0, m_grid.RowCount() - 1);
   if (m_widget->rowCount() != rows) m_widget->setRowCount(rows);
   QStringList header;
-  for (int col = 1; col <= contracts::PeriodGrid::kColumns; ++col) {
+  for (int col = 1; col <= platform::PeriodGrid::kColumns; ++col) {
     header << (m_grid.RowCount() >= kHeaderRow ? QString::fromStdString(m_grid.Cell(kHeaderRow, col).CellText())
                                                : QString());
     m_widget->setColumnWidth(col - 1, TwipsToPixels(m_grid.ColWidth(col), View().TwipsPerPixelX()));
@@ -245,8 +245,8 @@ void GridBinding::Mirror() {
   // and shows a padlock on the shade of a read-only field.
   const QBrush lockedShade = m_widget->palette().brush(QPalette::Active, QPalette::Window);
   for (int row = 2; row <= m_grid.RowCount(); ++row) {
-    for (int col = 1; col <= contracts::PeriodGrid::kColumns; ++col) {
-      contracts::GridCell cell = m_grid.Cell(row, col);
+    for (int col = 1; col <= platform::PeriodGrid::kColumns; ++col) {
+      platform::GridCell cell = m_grid.Cell(row, col);
       QTableWidgetItem* item = m_widget->item(row - 2, col - 1);
       if (item == nullptr) {
         item = new QTableWidgetItem();

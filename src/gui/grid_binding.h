@@ -13,14 +13,14 @@
 #include <QIcon>
 #include <QTableWidget>
 
-#include "contracts/period_grid.h"
 #include "gui/binding.h"
+#include "platform/period_grid.h"
 
 namespace ostrel::gui {
 
 class GridBinding : public Binding {
  public:
-  GridBinding(FormView& view, contracts::PeriodGrid& grid, QWidget* parent);
+  GridBinding(FormView& view, platform::PeriodGrid& grid, QWidget* parent);
   QWidget* Widget() const override { return m_widget; }
   QWidget* FocusWidget() const override { return m_widget; }
   void Mirror() override;
@@ -47,7 +47,7 @@ class GridBinding : public Binding {
   void FitRows();
   const QIcon& LockIcon();
 
-  contracts::PeriodGrid& m_grid;
+  platform::PeriodGrid& m_grid;
   QTableWidget* m_widget;
   bool m_inOwnEdit = false;
   int32_t m_selectionsShown = 0;

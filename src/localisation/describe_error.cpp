@@ -1,4 +1,4 @@
-#include "contracts/save_scope.h"
+#include "contracts/database.h"
 #include "localisation/mdl_language.h"
 
 namespace ostrel::localisation {

@@ -9,13 +9,16 @@
 #include <fstream>
 #include <string>
 
-#include "contracts/postgres_engine.h"
+#include "engines/postgres/postgres_engine.h"
 #include "platform/error.h"
 #include "support/temp_files.h"
 
 namespace ostrel::contracts {
 namespace {
 
+using engines::kPostgresModuleFile;
+using engines::LoadPostgresModule;
+using engines::PostgresModulePath;
 using ::testing::HasSubstr;
 
 TEST(PostgresModuleTest, IsLookedForBesideTheContractsLibraryAndIsThere) {

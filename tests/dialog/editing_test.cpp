@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "contracts/period_grid.h"
 #include "dialog/frm_fiscal.h"
 #include "platform/date.h"
+#include "platform/period_grid.h"
 #include "platform/variant.h"
 
 namespace ostrel::dialog {
@@ -309,10 +309,10 @@ TEST_F(EditingTest, RowWithoutEndDateStaysEditable) {
 TEST_F(EditingTest, NotificationsFromOtherSourcesOrCodesAreIgnored) {
   LoadCalendarYear();
   form.qr.SetTag("untouched");
-  form.qr_CellEvent(contracts::kCellEditStart, 4, 2, 0);
+  form.qr_CellEvent(platform::kCellEditStart, 4, 2, 0);
   EXPECT_EQ(form.qr.Tag(), "untouched");
-  form.qr_CellEvent(2, 4, 2, contracts::kSourceUser);
-  form.qr_CellEvent(contracts::kCellEditEnd, 4, 2, 2);
+  form.qr_CellEvent(2, 4, 2, platform::kSourceUser);
+  form.qr_CellEvent(platform::kCellEditEnd, 4, 2, 2);
   EXPECT_EQ(form.qr.Tag(), "untouched");
   EXPECT_EQ(form.qr.Cell(5, 2).CellText(), "2009-04-01");
   EXPECT_EQ(form.m_lChangedRow, 0);

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "contracts/dialect.h"
-#include "contracts/fault_injection.h"
-#include "contracts/sqlite_fault_vfs.h"
 #include "dialog_fixture.h"
+#include "fault_injection/sqlite_fault_vfs.h"
+#include "fault_injection/statement_faults.h"
 #include "snapshot.h"
 
 namespace ostrel::testing {
@@ -64,8 +64,8 @@ class FaultSweepTest : public DialogEngineTest {
     Fill(*twin);
   }
   void TearDown() override {
-    contracts::ClearStatementFault();
-    contracts::ClearSqliteIoFault();
+    faults::ClearStatementFault();
+    faults::ClearSqliteIoFault();
     DialogEngineTest::TearDown();
   }
 
@@ -121,8 +121,8 @@ class FaultSweepTest : public DialogEngineTest {
     AnswerOk();
     arm();
     EXPECT_TRUE(ClickOK());
-    contracts::ClearStatementFault();
-    contracts::ClearSqliteIoFault();
+    faults::ClearStatementFault();
+    faults::ClearSqliteIoFault();
     if (!struck()) {
       EXPECT_FALSE(form->IsLoaded()) << "a save without a fault did not go through";
       const AccountSnapshot saved = TakeSnapshot(*set->Open());
@@ -214,7 +214,7 @@ TEST_P(FaultSweepTest, EveryFailingStatementLeavesTheOldOrTheNewState) {
     for (int k = 1; k < 1000; ++k) {
       SCOPED_TRACE("k = " + std::to_string(k));
       const bool struck = Attempt(
-          k, edit, [k] { contracts::FailStatementAfter(k); }, [] { return contracts::StatementFaultStruck(); }, tally);
+          k, edit, [k] { faults::FailStatementAfter(k); }, [] { return faults::StatementFaultStruck(); }, tally);
       if (HasFatalFailure()) return;
       if (!struck) break;
     }
@@ -224,10 +224,10 @@ TEST_P(FaultSweepTest, EveryFailingStatementLeavesTheOldOrTheNewState) {
 
 // The VFS shim is installed for the test's lifetime only.
 struct ScopedFaultVfs {
-  ScopedFaultVfs() { contracts::InstallSqliteFaultVfs(); }
+  ScopedFaultVfs() { faults::InstallSqliteFaultVfs(); }
   ~ScopedFaultVfs() {
-    contracts::ClearSqliteIoFault();
-    contracts::UninstallSqliteFaultVfs();
+    faults::ClearSqliteIoFault();
+    faults::UninstallSqliteFaultVfs();
   }
 };
 
@@ -248,8 +248,8 @@ TEST_P(FileFaultSweepTest, EveryFailingFileWriteLeavesTheOldOrTheNewState) {
       for (int n = 1; n < 1000; ++n) {
         SCOPED_TRACE("n = " + std::to_string(n));
         const bool struck = Attempt(
-            ++round, edit, [n, persistent] { contracts::FailSqliteIoAfter(n, persistent); },
-            [] { return contracts::SqliteIoFaultStruck(); }, tally);
+            ++round, edit, [n, persistent] { faults::FailSqliteIoAfter(n, persistent); },
+            [] { return faults::SqliteIoFaultStruck(); }, tally);
         if (HasFatalFailure()) return;
         if (!struck) break;
       }

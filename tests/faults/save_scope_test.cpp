@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "contracts/fault_injection.h"
+#include "fault_injection/statement_faults.h"
 #include "platform/error.h"
 #include "support/account_sets.h"
 
@@ -84,16 +84,16 @@ TEST_P(SaveScopeTest, NothingRunsOnceTheSavesTransactionHasGone) {
 
 TEST_P(SaveScopeTest, FaultPlanFailsTheKthStatementOnce) {
   auto connection = set->Open();
-  contracts::FailStatementAfter(3);
+  faults::FailStatementAfter(3);
   EXPECT_NO_THROW(connection->Query("SELECT 1"));
-  EXPECT_FALSE(contracts::StatementFaultStruck());
+  EXPECT_FALSE(faults::StatementFaultStruck());
   // A batch counts BEGIN, each statement and COMMIT: the fault hits its first
   // statement and nothing of it stays.
   EXPECT_THROW(
       connection->ExecuteBatch(
           {{"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES ('T', 'd', 'v', 0)", {}}}),
       platform::Error);
-  EXPECT_TRUE(contracts::StatementFaultStruck());
+  EXPECT_TRUE(faults::StatementFaultStruck());
   EXPECT_FALSE(connection->InTransaction());
   EXPECT_EQ(ProfileRows(), 0);
   EXPECT_NO_THROW(connection->Query("SELECT 1"));

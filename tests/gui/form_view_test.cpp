@@ -14,10 +14,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "contracts/period_grid.h"
 #include "gui/qt_ui.h"
 #include "platform/form.h"
 #include "platform/headless_ui.h"
+#include "platform/period_grid.h"
 
 namespace ostrel::gui {
 namespace {
@@ -61,8 +61,8 @@ class SmallForm : public platform::Form {
     };
     qr.CellEvent = [this](int32_t code, int32_t row, int32_t col, int32_t source) {
       cellEvents.push_back(code);
-      EXPECT_EQ(source, contracts::kSourceUser);
-      if (code == contracts::kCellEditEnd) {
+      EXPECT_EQ(source, platform::kSourceUser);
+      if (code == platform::kCellEditEnd) {
         // A cascade of the sort the dialog runs: later rows follow the day.
         const std::string day = qr.Editor().EditText().substr(8, 2);
         for (int r = row + 1; r <= qr.RowCount(); ++r) {
@@ -74,7 +74,7 @@ class SmallForm : public platform::Form {
   using Form::AddControl;
 
   platform::CheckBox chkMonth{"chkMonth"};
-  contracts::PeriodGrid qr{"qr"};
+  platform::PeriodGrid qr{"qr"};
   platform::CommandButton cmdOK{"cmdOK"};
   platform::CommandButton cmdCancel{"cmdCancel"};
   int checkClicks = 0;
@@ -151,13 +151,13 @@ TEST(FormView, TypingADateIntoACellAndPressingEnterRunsTheCascade) {
   auto* editor = table->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->text(), "2009-02-01");
-  EXPECT_THAT(form.cellEvents, ElementsAre(contracts::kCellEditStart));
+  EXPECT_THAT(form.cellEvents, ElementsAre(platform::kCellEditStart));
   editor->selectAll();
   QTest::keyClicks(editor, "2009-02-15");
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();  // the delegate commits from the event loop
 
-  EXPECT_THAT(form.cellEvents, ElementsAre(contracts::kCellEditStart, contracts::kCellEditEnd));
+  EXPECT_THAT(form.cellEvents, ElementsAre(platform::kCellEditStart, platform::kCellEditEnd));
   EXPECT_EQ(form.qr.Cell(3, 2).CellText(), "2009-02-15");
   EXPECT_EQ(form.qr.Cell(4, 2).CellText(), "2009-03-15");
   EXPECT_EQ(table->item(2, 1)->text(), "2009-03-15");

@@ -10,10 +10,10 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "contracts/period_grid.h"
 #include "gui/form_view.h"
 #include "gui/qt_ui.h"
 #include "platform/form.h"
+#include "platform/period_grid.h"
 
 namespace ostrel::gui {
 namespace {
@@ -36,7 +36,7 @@ class FillingForm : public platform::Form {
       qr.Cell(4, 2).SetCellText("2010-12-31");
     };
   }
-  contracts::PeriodGrid qr{"qr"};
+  platform::PeriodGrid qr{"qr"};
   platform::CommandButton cmdFill{"cmdFill"};
 };
 

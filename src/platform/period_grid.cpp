@@ -1,11 +1,11 @@
-#include "contracts/period_grid.h"
+#include "platform/period_grid.h"
 
 #include <string>
 #include <utility>
 
 #include "platform/error.h"
 
-namespace ostrel::contracts {
+namespace ostrel::platform {
 
 namespace {
 
@@ -14,8 +14,8 @@ constexpr const char* kSource = "PeriodGrid";
 // mistake, not a reason to grow the table.
 constexpr int32_t kOptionItems = 64;
 
-[[noreturn]] void ThrowSubscript(platform::ComposedText what) {
-  throw platform::Error(platform::kErrSubscript, std::move(what), kSource);
+[[noreturn]] void ThrowSubscript(ComposedText what) {
+  throw Error(kErrSubscript, std::move(what), kSource);
 }
 
 }  // namespace
@@ -31,23 +31,23 @@ void GridCell::SetCellText(const std::string& text) {
   m_grid->CellWritten(m_row, m_col);
 }
 
-void GridCell::SetCellText(const platform::Date& date) {
-  SetCellText(platform::DateToText(date));
+void GridCell::SetCellText(const Date& date) {
+  SetCellText(DateToText(date));
 }
 
 void GridCell::SetCellText(int64_t number) {
   SetCellText(std::to_string(number));
 }
 
-void GridCell::SetCellText(const platform::Variant& value) {
+void GridCell::SetCellText(const Variant& value) {
   SetCellText(value.IsNull() ? std::string() : value.ToText());
 }
 
-const platform::Variant& GridCell::CellData() const {
+const Variant& GridCell::CellData() const {
   return m_grid->At(m_row, m_col).data;
 }
 
-void GridCell::SetCellData(const platform::Variant& data) {
+void GridCell::SetCellData(const Variant& data) {
   m_grid->At(m_row, m_col).data = data;
   m_grid->NotifyChanged();
 }
@@ -92,15 +92,13 @@ void GridEditor::CommitEdit(bool accept) {
 
 // --- PeriodGrid ---
 
-PeriodGrid::PeriodGrid(std::string name)
-    : platform::Control(std::move(name), platform::ControlKind::Grid), m_rows(1), m_editor(*this) {
+PeriodGrid::PeriodGrid(std::string name) : Control(std::move(name), ControlKind::Grid), m_rows(1), m_editor(*this) {
   for (auto& row : m_rows) row.resize(kColumns);
 }
 
 void PeriodGrid::SetRowCount(int32_t rows) {
   if (rows < 0) {
-    throw platform::Error(platform::kErrInvalidCall, platform::ErrorText("行数不能为负：%1", {std::to_string(rows)}),
-                          kSource);
+    throw Error(kErrInvalidCall, ErrorText("行数不能为负：%1", {std::to_string(rows)}), kSource);
   }
   if (m_editing && !m_endingEdit && m_editRow > rows) CancelEdit();
   std::size_t old = m_rows.size();
@@ -110,12 +108,12 @@ void PeriodGrid::SetRowCount(int32_t rows) {
 }
 
 float PeriodGrid::ColWidth(int32_t col) const {
-  if (col < 1 || col > kColumns) ThrowSubscript(platform::ErrorText("下标越界：列 %1", {std::to_string(col)}));
+  if (col < 1 || col > kColumns) ThrowSubscript(ErrorText("下标越界：列 %1", {std::to_string(col)}));
   return m_colWidth[col - 1];
 }
 
 void PeriodGrid::SetColWidth(int32_t col, float twips) {
-  if (col < 1 || col > kColumns) ThrowSubscript(platform::ErrorText("下标越界：列 %1", {std::to_string(col)}));
+  if (col < 1 || col > kColumns) ThrowSubscript(ErrorText("下标越界：列 %1", {std::to_string(col)}));
   m_colWidth[col - 1] = twips;
   Changed();
 }
@@ -126,14 +124,12 @@ GridCell PeriodGrid::Cell(int32_t row, int32_t col) {
 }
 
 int32_t PeriodGrid::Option(int32_t item) const {
-  if (item < 0 || item >= kOptionItems)
-    ThrowSubscript(platform::ErrorText("下标越界：选项 %1", {std::to_string(item)}));
+  if (item < 0 || item >= kOptionItems) ThrowSubscript(ErrorText("下标越界：选项 %1", {std::to_string(item)}));
   return static_cast<std::size_t>(item) < m_options.size() ? m_options[static_cast<std::size_t>(item)] : 0;
 }
 
 void PeriodGrid::SetOption(int32_t item, int32_t value) {
-  if (item < 0 || item >= kOptionItems)
-    ThrowSubscript(platform::ErrorText("下标越界：选项 %1", {std::to_string(item)}));
+  if (item < 0 || item >= kOptionItems) ThrowSubscript(ErrorText("下标越界：选项 %1", {std::to_string(item)}));
   auto index = static_cast<std::size_t>(item);
   if (index >= m_options.size()) m_options.resize(index + 1, 0);
   m_options[index] = value;
@@ -211,9 +207,9 @@ void PeriodGrid::CancelEdit() {
 
 PeriodGrid::CellState& PeriodGrid::At(int32_t row, int32_t col) {
   if (row < 1 || row > RowCount() || col < 1 || col > kColumns) {
-    ThrowSubscript(platform::ErrorText(
-        "下标越界：单元格 (%1, %2)，共 %3 行 %4 列",
-        {std::to_string(row), std::to_string(col), std::to_string(RowCount()), std::to_string(kColumns)}));
+    ThrowSubscript(
+        ErrorText("下标越界：单元格 (%1, %2)，共 %3 行 %4 列",
+                  {std::to_string(row), std::to_string(col), std::to_string(RowCount()), std::to_string(kColumns)}));
   }
   return m_rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
 }
@@ -223,4 +219,4 @@ void PeriodGrid::CellWritten(int32_t row, int32_t col) {
   Changed();
 }
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::platform

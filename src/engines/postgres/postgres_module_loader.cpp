@@ -2,10 +2,11 @@
 
 #include <mutex>
 
-#include "contracts/postgres_engine.h"
+#include "contracts/engine_openers.h"
+#include "engines/postgres/postgres_engine.h"
 #include "platform/error.h"
 
-namespace ostrel::contracts {
+namespace ostrel::engines {
 
 namespace {
 
@@ -41,14 +42,18 @@ PostgresOpenFunction LoadPostgresModule(const std::filesystem::path& file) {
   return reinterpret_cast<PostgresOpenFunction>(entry);
 }
 
+}  // namespace ostrel::engines
+
+namespace ostrel::contracts {
+
 // A failed load is not remembered: a later connection tries again.
 std::unique_ptr<Connection> OpenPostgres(const ConnectionSettings& settings) {
   static std::mutex mutex;
-  static PostgresOpenFunction open = nullptr;
-  PostgresOpenFunction function = nullptr;
+  static engines::PostgresOpenFunction open = nullptr;
+  engines::PostgresOpenFunction function = nullptr;
   {
     const std::lock_guard<std::mutex> lock(mutex);
-    if (open == nullptr) open = LoadPostgresModule(PostgresModulePath());
+    if (open == nullptr) open = engines::LoadPostgresModule(engines::PostgresModulePath());
     function = open;
   }
   return std::unique_ptr<Connection>(function(settings));

@@ -1,11 +1,11 @@
-#include "contracts/engine_values.h"
+#include "engines/engine_values.h"
 
 #include <charconv>
 #include <limits>
 
 #include "platform/error.h"
 
-namespace ostrel::contracts {
+namespace ostrel::engines {
 
 std::optional<std::string> ParameterText(const platform::Variant& value) {
   const auto& data = value.Value();
@@ -33,4 +33,4 @@ platform::Variant WholeNumber(int64_t value) {
   return static_cast<double>(value);
 }
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::engines

@@ -1,14 +1,14 @@
-#include "contracts/sqlite_fault_vfs.h"
+#include "fault_injection/sqlite_fault_vfs.h"
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <mutex>
 
-#include "contracts/sqlite_engine.h"
+#include "engines/sqlite/sqlite_engine.h"
 #include "platform/error.h"
 
-namespace ostrel::contracts {
+namespace ostrel::faults {
 
 namespace {
 
@@ -196,7 +196,7 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
 }  // namespace
 
 void InstallSqliteFaultVfs() {
-  ConfigureSqliteOnce();
+  engines::ConfigureSqliteOnce();
   std::lock_guard lock(g_mutex);
   if (g_registered) return;
   if (g_base == nullptr) {
@@ -256,4 +256,4 @@ int64_t SqliteIoCounted() {
   return g_counted;
 }
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::faults

@@ -28,7 +28,7 @@
 #include "platform/date.h"
 #include "platform/variant.h"
 
-namespace ostrel::contracts {
+namespace ostrel::platform {
 
 inline constexpr int32_t kCellEditStart = 257;
 inline constexpr int32_t kCellEditEnd = 3;
@@ -44,13 +44,13 @@ class GridCell {
   std::string CellText() const;
   void SetCellText(const std::string& text);
   void SetCellText(const char* text) { SetCellText(std::string(text)); }
-  void SetCellText(const platform::Date& date);  // reads back in the short date format
+  void SetCellText(const Date& date);  // reads back in the short date format
   void SetCellText(int64_t number);
-  void SetCellText(const platform::Variant& value);  // a database field: its value; Null writes ""
+  void SetCellText(const Variant& value);  // a database field: its value; Null writes ""
 
   // Empty until written.
-  const platform::Variant& CellData() const;
-  void SetCellData(const platform::Variant& data);
+  const Variant& CellData() const;
+  void SetCellData(const Variant& data);
 
   bool CellLocked() const;
   void SetCellLocked(bool locked);
@@ -74,7 +74,7 @@ class GridEditor {
   PeriodGrid* m_grid;
 };
 
-class PeriodGrid : public platform::Control {
+class PeriodGrid : public Control {
  public:
   static constexpr int32_t kColumns = 2;
 
@@ -126,7 +126,7 @@ class PeriodGrid : public platform::Control {
   friend class GridEditor;
   struct CellState {
     std::string text;
-    platform::Variant data;
+    Variant data;
     bool locked = false;
     bool marked = false;
   };
@@ -150,4 +150,4 @@ class PeriodGrid : public platform::Control {
   bool m_endingEdit = false;  // code 3 is being handled
 };
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::platform

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace ostrel::contracts {
+namespace ostrel::faults {
 
 // Registers the shim as the default layer (idempotent). Counting starts at 0.
 void InstallSqliteFaultVfs();
@@ -25,4 +25,4 @@ bool SqliteIoFaultStruck();
 // Writes, syncs and truncates that passed through the shim so far.
 int64_t SqliteIoCounted();
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::faults

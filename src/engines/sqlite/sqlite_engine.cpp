@@ -1,26 +1,26 @@
-#include "contracts/sqlite_engine.h"
+#include "engines/sqlite/sqlite_engine.h"
 
 #include <sqlite3.h>
 
 #include <memory>
 #include <mutex>
 
+#include "contracts/connection_string.h"
 #include "contracts/dialect.h"
-#include "contracts/engine_values.h"
-#include "contracts/fault_injection.h"
-#include "contracts/memory_recordset.h"
-#include "contracts/save_scope.h"
+#include "contracts/engine_openers.h"
+#include "engines/connection_base.h"
+#include "engines/engine_values.h"
+#include "engines/memory_recordset.h"
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
-namespace ostrel::contracts {
+namespace ostrel::engines {
 
 namespace {
 
 constexpr const char* kSource = "ostrel.SQLite";
 constexpr int kBusyTimeoutMs = 5000;
-constexpr const char* kSavepoint = "ostrel_batch";
 
 // Debian's library is built to read file names as URIs by default. Turning that
 // off must happen before the library initialises; when another user in the
@@ -37,6 +37,15 @@ void ConfigureSqliteOnce() {
 }
 
 namespace {
+
+using contracts::CheckSqlitePath;
+using contracts::Connection;
+using contracts::Dialect;
+using contracts::DialectFor;
+using contracts::Engine;
+using contracts::kErrLockTimeout;
+using contracts::Params;
+using contracts::Recordset;
 
 struct DbCloser {
   void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
@@ -77,9 +86,9 @@ platform::Variant ColumnValue(sqlite3_stmt* stmt, int column) {
   }
 }
 
-class SqliteConnection final : public Connection, public TransactionRequired {
+class SqliteConnection final : public ConnectionBase {
  public:
-  explicit SqliteConnection(DbPtr db) : m_db(std::move(db)) {}
+  explicit SqliteConnection(DbPtr db) : ConnectionBase(kSource), m_db(std::move(db)) {}
 
   Engine GetEngine() const override { return Engine::SQLite; }
   const Dialect& GetDialect() const override { return DialectFor(Engine::SQLite); }
@@ -115,48 +124,20 @@ class SqliteConnection final : public Connection, public TransactionRequired {
     return sqlite3_changes64(m_db.get());
   }
 
-  void ExecuteBatch(const std::vector<Statement>& statements) override {
-    const bool nested = InTransaction();
-    if (nested) {
-      Run(std::string("SAVEPOINT ") + kSavepoint);
-    } else {
-      Begin();
-    }
-    try {
-      for (const auto& statement : statements) Execute(statement.sql, statement.params);
-      Run(nested ? std::string("RELEASE ") + kSavepoint : std::string("COMMIT"));
-    } catch (...) {
-      if (nested) {
-        RunQuietly(std::string("ROLLBACK TO ") + kSavepoint);
-        RunQuietly(std::string("RELEASE ") + kSavepoint);
-      } else {
-        Rollback();
-      }
-      throw;
-    }
-  }
-
-  void Begin() override {
-    if (InTransaction()) throw platform::Error(platform::kErrInvalidCall, "a transaction is already open", kSource);
-    Run("BEGIN IMMEDIATE");
-  }
-
-  void Commit() override {
-    if (!InTransaction()) throw platform::Error(platform::kErrInvalidCall, "no transaction is open", kSource);
-    Run("COMMIT");
-  }
-
-  // Some failures (a full disk, an I/O error) end the transaction inside the
-  // library already; a second ROLLBACK would only report that.
-  void Rollback() noexcept override {
-    if (InTransaction()) RunQuietly("ROLLBACK");
-  }
-
   bool InTransaction() const override { return sqlite3_get_autocommit(m_db.get()) == 0; }
 
-  void RequireTransaction(bool required) noexcept override { m_transactionRequired = required; }
-
  private:
+  const char* BeginStatement() const override { return "BEGIN IMMEDIATE"; }
+
+  void RunControl(const std::string& sql) override {
+    BeforeStatement(sql);
+    if (sqlite3_exec(m_db.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Raise();
+  }
+
+  void RunQuietly(const std::string& sql) noexcept override {
+    sqlite3_exec(m_db.get(), sql.c_str(), nullptr, nullptr, nullptr);
+  }
+
   [[noreturn]] void Raise() const {
     const std::string message = sqlite3_errmsg(m_db.get());
     const int code = sqlite3_extended_errcode(m_db.get()) & 0xff;
@@ -168,15 +149,6 @@ class SqliteConnection final : public Connection, public TransactionRequired {
     }
     // SQLite's own text follows our sentence untranslated.
     throw platform::Error(number, platform::ErrorText("数据库语句执行失败", {}, message), kSource);
-  }
-
-  // Every statement sent passes here first.
-  void BeforeStatement(std::string_view sql) const {
-    CountStatement(sql);
-    if (m_transactionRequired && !InTransaction()) {
-      throw platform::Error(platform::kErrDatabase, "the save's transaction has ended; nothing more is written",
-                            kSource);
-    }
   }
 
   StmtPtr Prepare(std::string_view sql, const Params& params) {
@@ -223,46 +195,10 @@ class SqliteConnection final : public Connection, public TransactionRequired {
     if (rc != SQLITE_OK) Raise();
   }
 
-  void Run(const std::string& sql) {
-    BeforeStatement(sql);
-    if (sqlite3_exec(m_db.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Raise();
-  }
-
-  void RunQuietly(const std::string& sql) noexcept { sqlite3_exec(m_db.get(), sql.c_str(), nullptr, nullptr, nullptr); }
-
   DbPtr m_db;
-  bool m_transactionRequired = false;
 };
 
-}  // namespace
-
-void CheckSqlitePath(std::string_view path) {
-  if (path.empty())
-    throw platform::Error(platform::kErrInvalidCall,
-                          platform::ErrorText("连接字符串中的 Data Source 为空：请给出账套文件的路径。"), kSource);
-  if (path.find('\0') != std::string_view::npos) {
-    throw platform::Error(platform::kErrInvalidCall, platform::ErrorText("连接字符串中的 Data Source 含有 NUL 字符。"),
-                          kSource);
-  }
-  if (platform::EqualsNoCase(path, ":memory:")) {
-    throw platform::Error(platform::kErrInvalidCall,
-                          platform::ErrorText("内存数据库不能作为账套：Data Source 必须是文件。"), kSource);
-  }
-  // A ';' left out before "Password=" puts the password into the file name,
-  // which creating the account set would then write to the disk.
-  if (platform::FindNoCase(path, "password=") != std::string_view::npos ||
-      platform::FindNoCase(path, "pwd=") != std::string_view::npos) {
-    throw platform::Error(platform::kErrInvalidCall,
-                          platform::ErrorText("连接字符串中的 Data Source 含有“Password=”：它之前是否缺少“;”？"),
-                          kSource);
-  }
-  if (path.size() >= 5 && platform::EqualsNoCase(path.substr(0, 5), "file:")) {
-    throw platform::Error(platform::kErrInvalidCall,
-                          platform::ErrorText("连接字符串中的 Data Source 必须是文件名，不能是 URI。"), kSource);
-  }
-}
-
-std::unique_ptr<Connection> OpenSqlite(const std::string& path, bool readOnly) {
+std::unique_ptr<Connection> OpenFile(const std::string& path, bool readOnly) {
   CheckSqlitePath(path);
   ConfigureSqliteOnce();
   sqlite3* raw = nullptr;
@@ -283,6 +219,16 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& path, bool readOnly) {
                           platform::ErrorText("%1 不是可用的账套文件", {path}, sqlite3_errmsg(db.get())), kSource);
   }
   return std::make_unique<SqliteConnection>(std::move(db));
+}
+
+}  // namespace
+
+}  // namespace ostrel::engines
+
+namespace ostrel::contracts {
+
+std::unique_ptr<Connection> OpenSqlite(const std::string& path, bool readOnly) {
+  return engines::OpenFile(path, readOnly);
 }
 
 }  // namespace ostrel::contracts

@@ -1,4 +1,4 @@
-#include "contracts/period_grid.h"
+#include "platform/period_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/variant.h"
 #include "support/error_number.h"
 
-namespace ostrel::contracts {
+namespace ostrel::platform {
 namespace {
 
 using platform::Date;
@@ -316,4 +316,4 @@ TEST_F(EditFlow, HandlerMayReshapeTheGridWhileTheEditEnds) {
 }
 
 }  // namespace
-}  // namespace ostrel::contracts
+}  // namespace ostrel::platform

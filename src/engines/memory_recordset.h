@@ -8,9 +8,9 @@
 
 #include "contracts/database.h"
 
-namespace ostrel::contracts {
+namespace ostrel::engines {
 
-class MemoryRecordset final : public Recordset {
+class MemoryRecordset final : public contracts::Recordset {
  public:
   using Row = std::vector<platform::Variant>;
 
@@ -32,4 +32,4 @@ class MemoryRecordset final : public Recordset {
   std::size_t m_position = 0;
 };
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::engines

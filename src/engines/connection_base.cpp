@@ -1,0 +1,71 @@
+#include "engines/connection_base.h"
+
+#include "contracts/statement_hook.h"
+#include "platform/error.h"
+
+namespace ostrel::engines {
+
+namespace {
+
+constexpr const char* kSavepoint = "ostrel_batch";
+
+}  // namespace
+
+void ConnectionBase::BeforeStatement(std::string_view sql) const {
+  contracts::RunStatementHook(sql);
+  if (m_transactionRequired && !InTransaction()) {
+    throw platform::Error(platform::kErrDatabase, "the save's transaction has ended; nothing more is written",
+                          m_source);
+  }
+}
+
+void ConnectionBase::ExecuteBatch(const std::vector<contracts::Statement>& statements) {
+  const bool nested = InTransaction();
+  if (nested) {
+    RunControl(std::string("SAVEPOINT ") + kSavepoint);
+  } else {
+    Begin();
+  }
+  try {
+    for (const auto& statement : statements) Execute(statement.sql, statement.params);
+    if (nested) {
+      RunControl(std::string("RELEASE SAVEPOINT ") + kSavepoint);
+    } else {
+      Commit();
+    }
+  } catch (...) {
+    if (nested) {
+      RunQuietly(std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+      RunQuietly(std::string("RELEASE SAVEPOINT ") + kSavepoint);
+    } else {
+      Rollback();
+    }
+    throw;
+  }
+}
+
+void ConnectionBase::Begin() {
+  if (InTransaction()) throw platform::Error(platform::kErrInvalidCall, "a transaction is already open", m_source);
+  RunControl(BeginStatement());
+}
+
+void ConnectionBase::Commit() {
+  if (Lost()) {
+    throw platform::Error(contracts::kErrConnectionLost, "the connection to the server was lost before the commit",
+                          m_source);
+  }
+  if (!InTransaction()) throw platform::Error(platform::kErrInvalidCall, "no transaction is open", m_source);
+  try {
+    SendCommit();
+  } catch (const platform::Error& error) {
+    // The server may have committed before the connection broke.
+    if (Lost()) throw platform::Error(contracts::kErrCommitOutcomeUnknown, error.Description(), m_source);
+    throw;
+  }
+}
+
+void ConnectionBase::Rollback() noexcept {
+  if (InTransaction()) RunQuietly("ROLLBACK");
+}
+
+}  // namespace ostrel::engines

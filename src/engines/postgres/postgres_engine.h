@@ -1,0 +1,27 @@
+// The server engine lives in a module of its own, libostrel_pg.so beside
+// libostrel_contracts.so, loaded on the first PostgreSQL connection
+// (contracts::OpenPostgres): a process that only opens SQLite account sets
+// never maps libpq and its chain (TLS, Kerberos, LDAP, ...).
+#pragma once
+
+#include <filesystem>
+
+#include "contracts/connection_string.h"
+#include "contracts/database.h"
+
+namespace ostrel::engines {
+
+// Where OpenPostgres looks for the module: beside the library holding it.
+std::filesystem::path PostgresModulePath();
+
+// The module's entry point: answers a connection the caller owns, or throws
+// platform::Error. Exported by libostrel_pg.so under kPostgresModuleEntry.
+using PostgresOpenFunction = contracts::Connection* (*)(const contracts::ConnectionSettings& settings);
+inline constexpr const char* kPostgresModuleFile = "libostrel_pg.so";
+inline constexpr const char* kPostgresModuleEntry = "ostrel_pg_open";
+
+// Loads a module file and answers its entry point; the module stays loaded for
+// the rest of the process. For the loader and its tests.
+PostgresOpenFunction LoadPostgresModule(const std::filesystem::path& file);
+
+}  // namespace ostrel::engines
