@@ -24,8 +24,7 @@ class CommitTest : public DialogEngineTest {
   void SetUp() override {
     DialogEngineTest::SetUp();
     if (IsSkipped()) return;
-    set->AddCalendarYear(2008);
-    set->AddCalendarYear(2009);
+    set->AddCalendarYears({2008, 2009});
     set->SetProfile("GL", "StartYear", "2009");
   }
 
@@ -47,16 +46,6 @@ class CommitTest : public DialogEngineTest {
       const auto row = static_cast<int32_t>(i + 2);
       form->qr.Cell(row, 1).SetCellText(static_cast<int64_t>(i + 1));
       form->qr.Cell(row, 2).SetCellText(starts[i]);
-    }
-  }
-
-  bool WorkTableExists() {
-    try {
-      set->Open()->Query("SELECT COUNT(*) FROM PeriodDate");
-      return true;
-    } catch (const platform::Error& error) {
-      EXPECT_EQ(error.Number(), platform::kErrTableMissing) << error.Description();
-      return false;
     }
   }
 
@@ -182,7 +171,7 @@ TEST_P(CommitTest, UpdaterRefusalAndFailuresLeaveThePeriodsAsTheyWere) {
     EXPECT_EQ(form->m_strSavedDates, snapshot);
     EXPECT_EQ(StoredStarts(2009), kStored2009);
     EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
-    EXPECT_FALSE(WorkTableExists());
+    EXPECT_FALSE(set->WorkTableExists());
   }
 }
 
@@ -226,7 +215,7 @@ TEST_P(CommitTest, SuccessfulCommitReplacesThePeriodsAndTheSnapshot) {
   EXPECT_EQ(form->m_strSavedDates, list);
   EXPECT_EQ(StoredStarts(2009)[3], "2009-04-15");
   EXPECT_EQ(StoredYears(), std::vector<int>{2009});
-  EXPECT_FALSE(WorkTableExists());
+  EXPECT_FALSE(set->WorkTableExists());
   // The edit record is read, not cleared.
   EXPECT_EQ(form->m_lChangedRow, 4);
 }
@@ -242,7 +231,7 @@ TEST_F(CommitSqliteTest, StartYearThatIsNoNumberFailsTheBatch) {
   EXPECT_NE(answer.find("DROP TABLE"), std::string::npos) << answer;
   EXPECT_EQ(StoredStarts(2009), kStored2009);
   EXPECT_EQ(form->m_strSavedDates, snapshot);
-  EXPECT_FALSE(WorkTableExists());
+  EXPECT_FALSE(set->WorkTableExists());
 }
 
 // The module checks of a closed ledger, asked in order and stopping at the
@@ -364,7 +353,7 @@ TEST_F(ModuleCheckTest, ChecksAreAskedInOrderAndTheFirstRefusalAnswers) {
       }
       EXPECT_EQ(StoredStarts(2010)[3], "2010-04-01");
       EXPECT_EQ(form->m_strSavedDates, snapshot);
-      EXPECT_FALSE(WorkTableExists());
+      EXPECT_FALSE(set->WorkTableExists());
     }
     form.reset();
   }
