@@ -19,10 +19,7 @@ using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class CheckCommandTest : public ::testing::TestWithParam<Engine> {
- protected:
-  void SetUp() override { OSTREL_REQUIRE_ENGINE(GetParam()); }
-};
+class CheckCommandTest : public EngineTest {};
 
 void RebuildBalanceCheck(const TestAccountSet& set, int32_t multiplier) {
   auto connection = set.Open();

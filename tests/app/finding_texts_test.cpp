@@ -8,6 +8,8 @@
 #include <regex>
 #include <set>
 
+#include "support/account_set_states.h"
+
 namespace ostrel::app {
 namespace {
 
@@ -16,30 +18,11 @@ using periods::StoredPeriod;
 using platform::Date;
 using ::testing::HasSubstr;
 
-std::vector<StoredPeriod> CalendarYear(int32_t year) {
-  std::vector<StoredPeriod> rows;
-  for (int month = 1; month <= 12; ++month) {
-    rows.push_back({year, month, Date::FromYmd(year, month, 1), Date::FromYmd(year, month + 1, 0)});
-  }
-  return rows;
-}
-
-AccountSetState Consistent() {
-  AccountSetState state;
-  state.periods = CalendarYear(2009);
-  state.ledger.startYear = "2009";
-  state.ledger.startPeriod = "1";
-  state.ledger.periodCount = "12";
-  state.ledger.periodDates = "010102010301040105010601070108010901100111011201";
-  state.balance = {true, "fyear*12+fperiod"};
-  return state;
-}
-
 // Broken account sets that between them make every wording of the checker.
 std::vector<AccountSetState> BrokenAccountSets() {
   std::vector<AccountSetState> states;
   auto add = [&states](auto breakIt) {
-    AccountSetState state = Consistent();
+    AccountSetState state = testing::ConsistentState({2009});
     breakIt(state);
     states.push_back(state);
   };
@@ -53,7 +36,7 @@ std::vector<AccountSetState> BrokenAccountSets() {
   add([](AccountSetState& s) { s.periods[6].end = Date::FromYmd(2009, 6, 1); });
   add([](AccountSetState& s) { s.periods[8].start = Date::FromYmd(2009, 8, 1); });
   add([](AccountSetState& s) {
-    for (auto row : CalendarYear(2010)) s.periods.push_back(row);
+    for (auto row : testing::CalendarYearPeriods(2010)) s.periods.push_back(row);
     s.periods[11].end = Date::FromYmd(2010, 1, 14);
   });
   add([](AccountSetState& s) { s.ledger = {}; });

@@ -36,15 +36,8 @@ std::vector<std::string> OwnLines(const std::string& err) {
 
 class FirstContactTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = fs::temp_directory_path() / ("ostrel-first-" + std::to_string(getpid()));
-    fs::create_directories(m_folder);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(m_folder, ignored);
-  }
-  fs::path m_folder;
+  const TempFolder m_temp{"ostrel-first"};
+  const fs::path& m_folder = m_temp.Path();
 };
 
 // Qt would abort the process with its plugin text; the launcher says what is

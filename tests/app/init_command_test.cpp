@@ -23,10 +23,8 @@ int32_t Count(contracts::Connection& connection, const std::string& sql) {
 }
 
 TEST(InitCommand, DemoStoresThreeCalendarYearsTheLedgerStartAndBalances) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("ostrel-init-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / "demo.db").string();
+  const TempFolder dir("ostrel-init");
+  const std::string path = dir.File("demo.db");
 
   LauncherRun run = RunLauncher({"init", path, "--demo"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -51,39 +49,12 @@ TEST(InitCommand, DemoStoresThreeCalendarYearsTheLedgerStartAndBalances) {
   EXPECT_EQ(again.exitStatus, 2);
   EXPECT_THAT(again.err, HasSubstr("never overwritten"));
   EXPECT_EQ(std::filesystem::file_size(path), size);
-  std::filesystem::remove_all(dir);
 }
-
-// A folder of its own for each test, removed with the object.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& name)
-      : m_path(std::filesystem::temp_directory_path() / ("ostrel-" + name + "-" + std::to_string(getpid()))) {
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return m_path; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(m_path)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::filesystem::path m_path;
-};
 
 // A connection string given as PATH (the --connect forgotten) would become a
 // file named after it, password included, and be printed.
 TEST(InitCommand, PathThatLooksLikeAConnectionStringIsRefusedWithoutRepeatingIt) {
-  const TempFolder folder("init-conn");
+  const TempFolder folder("ostrel-init-conn");
   TempFile script("{\"click\": \"cmdCancel\"}\n");
   for (const std::string tail :
        {"Provider=PostgreSQL;Host=h;Database=d;User ID=u;Password=Pw-9c2e",
@@ -105,7 +76,7 @@ TEST(InitCommand, PathThatLooksLikeAConnectionStringIsRefusedWithoutRepeatingIt)
 // alike; a '}', which a login context cannot carry, is refused by both with
 // that reason, before anything is created.
 TEST(InitCommand, PathsWithSeparatorsBracesQuotesOrEdgeBlanksInitAndOpen) {
-  const TempFolder folder("init-paths");
+  const TempFolder folder("ostrel-init-paths");
   TempFile script("{\"dump\": true}\n{\"click\": \"cmdCancel\"}\n");
   for (const std::string name :
        {"a;b.db", "a=b.db", "{a.db", " lead.db", "trail.db ", "say \"x\".db", "it's.db", "a;Data=b {c.db"}) {

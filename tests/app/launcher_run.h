@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_files.h"
+
 namespace ostrel::testing {
 
 struct LauncherRun {
@@ -18,21 +20,5 @@ struct LauncherRun {
 // child's environment, replacing an inherited variable of the same name
 // ("NAME=" leaves it empty, which the launcher takes as not set).
 LauncherRun RunLauncher(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
-
-// The bytes of a file; empty when it cannot be read.
-std::string ReadAll(const std::string& path);
-
-// A temporary file holding text, removed with the object.
-class TempFile {
- public:
-  explicit TempFile(const std::string& text, const std::string& suffix = ".jsonl");
-  ~TempFile();
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
 
 }  // namespace ostrel::testing

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,13 +76,8 @@ class RefusedLoginsTest : public ::testing::Test {
     }
     m_role = *role;
     m_server = contracts::ParseConnectionString(m_role.connectString);
-    std::string pattern = (fs::temp_directory_path() / "ostrel-logins.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!m_folder.empty()) fs::remove_all(m_folder, ignored);
+    m_temp.emplace("ostrel-logins");
+    m_folder = m_temp->Path();
   }
 
   std::string With(const std::string& tail) const { return m_role.connectString + tail; }
@@ -132,6 +128,7 @@ class RefusedLoginsTest : public ::testing::Test {
 
   PasswordRole m_role;
   contracts::ConnectionSettings m_server;
+  std::optional<TempFolder> m_temp;
   fs::path m_folder;
 };
 

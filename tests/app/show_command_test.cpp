@@ -24,10 +24,7 @@ using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class ShowCommandTest : public ::testing::TestWithParam<Engine> {
- protected:
-  void SetUp() override { OSTREL_REQUIRE_ENGINE(GetParam()); }
-};
+class ShowCommandTest : public EngineTest {};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

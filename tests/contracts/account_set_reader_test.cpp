@@ -19,10 +19,8 @@ namespace {
 using periods::Rule;
 using testing::TestAccountSet;
 
-class AccountSetReaderTest : public ::testing::TestWithParam<Engine> {
+class AccountSetReaderTest : public testing::EngineTest {
  protected:
-  void SetUp() override { OSTREL_REQUIRE_ENGINE(GetParam()); }
-
   static std::vector<periods::Finding> Findings(const TestAccountSet& set) {
     return periods::CheckAccountSet(ReadAccountSetState(*set.Open()));
   }

@@ -14,15 +14,14 @@ namespace {
 
 using platform::Variant;
 
-class DatabaseQueryTest : public ::testing::TestWithParam<Engine> {
+class DatabaseQueryTest : public testing::EngineAccountSetTest {
  protected:
   void SetUp() override {
-    OSTREL_REQUIRE_ENGINE(GetParam());
-    m_set = testing::TestAccountSet::Create(GetParam());
+    EngineAccountSetTest::SetUp();
+    if (IsSkipped()) return;
     m_db = m_set->Open();
   }
 
-  std::unique_ptr<testing::TestAccountSet> m_set;
   std::unique_ptr<Connection> m_db;
 };
 

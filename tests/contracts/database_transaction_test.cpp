@@ -8,18 +8,17 @@
 namespace ostrel::contracts {
 namespace {
 
-class DatabaseTransactionTest : public ::testing::TestWithParam<Engine> {
+class DatabaseTransactionTest : public testing::EngineAccountSetTest {
  protected:
   void SetUp() override {
-    OSTREL_REQUIRE_ENGINE(GetParam());
-    m_set = testing::TestAccountSet::Create(GetParam());
+    EngineAccountSetTest::SetUp();
+    if (IsSkipped()) return;
     m_set->AddCalendarYear(2009);
     m_db = m_set->Open();
   }
 
   int32_t Periods() { return m_set->Open()->Query("SELECT FPeriod FROM t_PeriodDate")->RecordCount(); }
 
-  std::unique_ptr<testing::TestAccountSet> m_set;
   std::unique_ptr<Connection> m_db;
 };
 

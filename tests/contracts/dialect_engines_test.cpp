@@ -12,11 +12,11 @@ namespace {
 
 using platform::Variant;
 
-class DialectEngineTest : public ::testing::TestWithParam<Engine> {
+class DialectEngineTest : public testing::EngineAccountSetTest {
  protected:
   void SetUp() override {
-    OSTREL_REQUIRE_ENGINE(GetParam());
-    m_set = testing::TestAccountSet::Create(GetParam());
+    EngineAccountSetTest::SetUp();
+    if (IsSkipped()) return;
     m_db = m_set->Open();
   }
 
@@ -40,7 +40,6 @@ class DialectEngineTest : public ::testing::TestWithParam<Engine> {
     return columns;
   }
 
-  std::unique_ptr<testing::TestAccountSet> m_set;
   std::unique_ptr<Connection> m_db;
 };
 
@@ -112,8 +111,7 @@ TEST_P(DialectEngineTest, BalanceTableExistsQueryAnswersARowOnlyWhenThereIsOne) 
 // The work table the updater fills replaces every period; years before the
 // start year go, the work table goes.
 TEST_P(DialectEngineTest, ReplacePeriodsFromWorkTable) {
-  m_set->AddCalendarYear(2007);
-  m_set->AddCalendarYear(2009);
+  m_set->AddCalendarYears({2007, 2009});
   m_db->Execute(D().DropWorkTableIfExists());
   m_db->Execute(D().CreateWorkTable());
   for (const int year : {2007, 2008, 2009}) {

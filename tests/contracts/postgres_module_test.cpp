@@ -11,6 +11,7 @@
 
 #include "engines/postgres/postgres_engine.h"
 #include "platform/error.h"
+#include "support/temp_files.h"
 
 namespace ostrel::contracts {
 namespace {
@@ -29,9 +30,8 @@ TEST(PostgresModuleTest, IsLookedForBesideTheContractsLibraryAndIsThere) {
 }
 
 TEST(PostgresModuleTest, AFileThatCannotBeLoadedIsADatabaseErrorNamingTheModule) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("ostrel-pg-module-test." + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const testing::TempFolder temp("ostrel-pg-module-test");
+  const std::filesystem::path& folder = temp.Path();
   const std::filesystem::path notALibrary = folder / "not-a-library.so";
   // Longer than an ELF header, so that the loader reads one and refuses it.
   std::ofstream(notALibrary) << std::string(256, 'x');
@@ -58,7 +58,6 @@ TEST(PostgresModuleTest, AFileThatCannotBeLoadedIsADatabaseErrorNamingTheModule)
       EXPECT_THAT(error.Description(), HasSubstr(c.reason));
     }
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -7,16 +7,14 @@
 #include "contracts/connection_string.h"
 #include "platform/error.h"
 #include "support/account_sets.h"
+#include "support/temp_files.h"
 
 namespace ostrel::contracts {
 namespace {
 
 using testing::TestAccountSet;
 
-class ReadOnlyConnectionTest : public ::testing::TestWithParam<Engine> {
- protected:
-  void SetUp() override { OSTREL_REQUIRE_ENGINE(GetParam()); }
-};
+class ReadOnlyConnectionTest : public testing::EngineTest {};
 
 TEST_P(ReadOnlyConnectionTest, ReadsButEveryWriteFails) {
   auto set = TestAccountSet::Create(GetParam());
@@ -42,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, ReadOnlyConnectionTest, ::testing::ValuesIn(te
                          testing::EngineParamName);
 
 TEST(ReadOnlyConnection, AMissingSqliteFileIsNotCreated) {
-  const std::filesystem::path missing = std::filesystem::temp_directory_path() / "ostrel-read-only-missing.db";
-  std::filesystem::remove(missing);
+  const testing::TempFolder folder("ostrel-read-only");
+  const std::filesystem::path missing = folder.Path() / "missing.db";
   EXPECT_THROW(OpenConnectionReadOnly("Provider=SQLite;Data Source=" + missing.string()), platform::Error);
   EXPECT_FALSE(std::filesystem::exists(missing));
 }

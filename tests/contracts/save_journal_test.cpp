@@ -91,10 +91,7 @@ TEST(SaveJournalDiff, EveryKindOfChangeIsListedInKeyOrder) {
   }
 }
 
-class JournalTableTest : public ::testing::TestWithParam<Engine> {
- protected:
-  void SetUp() override { OSTREL_REQUIRE_ENGINE(GetParam()); }
-};
+class JournalTableTest : public testing::EngineTest {};
 
 TEST_P(JournalTableTest, EntriesComeBackAsWrittenNewestFirst) {
   auto set = testing::TestAccountSet::Create(GetParam());

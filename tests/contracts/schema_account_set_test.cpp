@@ -13,16 +13,14 @@
 #include "contracts/dialect.h"
 #include "platform/error.h"
 #include "support/account_sets.h"
+#include "support/temp_files.h"
 
 namespace ostrel::contracts {
 namespace {
 
 using platform::Variant;
 
-class SchemaTest : public ::testing::TestWithParam<Engine> {
- protected:
-  void SetUp() override { OSTREL_REQUIRE_ENGINE(GetParam()); }
-};
+class SchemaTest : public testing::EngineTest {};
 
 TEST_P(SchemaTest, EmptyDatabaseGetsTheThreeTables) {
   auto set = testing::TestAccountSet::Create(GetParam(), /*withSchema=*/false);
@@ -69,27 +67,18 @@ TEST_P(SchemaTest, RefusesADatabaseThatHoldsAnyOfTheTables) {
   EXPECT_THROW(CreateAccountSet(full->ConnectString()), platform::Error);
 }
 
-std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A creation killed or failing part-way must leave nothing under the account
 // set's name: no file that blocks the next creation or opens as an old
 // account set.
 TEST(SqliteAccountSetCreation, TheFileAppearsUnderItsNameOnlyWhenComplete) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("ostrel-create-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "set.db").string();
+  const testing::TempFolder temp("ostrel-create");
+  const std::filesystem::path& folder = temp.Path();
+  const std::string path = temp.File("set.db");
   const std::string connectString = "Provider=SQLite;Data Source=" + path;
 
   // What a killed creation leaves behind blocks nothing.
   { std::ofstream(folder / ".set.db.init-Ab12Cd") << "half an account set"; }
-  const auto before = FolderNames(folder);
+  const auto before = temp.Names();
 
   EXPECT_THROW(CreateAccountSet(connectString,
                                 [&](Connection& connection) {
@@ -100,7 +89,7 @@ TEST(SqliteAccountSetCreation, TheFileAppearsUnderItsNameOnlyWhenComplete) {
                                   throw platform::Error(platform::kErrDatabase, "the fill failed");
                                 }),
                platform::Error);
-  EXPECT_EQ(FolderNames(folder), before);
+  EXPECT_EQ(temp.Names(), before);
 
   auto connection = CreateAccountSet(connectString, [](Connection& building) {
     building.Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES ('GL', 'StartYear', '2009')");
@@ -110,9 +99,8 @@ TEST(SqliteAccountSetCreation, TheFileAppearsUnderItsNameOnlyWhenComplete) {
   auto names = before;
   names.push_back("set.db");
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(FolderNames(folder), names);
+  EXPECT_EQ(temp.Names(), names);
   EXPECT_THROW(CreateAccountSet(connectString), platform::Error);
-  std::filesystem::remove_all(folder);
 }
 
 TEST_P(SchemaTest, TestAccountSetWritersFillRealRows) {

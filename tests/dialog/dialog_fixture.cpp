@@ -169,19 +169,11 @@ std::string DialogFixture::SelectedKey() {
 }
 
 std::vector<int> DialogFixture::StoredYears() {
-  std::vector<int> years;
-  auto records = set->Open()->Query("SELECT DISTINCT FYear FROM t_PeriodDate ORDER BY FYear");
-  for (; !records->Eof(); records->MoveNext()) years.push_back(static_cast<int>(records->Field(0).ToDouble()));
-  return years;
+  return set->StoredYears();
 }
 
 std::vector<std::string> DialogFixture::StoredStarts(int year) {
-  std::vector<std::string> starts;
-  auto records = set->Open()->Query("SELECT FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year});
-  for (; !records->Eof(); records->MoveNext()) {
-    starts.push_back(platform::DateToText(platform::TextToDate(records->Field(0).ToText())));
-  }
-  return starts;
+  return set->StoredStarts(year);
 }
 
 std::vector<periods::Finding> DialogFixture::Findings() {

@@ -27,8 +27,7 @@ class SavingTest : public DialogEngineTest {
   void SetUp() override {
     DialogEngineTest::SetUp();
     if (IsSkipped()) return;
-    set->AddCalendarYear(2008);
-    set->AddCalendarYear(2009);
+    set->AddCalendarYears({2008, 2009});
     set->SetProfile("GL", "StartYear", "2009");
     set->SetProfile("GL", "StartPeriod", "1");
     set->AddBalanceRows(2009, 6);
@@ -42,21 +41,6 @@ class SavingTest : public DialogEngineTest {
       ASSERT_TRUE(ClickCheck());
     }
     ASSERT_EQ(form->chkMonth.Value(), 0);
-  }
-
-  std::vector<std::string> StoredEnds(int year) {
-    std::vector<std::string> ends;
-    auto records = set->Open()->Query("SELECT FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year});
-    for (; !records->Eof(); records->MoveNext()) {
-      ends.push_back(platform::DateToText(platform::TextToDate(records->Field(0).ToText())));
-    }
-    return ends;
-  }
-
-  std::string StoredProfile(const std::string& category, const std::string& key) {
-    auto records = set->Open()->Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?",
-                                      {Variant(category), Variant(key)});
-    return records->Eof() ? "<none>" : records->Field(0).ToText();
   }
 
   // FCheck - FYear * multiplier - FPeriod over every balance row: all zero when
@@ -77,16 +61,6 @@ class SavingTest : public DialogEngineTest {
     auto connection = set->Open();
     connection->ExecuteBatch(connection->GetDialect().RebuildBalanceCheck(*connection, 1000));
   }
-
-  bool WorkTableExists() {
-    try {
-      set->Open()->Query("SELECT COUNT(*) FROM PeriodDate");
-      return true;
-    } catch (const platform::Error& error) {
-      EXPECT_EQ(error.Number(), platform::kErrTableMissing) << error.Description();
-      return false;
-    }
-  }
 };
 
 // The whole request: a person types 2009-03-15 into period 3 and presses OK,
@@ -102,23 +76,23 @@ TEST_P(SavingTest, TypedStartIsCommittedAndTheSettingsSaved) {
   EXPECT_EQ(StoredStarts(2009), (std::vector<std::string>{"2009-01-01", "2009-02-01", "2009-03-15", "2009-04-15",
                                                           "2009-05-15", "2009-06-15", "2009-07-15", "2009-08-15",
                                                           "2009-09-15", "2009-10-15", "2009-11-15", "2009-12-15"}));
-  const auto ends = StoredEnds(2009);
+  const auto ends = set->StoredEnds(2009);
   ASSERT_EQ(ends.size(), 12u);
   EXPECT_EQ(ends[1], "2009-03-14");
   // Years before the ledger's start year go with the commit.
   EXPECT_EQ(StoredYears(), std::vector<int>{2009});
-  EXPECT_FALSE(WorkTableExists());
+  EXPECT_FALSE(set->WorkTableExists());
 
-  EXPECT_EQ(StoredProfile("GL", "YearDifference"), "0");
-  EXPECT_EQ(StoredProfile("GL", "StartYear"), "2009");
-  EXPECT_EQ(StoredProfile("GL", "StartPeriod"), "1");
-  EXPECT_EQ(StoredProfile("GL", "PeriodByMonth"), "0");
-  EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "12");
-  EXPECT_EQ(StoredProfile("PA", "PeriodCount"), "12");
-  EXPECT_EQ(StoredProfile("PA", "StartYear"), "2009");
-  EXPECT_EQ(StoredProfile("PA", "StartPeriod"), "1");
-  EXPECT_EQ(StoredProfile("PA", "PeriodByMonth"), "0");
-  EXPECT_EQ(StoredProfile("GL", "PeriodDates"), "010102010315041505150615071508150915101511151215");
+  EXPECT_EQ(set->StoredProfile("GL", "YearDifference"), "0");
+  EXPECT_EQ(set->StoredProfile("GL", "StartYear"), "2009");
+  EXPECT_EQ(set->StoredProfile("GL", "StartPeriod"), "1");
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodByMonth"), "0");
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "12");
+  EXPECT_EQ(set->StoredProfile("PA", "PeriodCount"), "12");
+  EXPECT_EQ(set->StoredProfile("PA", "StartYear"), "2009");
+  EXPECT_EQ(set->StoredProfile("PA", "StartPeriod"), "1");
+  EXPECT_EQ(set->StoredProfile("PA", "PeriodByMonth"), "0");
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodDates"), "010102010315041505150615071508150915101511151215");
   EXPECT_TRUE(BalanceCheckIs(12));
 
   const auto boxes = ui.MessageBoxes();
@@ -192,7 +166,7 @@ TEST_P(SavingTest, UnchangedDatesSaveTheSettingsWithoutCommitOrMessage) {
   EXPECT_TRUE(form->m_bSaveSet);
   EXPECT_TRUE(host.journal->updaterCalls.empty());
   EXPECT_EQ(host.journal->profileCalls.size(), 10u);
-  EXPECT_EQ(StoredProfile("GL", "StartPeriod"), "3");
+  EXPECT_EQ(set->StoredProfile("GL", "StartPeriod"), "3");
   EXPECT_EQ(form->txtCurPeriod.Tag(), "3");
   EXPECT_TRUE(BalanceCheckIs(12));
   EXPECT_TRUE(ui.MessageBoxes().empty());
@@ -319,8 +293,8 @@ TEST_P(SavingTest, FailingRebuildReachesTheCallerAndTakesTheEntriesBack) {
     EXPECT_FALSE(error.Description().empty());
   }
   EXPECT_EQ(host.journal->profileCalls.size(), 10u);
-  EXPECT_EQ(StoredProfile("GL", "PeriodDates"), "<none>");
-  EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "<none>");
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodDates"), "<none>");
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "<none>");
   EXPECT_FALSE(form->m_bSaveSet);
   EXPECT_EQ(form->txtCurYear.Tag(), "2008");
 
@@ -346,8 +320,8 @@ TEST_P(SavingTest, FailingProfileWriteStopsTheSave) {
     EXPECT_EQ(error.Description(), "profile write refused");
   }
   EXPECT_EQ(host.journal->profileCalls.size(), 3u);
-  EXPECT_EQ(StoredProfile("GL", "StartYear"), "2009");
-  EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "<none>");
+  EXPECT_EQ(set->StoredProfile("GL", "StartYear"), "2009");
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "<none>");
   EXPECT_FALSE(form->m_bSaveSet);
 }
 
@@ -407,7 +381,7 @@ TEST_P(SavingTest, RefusalKeepsTheDialogOpenAndTheNextOkAsksAgain) {
     EXPECT_EQ(shown.title, "Quorin提示");
     EXPECT_EQ(form->qr.Cell(5, 2).CellText(), "2010-04-10");
     EXPECT_EQ(StoredStarts(2010)[3], "2010-04-01");
-    EXPECT_FALSE(WorkTableExists());
+    EXPECT_FALSE(set->WorkTableExists());
   }
   EXPECT_TRUE(ui.MessageBoxes().empty());
 
@@ -449,8 +423,8 @@ TEST_P(SavingTest, OkOnAnEmptyGridSavesNothing) {
     EXPECT_FALSE(form->m_bSaveSet);
     ASSERT_EQ(ui.Notations().size(), 1u);
     EXPECT_EQ(ui.Notations()[0].text, "启用会计年度" + c.startYear + "没有会计期间，不能保存。");
-    EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "<none>");
-    EXPECT_EQ(StoredProfile("GL", "StartYear"), c.startYear);
+    EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "<none>");
+    EXPECT_EQ(set->StoredProfile("GL", "StartYear"), c.startYear);
     EXPECT_TRUE(BalanceCheckIs(1000));
     EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
 
@@ -482,10 +456,10 @@ TEST_P(SavingTest, SettingsDescribeTheStartYearNotTheYearShown) {
     }
     ASSERT_TRUE(ClickOK());
     EXPECT_FALSE(form->IsLoaded());
-    EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "13");
-    EXPECT_EQ(StoredProfile("PA", "PeriodCount"), "13");
-    EXPECT_EQ(StoredProfile("GL", "PeriodDates"), periods::kTemplate13);
-    EXPECT_EQ(StoredProfile("GL", "PeriodByMonth"), "0");
+    EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "13");
+    EXPECT_EQ(set->StoredProfile("PA", "PeriodCount"), "13");
+    EXPECT_EQ(set->StoredProfile("GL", "PeriodDates"), periods::kTemplate13);
+    EXPECT_EQ(set->StoredProfile("GL", "PeriodByMonth"), "0");
     EXPECT_TRUE(BalanceCheckIs(13));
     EXPECT_EQ(StoredStarts(2010)[2], editShown ? "2010-03-15" : "2010-03-01");
   }
@@ -499,9 +473,9 @@ TEST_P(SavingTest, SettingsDescribeTheStartYearNotTheYearShown) {
   ASSERT_TRUE(Open());
   ASSERT_TRUE(ClickNode("2010a"));
   ASSERT_TRUE(ClickOK());
-  EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "12");
-  EXPECT_EQ(StoredProfile("GL", "PeriodDates"), periods::kTemplate12);
-  EXPECT_EQ(StoredProfile("GL", "PeriodByMonth"), "1");
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "12");
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodDates"), periods::kTemplate12);
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodByMonth"), "1");
   EXPECT_TRUE(BalanceCheckIs(12));
 }
 
@@ -525,8 +499,8 @@ TEST_P(SavingTest, StartPeriodStaysAmongTheStartYearsPeriods) {
   AnswerOk();  // the success notice
   ASSERT_TRUE(ClickOK());
   EXPECT_FALSE(form->IsLoaded());
-  EXPECT_EQ(StoredProfile("GL", "StartPeriod"), "12");
-  EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "12");
+  EXPECT_EQ(set->StoredProfile("GL", "StartPeriod"), "12");
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "12");
   EXPECT_TRUE(BalanceCheckIs(12));
 
   struct Case {
@@ -556,7 +530,7 @@ TEST_P(SavingTest, StartPeriodStaysAmongTheStartYearsPeriods) {
     EXPECT_FALSE(form->m_bSaveSet);
     ASSERT_EQ(ui.Notations().size(), 1u);
     EXPECT_EQ(ui.Notations()[0].text, c.refusal);
-    EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "<none>");
+    EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "<none>");
     EXPECT_TRUE(BalanceCheckIs(1000));
   }
 }
@@ -580,7 +554,7 @@ TEST_P(SavingTest, StartYearOfNeither12Nor13PeriodsIsRefused) {
   EXPECT_TRUE(form->IsLoaded());
   ASSERT_EQ(ui.Notations().size(), 1u);
   EXPECT_EQ(ui.Notations()[0].text, "启用会计年度2009有11个会计期间，只能是12或13个。");
-  EXPECT_EQ(StoredProfile("GL", "PeriodCount"), "<none>");
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "<none>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SavingTest, ::testing::ValuesIn(AllEngines()), EngineParamName);

@@ -26,8 +26,7 @@ class CommitTest : public DialogEngineTest {
   void SetUp() override {
     DialogEngineTest::SetUp();
     if (IsSkipped()) return;
-    set->AddCalendarYear(2008);
-    set->AddCalendarYear(2009);
+    set->AddCalendarYears({2008, 2009});
     set->SetProfile("GL", "StartYear", "2009");
   }
 
@@ -60,16 +59,6 @@ class CommitTest : public DialogEngineTest {
     if (form->SavePro()) return "";
     if (host.journal->notations.size() == shown) return "<nothing shown>";
     return host.journal->notations.back().text;
-  }
-
-  bool WorkTableExists() {
-    try {
-      set->Open()->Query("SELECT COUNT(*) FROM PeriodDate");
-      return true;
-    } catch (const platform::Error& error) {
-      EXPECT_EQ(error.Number(), platform::kErrTableMissing) << error.Description();
-      return false;
-    }
   }
 
   const std::vector<std::string> kStored2009 = {"2009-01-01", "2009-02-01", "2009-03-01", "2009-04-01",
@@ -199,7 +188,7 @@ TEST_P(CommitTest, UpdaterRefusalAndFailuresLeaveThePeriodsAsTheyWere) {
     EXPECT_TRUE(form->HasUnsavedDates());  // the edits are not taken as saved
     EXPECT_EQ(StoredStarts(2009), kStored2009);
     EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
-    EXPECT_FALSE(WorkTableExists());
+    EXPECT_FALSE(set->WorkTableExists());
   }
 }
 
@@ -246,7 +235,7 @@ TEST_P(CommitTest, SuccessfulCommitReplacesThePeriodsAndTheSnapshot) {
   EXPECT_EQ(StoredStarts(2009), shown);
   EXPECT_EQ(StoredStarts(2009)[3], "2009-04-15");
   EXPECT_EQ(StoredYears(), std::vector<int>{2009});
-  EXPECT_FALSE(WorkTableExists());
+  EXPECT_FALSE(set->WorkTableExists());
   // Once stored, the edit is no longer one the next commit reports.
   EXPECT_EQ(form->CurrentEditRecord().changedRow, 0);
 }
@@ -268,7 +257,7 @@ TEST_F(CommitSqliteTest, StartYearThatIsNoNumberFailsTheBatch) {
   EXPECT_EQ(StoredStarts(2009), kStored2009);
   EXPECT_EQ(StoredStarts(2010)[2], "2010-03-01");
   EXPECT_TRUE(form->HasUnsavedDates());
-  EXPECT_FALSE(WorkTableExists());
+  EXPECT_FALSE(set->WorkTableExists());
 }
 
 // The module checks of a closed ledger, asked in order and stopping at the
@@ -390,7 +379,7 @@ TEST_F(ModuleCheckTest, ChecksAreAskedInOrderAndTheFirstRefusalAnswers) {
       }
       EXPECT_EQ(StoredStarts(2010)[3], "2010-04-01");
       EXPECT_TRUE(form->HasUnsavedDates());
-      EXPECT_FALSE(WorkTableExists());
+      EXPECT_FALSE(set->WorkTableExists());
     }
     form.reset();
   }

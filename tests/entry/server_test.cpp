@@ -70,6 +70,26 @@ class ServerTest : public ::testing::Test {
     return Ref<OstrelClassFactory>(static_cast<OstrelClassFactory*>(out));
   }
 
+  // A real account set on which the next WinShow saves: the person types a
+  // date and confirms, and the success notice is answered.
+  std::unique_ptr<testing::TestAccountSet> SaveOnShow() {
+    auto set = testing::TestAccountSet::Create(contracts::Engine::SQLite);
+    set->AddCalendarYear(2009);
+    set->SetProfile("GL", "StartYear", "2009");
+    set->SetProfile("GL", "StartPeriod", "1");
+    set->SetProfile("GL", "Closed", "0");
+    host.ui.SetModalScript([](platform::Form& form) {
+      auto& f = dynamic_cast<dialog::frmFiscal&>(form);
+      f.chkMonth.UserClick();
+      f.qr.BeginEdit(4, 2);
+      f.qr.TypeText("2009-03-15");
+      f.qr.EndEdit();
+      f.cmdOK.UserClick();
+    });
+    host.ui.QueueAnswer(platform::MsgAnswer::Ok);
+    return set;
+  }
+
   testing::HostSetup host;
   Library library;
   OstrelDllRegisterServerFn registerServer = nullptr;
@@ -153,21 +173,7 @@ TEST_F(ServerTest, ApplicationThroughItsVtable) {
   EXPECT_EQ(app->lpVtbl->QueryInterface(app.get(), &OSTREL_IID_IClassFactory, &none), OSTREL_E_NOINTERFACE);
   EXPECT_EQ(none, nullptr);
 
-  // A real account set: the person types a date and confirms, so settings are saved.
-  auto set = testing::TestAccountSet::Create(contracts::Engine::SQLite);
-  set->AddCalendarYear(2009);
-  set->SetProfile("GL", "StartYear", "2009");
-  set->SetProfile("GL", "StartPeriod", "1");
-  set->SetProfile("GL", "Closed", "0");
-  host.ui.SetModalScript([](platform::Form& form) {
-    auto& f = dynamic_cast<dialog::frmFiscal&>(form);
-    f.chkMonth.UserClick();
-    f.qr.BeginEdit(4, 2);
-    f.qr.TypeText("2009-03-15");
-    f.qr.EndEdit();
-    f.cmdOK.UserClick();
-  });
-  host.ui.QueueAnswer(platform::MsgAnswer::Ok);  // the success notice
+  auto set = SaveOnShow();
   OstrelVariantBool saved = 0;
   EXPECT_EQ(app->lpVtbl->WinShow(app.get(), set->Context().c_str(), &saved), OSTREL_S_OK);
   EXPECT_EQ(saved, OSTREL_VARIANT_TRUE);
@@ -305,21 +311,7 @@ TEST_F(DispatchTest, WinShowByNameAndDispId) {
   OstrelDispId id = 0;
   ASSERT_EQ(dispatch->lpVtbl->GetIDsOfNames(dispatch.get(), &name, 1, &id), OSTREL_S_OK);
 
-  // A real account set: the person types a date and confirms, so settings are saved.
-  auto set = testing::TestAccountSet::Create(contracts::Engine::SQLite);
-  set->AddCalendarYear(2009);
-  set->SetProfile("GL", "StartYear", "2009");
-  set->SetProfile("GL", "StartPeriod", "1");
-  set->SetProfile("GL", "Closed", "0");
-  host.ui.SetModalScript([](platform::Form& form) {
-    auto& f = dynamic_cast<dialog::frmFiscal&>(form);
-    f.chkMonth.UserClick();
-    f.qr.BeginEdit(4, 2);
-    f.qr.TypeText("2009-03-15");
-    f.qr.EndEdit();
-    f.cmdOK.UserClick();
-  });
-  host.ui.QueueAnswer(platform::MsgAnswer::Ok);  // the success notice
+  auto set = SaveOnShow();
   const std::string context = set->Context();
   OstrelVariant argument = StringArgument(context.c_str());
   OstrelVariant result{};

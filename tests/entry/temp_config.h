@@ -3,72 +3,32 @@
 // and both go (the variable back to its old value) when it ends.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
+
+#include "support/scoped_env.h"
+#include "support/temp_files.h"
 
 namespace ostrel::testing {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (m_old) {
-      ::setenv(m_name.c_str(), m_old->c_str(), 1);
-    } else {
-      ::unsetenv(m_name.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string m_name;
-  std::optional<std::string> m_old;
-};
-
 class TempConfigHome {
  public:
-  TempConfigHome() : m_folder(MakeFolder()), m_env("XDG_CONFIG_HOME", m_folder.string()) {}
-  ~TempConfigHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-  }
+  TempConfigHome() : m_folder("ostrel-config"), m_env("XDG_CONFIG_HOME", m_folder.Path().string()) {}
   TempConfigHome(const TempConfigHome&) = delete;
   TempConfigHome& operator=(const TempConfigHome&) = delete;
 
-  const std::filesystem::path& Folder() const { return m_folder; }
-  std::filesystem::path RegistryFile() const { return m_folder / "ostrel" / "registry"; }
+  const std::filesystem::path& Folder() const { return m_folder.Path(); }
+  std::filesystem::path RegistryFile() const { return m_folder.Path() / "ostrel" / "registry"; }
 
   void Write(const std::string& text) const {
     std::filesystem::create_directories(RegistryFile().parent_path());
     std::ofstream(RegistryFile(), std::ios::binary) << text;
   }
-  std::string Read() const {
-    std::ifstream in(RegistryFile(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read() const { return ReadAll(RegistryFile()); }
 
  private:
-  static std::filesystem::path MakeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-config-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-  }
-  std::filesystem::path m_folder;
+  TempFolder m_folder;
   ScopedEnv m_env;
 };
 

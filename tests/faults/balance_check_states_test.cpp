@@ -18,10 +18,8 @@ namespace {
 using contracts::Connection;
 using contracts::Engine;
 
-class BalanceCheckStatesTest : public ::testing::TestWithParam<Engine> {
+class BalanceCheckStatesTest : public EngineTest {
  protected:
-  void SetUp() override { OSTREL_REQUIRE_ENGINE(GetParam()); }
-
   // An account set with the same balance rows the tests start from; FCheck
   // and its index as CreateAccountSchema makes them (multiplier 12).
   static std::unique_ptr<TestAccountSet> FreshSet() {

@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "contracts/dialect.h"
 #include "contracts/save_scope.h"
 #include "dialog_fixture.h"
 #include "host/lang_info.h"
 #include "localisation/mdl_language.h"
+#include "saver_args.h"
 #include "snapshot.h"
+#include "support/child_process.h"
 
 namespace ostrel::testing {
 namespace {
@@ -58,15 +59,9 @@ class ConcurrentSaveTest : public DialogEngineTest {
   void SetUp() override {
     DialogEngineTest::SetUp();
     if (IsSkipped()) return;
-    set->AddCalendarYear(2008);
-    set->AddCalendarYear(2009);
+    set->AddCalendarYears({2008, 2009});
     set->SetProfile("GL", "StartYear", "2008");
     set->AddBalanceRows(2009, 2000);
-  }
-
-  std::string Stored(const std::string& sql, const platform::Variant& value) {
-    auto records = set->Open()->Query(sql, {value});
-    return records->Eof() ? "<none>" : records->Field(0).ToText();
   }
 };
 
@@ -115,9 +110,7 @@ TEST_P(ConcurrentSaveTest, ConcurrentDialogsLoseNoUpdateAndTellEveryRefusal) {
         // The lost-update pair of every round: a layout saver against a
         // saver that only steps the start period.
         start(4, "-", 0, layout, [&] { return static_cast<int>(StoredStarts(2008).size()) != periodsBefore; });
-        start(4, "-", 1, "-", [&] {
-          return Stored("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = ?", "StartPeriod") == "2";
-        });
+        start(4, "-", 1, "-", [&] { return set->StoredProfile("GL", "StartPeriod") == "2"; });
         if (dialogs == 4) {
           start(4, date3, 0, "-", [&] { return StoredStarts(2008).at(2) == date3; });
           start(6, date5, 0, "-", [&] { return StoredStarts(2008).at(4) == date5; });
@@ -239,8 +232,7 @@ TEST_P(ConcurrentSaveTest, ASaveOverAnotherUsersSaveIsRefusedAndTold) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     Start(GetParam());
-    set->AddCalendarYear(2008);
-    set->AddCalendarYear(2009);
+    set->AddCalendarYears({2008, 2009});
     set->SetProfile("GL", "StartYear", "2008");
     set->SetProfile("GL", "StartPeriod", "1");
     set->AddBalanceRows(2009, 50);
@@ -291,7 +283,7 @@ TEST_P(ConcurrentSaveTest, TheDialogsOwnEarlierSaveIsNoConflict) {
   SpinPeriod(1);
   ASSERT_TRUE(ClickOK());
   EXPECT_FALSE(form->IsLoaded()) << MessageTexts().back();
-  EXPECT_EQ(Stored("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = ?", "StartPeriod"), "2");
+  EXPECT_EQ(set->StoredProfile("GL", "StartPeriod"), "2");
 }
 
 // A wait that runs out outside a save (opening the account set while the year

@@ -53,8 +53,7 @@ class ConnectionLossTest : public DialogFixture {
   void SetUp() override {
     OSTREL_REQUIRE_ENGINE(Engine::PostgreSQL);
     Start(Engine::PostgreSQL);
-    set->AddCalendarYear(2008);
-    set->AddCalendarYear(2009);
+    set->AddCalendarYears({2008, 2009});
     set->SetProfile("GL", "StartYear", "2008");
     set->SetProfile("GL", "StartPeriod", "1");
     set->AddBalanceRows(2009, 40);

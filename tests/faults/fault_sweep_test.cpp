@@ -46,9 +46,7 @@ const char* EditName(Edit edit) {
 }
 
 void Fill(TestAccountSet& set) {
-  set.AddCalendarYear(2008);
-  set.AddCalendarYear(2009);
-  set.AddCalendarYear(2010);
+  set.AddCalendarYears({2008, 2009, 2010});
   set.SetProfile("GL", "StartYear", "2008");
   set.SetProfile("GL", "StartPeriod", "1");
   set.AddBalanceRows(2009, 30);

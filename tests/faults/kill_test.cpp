@@ -32,11 +32,12 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
 #include "launcher_save.h"
 #include "private_pg_server.h"
 #include "snapshot.h"
 #include "support/account_sets.h"
+#include "support/child_process.h"
+#include "support/scoped_env.h"
 
 namespace ostrel::testing {
 namespace {
@@ -74,8 +75,7 @@ bool Aimed(int round) {
 }
 
 void FillDemo(TestAccountSet& set) {
-  set.AddCalendarYear(2008);
-  set.AddCalendarYear(2009);
+  set.AddCalendarYears({2008, 2009});
   set.SetProfile("GL", "StartYear", "2008");
   set.SetProfile("GL", "StartPeriod", "1");
   // Non-zero amounts in every row, so that a lost or torn row shows.
@@ -139,28 +139,6 @@ std::string SaveScript(Edit edit, const std::string& date, int periods, const St
   script += "{\"answer\": \"ok\"}\n{\"click\": \"cmdOK\"}\n";
   return script;
 }
-
-// Sets one environment variable for the object's life.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (m_old) {
-      ::setenv(m_name, m_old->c_str(), 1);
-    } else {
-      ::unsetenv(m_name);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
 
 enum class Victim { Launcher, Server };
 
@@ -264,7 +242,7 @@ class KillTest : public ::testing::TestWithParam<Engine> {
 
   // Members go in reverse: the account set's database is dropped while its
   // server still runs and OSTREL_TEST_PG still names it.
-  std::optional<ScopedEnvironment> serverEnvironment;
+  std::optional<ScopedEnv> serverEnvironment;
   std::unique_ptr<PrivatePgServer> server;
   std::unique_ptr<TestAccountSet> set;
 };

@@ -21,30 +21,9 @@ ChildOptions LauncherOptions(const std::string& errorFile) {
 
 }  // namespace
 
-TempFile::TempFile(const std::string& text) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-kill-XXXXXX").string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw std::runtime_error("cannot create a temporary file");
-  ::close(fd);
-  m_path = pattern;
-  std::ofstream(m_path) << text;
-}
-
-TempFile::~TempFile() {
-  std::error_code ignored;
-  std::filesystem::remove(m_path, ignored);
-}
-
-std::string TempFile::Text() const {
-  std::ifstream in(m_path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 LauncherSave::LauncherSave(const std::string& connectString, const std::string& script)
     : m_script(script),
-      m_errors(""),
+      m_errors("", ".err"),
       m_child({OSTREL_LAUNCHER, "open", "--connect", connectString, "--lang", "chs", "--script", m_script.Path()},
               LauncherOptions(m_errors.Path())) {}
 

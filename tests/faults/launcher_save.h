@@ -6,23 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "child_process.h"
+#include "support/child_process.h"
+#include "support/temp_files.h"
 
 namespace ostrel::testing {
-
-// A temporary file, removed with the object.
-class TempFile {
- public:
-  explicit TempFile(const std::string& text);
-  ~TempFile();
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::string& Path() const { return m_path; }
-  std::string Text() const;
-
- private:
-  std::string m_path;
-};
 
 // The launcher on the script. The transcript is its standard output alone;
 // standard error is kept apart for a failure message.

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
+#include "support/child_process.h"
 
 namespace ostrel::testing {
 
@@ -54,9 +54,10 @@ std::string RunUser() {
 std::unique_ptr<PrivatePgServer> PrivatePgServer::Start() {
   std::unique_ptr<PrivatePgServer> server(new PrivatePgServer());
   server->m_bin = ServerBin();
-  std::string pattern = "/tmp/ostrel-pgkill.XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-  server->m_folder = pattern;
+  // Under /tmp, not TMPDIR: the server's socket path must stay short.
+  server->m_tempFolder.emplace("ostrel-pgkill", "/tmp");
+  server->m_folder = server->m_tempFolder->Path().string();
+  const std::string& pattern = server->m_folder;
   server->m_asRoot = ::geteuid() == 0;
   if (server->m_asRoot) {
     const passwd* user = ::getpwnam("postgres");
@@ -95,8 +96,6 @@ PrivatePgServer::~PrivatePgServer() {
     } catch (const std::exception&) {
     }
   }
-  std::error_code ignored;
-  fs::remove_all(m_folder, ignored);
 }
 
 void PrivatePgServer::RunAsServerUser(const std::vector<std::string>& args, const std::string& what) const {

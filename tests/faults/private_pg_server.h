@@ -8,8 +8,11 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/temp_files.h"
 
 namespace ostrel::testing {
 
@@ -40,6 +43,7 @@ class PrivatePgServer {
   void ReapGroup(pid_t group);
 
   std::string m_bin;
+  std::optional<TempFolder> m_tempFolder;  // goes after the server has stopped
   std::string m_folder;
   std::string m_connectString;
   int m_port = 0;

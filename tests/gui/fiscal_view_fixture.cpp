@@ -31,7 +31,7 @@ FiscalViewTest::~FiscalViewTest() {
 // Three calendar years, the ledger starting in 2009 period 1.
 void FiscalViewTest::SetUp() {
   set = ostrel::testing::TestAccountSet::Create(contracts::Engine::SQLite);
-  for (int year : {2009, 2010, 2011}) set->AddCalendarYear(year);
+  set->AddCalendarYears({2009, 2010, 2011});
   set->SetProfile("GL", "StartYear", "2009");
   set->SetProfile("GL", "StartPeriod", "1");
 }
@@ -143,14 +143,7 @@ QLineEdit* FiscalViewTest::OpenCellEditor() const {
 }
 
 std::vector<std::string> FiscalViewTest::StoredStarts(int year) const {
-  std::vector<std::string> starts;
-  auto connection = set->Open();
-  auto rs = connection->Query("SELECT FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod",
-                              {platform::Variant(year)});
-  for (; !rs->Eof(); rs->MoveNext()) {
-    starts.push_back(platform::DateToText(platform::TextToDate(rs->Field(0).ToText())));
-  }
-  return starts;
+  return set->StoredStarts(year);
 }
 
 }  // namespace ostrel::gui::testing

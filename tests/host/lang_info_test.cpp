@@ -6,34 +6,21 @@
 #include <optional>
 #include <string>
 
+#include "support/scoped_env.h"
+
 namespace ostrel::host {
 namespace {
 
 // Sets or unsets the locale variables for one test and puts them back.
 class ScopedLocaleEnv {
  public:
-  ScopedLocaleEnv() {
-    for (int i = 0; i < 3; ++i) {
-      const char* value = std::getenv(kNames[i]);
-      m_saved[i] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-      ::unsetenv(kNames[i]);
-    }
-  }
-  ~ScopedLocaleEnv() {
-    for (int i = 0; i < 3; ++i) {
-      if (m_saved[i]) {
-        ::setenv(kNames[i], m_saved[i]->c_str(), 1);
-      } else {
-        ::unsetenv(kNames[i]);
-      }
-    }
-    SetHostLanguage("");
-  }
+  ~ScopedLocaleEnv() { SetHostLanguage(""); }
   void Set(const char* name, const char* value) { ::setenv(name, value, 1); }
 
  private:
-  static constexpr const char* kNames[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-  std::optional<std::string> m_saved[3];
+  testing::ScopedEnv m_lcAll{"LC_ALL", std::nullopt};
+  testing::ScopedEnv m_lcMessages{"LC_MESSAGES", std::nullopt};
+  testing::ScopedEnv m_lang{"LANG", std::nullopt};
 };
 
 TEST(LangInfoTest, LocaleNamesMapToLanguageIds) {

@@ -18,7 +18,6 @@
 namespace ostrel::host {
 namespace {
 
-using contracts::Engine;
 using Rows = std::vector<std::string>;
 
 // "2009 3 2009-03-15 2009-04-14": one row as the tests compare it. Dates go
@@ -66,11 +65,13 @@ Rows Concat(std::initializer_list<Rows> parts) {
 }
 
 // Public so that the table of AddDate cases can store its years through it.
-class PeriodUpdaterTest : public ::testing::TestWithParam<Engine> {
+class PeriodUpdaterTest : public testing::EngineAccountSetTest {
  public:
+  using EngineAccountSetTest::m_set;
+
   void SetUp() override {
-    OSTREL_REQUIRE_ENGINE(GetParam());
-    m_set = testing::TestAccountSet::Create(GetParam());
+    EngineAccountSetTest::SetUp();
+    if (IsSkipped()) return;
     m_connectString = m_set->ConnectString();
   }
 
@@ -95,16 +96,6 @@ class PeriodUpdaterTest : public ::testing::TestWithParam<Engine> {
     return rows;
   }
 
-  bool WorkTableExists() {
-    try {
-      m_set->Open()->Query("SELECT count(*) FROM PeriodDate");
-      return true;
-    } catch (const platform::Error& e) {
-      EXPECT_EQ(e.Number(), platform::kErrTableMissing) << e.Description();
-      return false;
-    }
-  }
-
   std::optional<platform::Error> Modify(double year, std::string list) {
     try {
       PeriodUpdater().ModifyPeriodDate(m_connectString, year, list);
@@ -119,7 +110,6 @@ class PeriodUpdaterTest : public ::testing::TestWithParam<Engine> {
     return error ? platform::FormatErrorNumber(error->Number()) + " " + error->Description() : "";
   }
 
-  std::unique_ptr<testing::TestAccountSet> m_set;
   std::string m_connectString;
 };
 
@@ -140,7 +130,7 @@ TEST_P(PeriodUpdaterTest, EmptyListWritesCalendarMonthsOfTheYear) {
                                       "2008 11 2008-11-01 2008-11-30",
                                       "2008 12 2008-12-01 2008-12-31",
                                   }));
-  EXPECT_FALSE(WorkTableExists());
+  EXPECT_FALSE(m_set->WorkTableExists());
 }
 
 TEST_P(PeriodUpdaterTest, EmptyListReplacesOnlyThatYear) {
@@ -252,8 +242,7 @@ TEST_P(PeriodUpdaterTest, AddDateLeavesAStoredYearAlone) {
 }
 
 TEST_P(PeriodUpdaterTest, ListFillsWorkTableWithEveryYearAndLeavesPeriodTable) {
-  m_set->AddCalendarYear(2008);
-  m_set->AddCalendarYear(2009);
+  m_set->AddCalendarYears({2008, 2009});
   m_set->AddCalendarYear(2010, 13);
   const Rows before = Read("t_PeriodDate");
   std::vector<std::string> starts = {"2009-01-01", "2009-02-01"};
@@ -341,7 +330,7 @@ TEST_P(PeriodUpdaterTest, ListRefusesAYearThatWouldOverlapAStoredNeighbour) {
       ASSERT_TRUE(error.has_value());
       EXPECT_EQ(error->Number(), c.number);
       EXPECT_EQ(error->Description(), c.description);
-      EXPECT_FALSE(WorkTableExists());
+      EXPECT_FALSE(m_set->WorkTableExists());
     } else {
       EXPECT_EQ(FailureText(error), "");
     }
@@ -373,7 +362,7 @@ TEST_P(PeriodUpdaterTest, MalformedListFailsWithoutWorkTable) {
     EXPECT_NE(error->Number(), 0);
     EXPECT_NE(error->Number(), platform::kErrUpdaterRefusal);
     EXPECT_FALSE(error->Description().empty());
-    EXPECT_FALSE(WorkTableExists());
+    EXPECT_FALSE(m_set->WorkTableExists());
   }
 }
 

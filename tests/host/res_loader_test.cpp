@@ -10,6 +10,7 @@
 
 #include "platform/error.h"
 #include "support/error_number.h"
+#include "support/temp_files.h"
 
 namespace ostrel::host {
 namespace {
@@ -19,25 +20,16 @@ namespace fs = std::filesystem;
 // A resources folder of its own for one test, removed afterwards.
 class TempResources {
  public:
-  TempResources() {
-    std::string pattern = (fs::temp_directory_path() / "ostrel-res-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_root = pattern;
-  }
-  ~TempResources() {
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
-  }
   std::string Write(const std::string& language, const std::string& body, const std::string& base = "VexaBase") {
-    fs::create_directories(m_root / language);
-    fs::path path = m_root / language / (base + ".po");
+    fs::create_directories(m_root.Path() / language);
+    fs::path path = m_root.Path() / language / (base + ".po");
     std::ofstream(path) << body;
     return path.string();
   }
-  std::string Root() const { return m_root.string(); }
+  std::string Root() const { return m_root.Path().string(); }
 
  private:
-  fs::path m_root;
+  testing::TempFolder m_root{"ostrel-res"};
 };
 
 constexpr const char* kHeader =

@@ -12,13 +12,11 @@
 namespace ostrel::host {
 namespace {
 
-using contracts::Engine;
-
-class SystemProfileTest : public ::testing::TestWithParam<Engine> {
+class SystemProfileTest : public testing::EngineAccountSetTest {
  protected:
   void SetUp() override {
-    OSTREL_REQUIRE_ENGINE(GetParam());
-    m_set = testing::TestAccountSet::Create(GetParam());
+    EngineAccountSetTest::SetUp();
+    if (IsSkipped()) return;
     m_context = m_set->Context();
   }
 
@@ -34,7 +32,6 @@ class SystemProfileTest : public ::testing::TestWithParam<Engine> {
     return rows;
   }
 
-  std::unique_ptr<testing::TestAccountSet> m_set;
   std::string m_context;
   SystemProfile m_profile;
 };

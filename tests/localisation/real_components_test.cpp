@@ -26,6 +26,8 @@
 #include "platform/text.h"
 #include "platform/variant.h"
 #include "source_texts.h"
+#include "support/scoped_env.h"
+#include "support/temp_files.h"
 
 namespace ostrel::localisation::testing {
 namespace {
@@ -209,12 +211,11 @@ TEST_F(RealComponentsTest, TheContextDecidesTheTranslation) {
 
 TEST_F(RealComponentsTest, MalformedCatalogLeavesTextsAsPassed) {
   // A resources folder whose English catalog is broken.
-  const std::string folder = ::testing::TempDir() + "ostrel-malformed-" + std::to_string(::getpid());
+  const ostrel::testing::TempFolder temp("ostrel-malformed");
+  const std::string folder = temp.Path().string();
   std::filesystem::create_directories(folder + "/en");
   std::ofstream(folder + "/en/VexaBase.po") << "msgid \"会计期间\"\nmsgstr \"Accounting Periods\" oops\n";
-  const char* saved = std::getenv("OSTREL_RESOURCE_DIR");
-  const std::string savedValue = saved ? saved : "";
-  ::setenv("OSTREL_RESOURCE_DIR", folder.c_str(), 1);
+  const ostrel::testing::ScopedEnv resources("OSTREL_RESOURCE_DIR", folder);
   Host("en");
 
   ::testing::internal::CaptureStderr();
@@ -230,9 +231,6 @@ TEST_F(RealComponentsTest, MalformedCatalogLeavesTextsAsPassed) {
   LoadFormResources(form, nothing);
   EXPECT_EQ(form.m_labels[0]->Caption(), "确认(&O)");
   EXPECT_EQ(form.Font().name, "DejaVu Sans");
-
-  ::setenv("OSTREL_RESOURCE_DIR", savedValue.c_str(), 1);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -9,34 +9,12 @@
 #include <vector>
 
 #include "periods/period_strings.h"
+#include "support/account_set_states.h"
 
 namespace ostrel::periods {
 namespace {
 
 using platform::Date;
-
-std::vector<StoredPeriod> CalendarYear(int32_t year) {
-  std::vector<StoredPeriod> rows;
-  for (int month = 1; month <= 12; ++month) {
-    rows.push_back({year, month, Date::FromYmd(year, month, 1), Date::FromYmd(year, month + 1, 1).AddDays(-1)});
-  }
-  return rows;
-}
-
-// 2009 and 2010 in calendar months, the ledger starting in 2009 period 1,
-// FCheck with 12.
-AccountSetState Consistent() {
-  AccountSetState state;
-  state.periods = CalendarYear(2009);
-  for (const auto& row : CalendarYear(2010)) state.periods.push_back(row);
-  state.ledger.closed = "0";
-  state.ledger.startYear = "2009";
-  state.ledger.startPeriod = "1";
-  state.ledger.periodCount = "12";
-  state.ledger.periodDates = "010102010301040105010601070108010901100111011201";
-  state.balance = {true, "fyear*12+fperiod"};
-  return state;
-}
 
 StoredPeriod& Period(AccountSetState& state, int32_t year, int32_t period) {
   for (auto& row : state.periods) {
@@ -46,12 +24,12 @@ StoredPeriod& Period(AccountSetState& state, int32_t year, int32_t period) {
 }
 
 TEST(InvariantsTest, ConsistentAccountSetHasNoFinding) {
-  EXPECT_EQ(Describe(CheckAccountSet(Consistent())), "");
-  AccountSetState noBalanceTable = Consistent();
+  EXPECT_EQ(Describe(CheckAccountSet(testing::ConsistentState())), "");
+  AccountSetState noBalanceTable = testing::ConsistentState();
   noBalanceTable.balance = {false, ""};
   EXPECT_EQ(Describe(CheckAccountSet(noBalanceTable)), "");
   // A gap between two years is allowed.
-  AccountSetState gap = Consistent();
+  AccountSetState gap = testing::ConsistentState();
   for (auto& row : gap.periods) {
     if (row.year == 2010) {
       row.start = row.start->AddDays(10);
@@ -94,7 +72,7 @@ TEST(InvariantsTest, EachBrokenRuleIsFoundWithItsYearAndPeriod) {
   };
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.name);
-    AccountSetState state = Consistent();
+    AccountSetState state = testing::ConsistentState();
     c.breakIt(state);
     const std::vector<Finding> findings = CheckAccountSet(state);
     ASSERT_FALSE(findings.empty());
@@ -105,7 +83,7 @@ TEST(InvariantsTest, EachBrokenRuleIsFoundWithItsYearAndPeriod) {
 }
 
 TEST(InvariantsTest, FindingsNameTheDatesInvolved) {
-  AccountSetState state = Consistent();
+  AccountSetState state = testing::ConsistentState();
   Period(state, 2009, 12).end = Date::FromYmd(2010, 1, 14);
   EXPECT_EQ(Describe(CheckAcrossYears(state.periods)),
             "rule 2, year 2009 period 12 (2009-12-01 to 2010-01-14): the period overlaps year 2010 period 1 "
@@ -113,7 +91,7 @@ TEST(InvariantsTest, FindingsNameTheDatesInvolved) {
 }
 
 TEST(InvariantsTest, ClosedLedgerIsHeldToItsStoredEntriesForFCheckOnly) {
-  AccountSetState state = Consistent();
+  AccountSetState state = testing::ConsistentState();
   state.ledger.closed = "1";
   state.ledger.periodDates = "stale";
   state.ledger.startPeriod = "99";
@@ -143,7 +121,7 @@ TEST(InvariantsTest, MissingOrMalformedEntriesAreFindingsNotFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AccountSetState state = Consistent();
+    AccountSetState state = testing::ConsistentState();
     c.change(state.ledger);
     const auto findings = CheckLedgerEntries(state.periods, state.ledger);
     EXPECT_EQ(findings.size(), c.ledgerFindings) << Describe(findings);

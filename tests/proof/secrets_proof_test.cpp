@@ -4,14 +4,12 @@
 // and malformed connection strings alike.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +23,8 @@
 #include "platform/headless_ui.h"
 #include "proof_report.h"
 #include "support/account_sets.h"
+#include "support/child_process.h"
+#include "support/temp_files.h"
 
 namespace ostrel::proof {
 namespace {
@@ -33,31 +33,6 @@ namespace fs = std::filesystem;
 using contracts::Engine;
 
 constexpr const char* kSecret = "S3cr3t-pw";
-
-// A temporary folder removed with the object.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "ostrel-secret.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& Path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Sends this process's standard output and standard error to a file while it
 // lives, so that anything the component prints or logs can be searched.
@@ -141,7 +116,7 @@ class Secrets : public ::testing::Test {
   }
   std::unique_ptr<testing::TestAccountSet> m_set;
   contracts::ConnectionSettings m_server;
-  TempFolder m_folder;
+  testing::TempFolder m_folder{"ostrel-secret"};
 };
 
 TEST_F(Secrets, NoErrorDescriptionHoldsThePassword) {
@@ -196,7 +171,7 @@ TEST_F(Secrets, WinShowShowsAndPrintsNoSecret) {
         CapturedOutput capture(output);
         saved = app.WinShow(context);
       }
-      std::string seen = ReadAll(output);
+      std::string seen = testing::ReadAll(output);
       for (const platform::UiEvent& event : host.ui.Events()) seen += event.title + "\n" + event.text + "\n";
       for (const std::string& text : host.ui.Unanswered()) seen += text + "\n";
       const std::string leak = Leak(seen, {kSecret, context, login.connectString});
@@ -213,15 +188,21 @@ TEST_F(Secrets, WinShowShowsAndPrintsNoSecret) {
   }
 }
 
-// Runs the launcher with `args` (already quoted for the shell) and answers
-// its exit status; its standard output and error go to `output`.
-int RunLauncher(const std::string& args, const fs::path& home, const fs::path& output,
-                const std::string& environment = "") {
-  const std::string command = "env HOME='" + home.string() + "' XDG_CONFIG_HOME='" + home.string() + "' " +
-                              environment + " '" + std::string(OSTREL_PROOF_LAUNCHER) + "' " + args + " >'" +
-                              output.string() + "' 2>&1 </dev/null";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs the launcher with `args` and answers its exit status (-1 when a signal
+// ended it); its standard output and error, in the order written, go to `output`.
+int RunLauncher(const std::vector<std::string>& args, const fs::path& home, std::string& output,
+                const std::vector<std::string>& environment = {}) {
+  std::vector<std::string> argv = {OSTREL_PROOF_LAUNCHER};
+  argv.insert(argv.end(), args.begin(), args.end());
+  testing::ChildOptions options;
+  options.environment = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + home.string()};
+  options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+  options.captureStderr = true;
+  options.stdinFromNull = true;
+  testing::ChildProcess launcher(argv, options);
+  const int status = launcher.Wait();
+  output = launcher.Output();
+  return status >= 0 ? status : -1;
 }
 
 TEST_F(Secrets, TheLauncherPrintsNoSecret) {
@@ -239,25 +220,24 @@ TEST_F(Secrets, TheLauncherPrintsNoSecret) {
            "{\"edit\": [4, 2], \"text\": \"2009-01-15\"}\n"
            "{\"edit\": [5, 2], \"text\": \"2009-01-10\"}\n"
            "{\"click\": \"cmdOK\"}\n{\"dump\": true}\n{\"answer\": \"no\"}\n{\"click\": \"cmdCancel\"}\n";
-    // The string's own single quotes never reach the shell: the file and the
-    // environment carry it.
+    // The file and the environment carry the string as it is: no shell.
     struct Way {
       const char* name;
-      std::string args;
-      std::string environment;
+      std::vector<std::string> args;
+      std::vector<std::string> environment;
     };
     const std::vector<Way> ways = {
-        {"--connect @FILE", "open --connect '@" + secretFile.string() + "' --script '" + script.string() + "'", ""},
-        {"--connect env", "open --connect env --script '" + script.string() + "'",
-         "OSTREL_CONNECT=\"$(cat '" + secretFile.string() + "')\""},
+        {"--connect @FILE", {"open", "--connect", "@" + secretFile.string(), "--script", script.string()}, {}},
+        {"--connect env",
+         {"open", "--connect", "env", "--script", script.string()},
+         {"OSTREL_CONNECT=" + login.connectString}},
     };
     for (const Way& way : ways) {
       SCOPED_TRACE(login.what + " via " + way.name);
-      const fs::path output = m_folder.Path() / "launcher.txt";
       CaseResult result = Guarded([&] {
         CaseResult r;
-        const int status = RunLauncher(way.args, home, output, way.environment);
-        const std::string seen = ReadAll(output);
+        std::string seen;
+        const int status = RunLauncher(way.args, home, seen, way.environment);
         const std::string leak = Leak(seen, {kSecret, login.connectString});
         r.outcome = "exit " + std::to_string(status) + ", " + std::to_string(seen.size()) + " bytes out, " +
                     (leak.empty() ? "no secret seen" : "LEAKS " + leak);

@@ -46,15 +46,6 @@ std::string UniqueDatabaseName() {
          std::to_string(device() % 1000000);
 }
 
-std::string MakeTempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/ostrel-test.XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw platform::Error(platform::kErrDatabase, "cannot create a temporary folder", "ostrel.testing");
-  }
-  return pattern;
-}
-
 std::string DbDate(int year, int month, int day) {
   return platform::DateToDbText(platform::Date::FromYmd(year, month, day));
 }
@@ -81,10 +72,10 @@ std::unique_ptr<TestAccountSet> TestAccountSet::Create(Engine engine, bool withS
   std::unique_ptr<TestAccountSet> set(new TestAccountSet());
   set->m_engine = engine;
   if (engine == Engine::SQLite) {
-    set->m_path = MakeTempFolder();
+    set->m_folder = std::make_unique<TempFolder>();
     contracts::ConnectionSettings settings;
     settings.engine = Engine::SQLite;
-    settings.dataSource = set->m_path + "/account.db";
+    settings.dataSource = set->m_folder->File("account.db");
     set->m_connectString = contracts::FormatConnectionString(settings);
     if (withSchema) {
       contracts::CreateAccountSet(set->m_connectString);
@@ -123,10 +114,6 @@ TestAccountSet::~TestAccountSet() {
       // The throwaway server goes with its folder; nothing else to clean.
     }
   }
-  if (!m_path.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
 }
 
 std::string TestAccountSet::Context(const std::string& extra) const {
@@ -157,6 +144,10 @@ void TestAccountSet::AddCalendarYear(int year, int periods) {
                           {year, period, start, end}});
   }
   Open()->ExecuteBatch(statements);
+}
+
+void TestAccountSet::AddCalendarYears(std::initializer_list<int> years, int periods) {
+  for (const int year : years) AddCalendarYear(year, periods);
 }
 
 void TestAccountSet::AddPeriod(int year, int period, const std::string& start, const std::string& end) {
@@ -198,8 +189,7 @@ void TestAccountSet::DropTable(const std::string& table) {
 
 std::unique_ptr<TestAccountSet> ConsistentAccountSet(Engine engine) {
   auto set = TestAccountSet::Create(engine);
-  set->AddCalendarYear(2009);
-  set->AddCalendarYear(2010);
+  set->AddCalendarYears({2009, 2010});
   set->SetProfile("GL", "Closed", "0");
   set->SetProfile("GL", "StartYear", "2009");
   set->SetProfile("GL", "StartPeriod", "1");

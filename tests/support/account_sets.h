@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "contracts/database.h"
+#include "temp_files.h"
 
 namespace ostrel::contracts {
 
@@ -52,6 +54,7 @@ class TestAccountSet {
 
   // Convenience writers for fixtures (bound parameters, one transaction each).
   void AddCalendarYear(int year, int periods = 12);  // 1st of each month (13th: 31 Dec)
+  void AddCalendarYears(std::initializer_list<int> years, int periods = 12);
   void AddPeriod(int year, int period, const std::string& start, const std::string& end);
   void SetProfile(const std::string& category, const std::string& key, const std::string& value);
   void AddBalanceRows(int year, int count);  // ICBal rows over periods 1..12, with non-zero amounts
@@ -60,12 +63,40 @@ class TestAccountSet {
   // schema is created again. Much cheaper than a new database on PostgreSQL.
   void Renew();
 
+  // What is stored, read through a new connection (account_set_reads.cpp).
+  std::vector<int> StoredYears() const;                   // each year once, rising
+  std::vector<std::string> StoredStarts(int year) const;  // "YYYY-MM-DD" per period
+  std::vector<std::string> StoredEnds(int year) const;    // "YYYY-MM-DD" per period
+  // The entry's value; "<none>" when there is no such entry.
+  std::string StoredProfile(const std::string& category, const std::string& key) const;
+  // Whether the updater's work table PeriodDate is there; any error but a
+  // missing table fails the test.
+  bool WorkTableExists() const;
+
  private:
   TestAccountSet() = default;
   contracts::Engine m_engine = contracts::Engine::SQLite;
   std::string m_connectString;
-  std::string m_path;      // SQLite file or folder to remove
-  std::string m_database;  // PostgreSQL database to drop
+  std::unique_ptr<TempFolder> m_folder;  // holds the SQLite file
+  std::string m_database;                // PostgreSQL database to drop
+};
+
+// A test run once per engine (INSTANTIATE_TEST_SUITE_P over AllEngines()):
+// skipped where the engine cannot be used (see EngineAvailable).
+class EngineTest : public ::testing::TestWithParam<contracts::Engine> {
+ protected:
+  void SetUp() override { OSTREL_REQUIRE_ENGINE(GetParam()); }
+};
+
+// As EngineTest, on a fresh account set of that engine. A fixture that adds
+// to SetUp returns when IsSkipped().
+class EngineAccountSetTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (!IsSkipped()) m_set = TestAccountSet::Create(GetParam());
+  }
+  std::unique_ptr<TestAccountSet> m_set;
 };
 
 // 2009 and 2010 in calendar months, the ledger open from 2009 period 1, its

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -20,8 +21,20 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  // A variable named in options.environment replaces the inherited one:
+  // getenv() would answer the first of two.
+  const auto named = [&](const char* entry) {
+    const char* equals = std::strchr(entry, '=');
+    const std::size_t length = equals != nullptr ? static_cast<std::size_t>(equals - entry) + 1 : std::strlen(entry);
+    for (const auto& extra : options.environment) {
+      if (extra.compare(0, length, entry, length) == 0) return true;
+    }
+    return false;
+  };
   std::vector<char*> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!named(*entry)) environment.push_back(*entry);
+  }
   for (const auto& entry : options.environment) environment.push_back(const_cast<char*>(entry.c_str()));
   environment.push_back(nullptr);
 
@@ -34,6 +47,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
     throw std::runtime_error("fork failed");
   }
   if (m_pid == 0) {
+    if (options.stdinFromNull) {
+      const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (null >= 0) ::dup2(null, 0);
+    }
     ::dup2(fds[1], 1);
     if (options.captureStderr) {
       ::dup2(fds[1], 2);
@@ -151,19 +168,6 @@ void ChildProcess::ReadAvailable() {
     if (read <= 0) return;
     m_output.append(buffer, static_cast<std::size_t>(read));
   }
-}
-
-std::vector<std::string> SaverArgs(const std::string& context, const std::string& connectString, int row,
-                                   const std::string& date, int periodSteps, int lockTimeoutMs,
-                                   const std::string& layout) {
-  return {OSTREL_FAULT_SAVER,
-          context,
-          connectString,
-          std::to_string(row),
-          date,
-          std::to_string(periodSteps),
-          std::to_string(lockTimeoutMs),
-          layout};
 }
 
 }  // namespace ostrel::testing

@@ -1,6 +1,6 @@
-// Runs the scripted saver, the launcher or any program as a child process
-// with its output captured, and kills it on request. RAII: a child still
-// running when the object goes is killed and reaped.
+// Runs a program (the launcher, the scripted saver, a server's tools) as a
+// child process with its standard output captured, and kills it on request.
+// RAII: a child still running when the object goes is killed and reaped.
 #pragma once
 
 #include <sys/types.h>
@@ -13,9 +13,12 @@
 namespace ostrel::testing {
 
 struct ChildOptions {
-  std::vector<std::string> environment;  // "NAME=VALUE", added to this process's own
-  bool captureStderr = false;            // standard error joins Output()
-  std::string stderrFile;                // else, when given, standard error goes there
+  // "NAME=VALUE" added to this process's own environment, replacing an
+  // inherited variable of that name ("NAME=" leaves it empty).
+  std::vector<std::string> environment;
+  bool captureStderr = false;  // standard error joins Output()
+  std::string stderrFile;      // else, when given, standard error goes there
+  bool stdinFromNull = false;  // standard input reads /dev/null, else it is inherited
 };
 
 class ChildProcess {
@@ -48,10 +51,5 @@ class ChildProcess {
   int m_status = 0;
   bool m_reaped = false;
 };
-
-// The scripted saver's arguments for one save.
-std::vector<std::string> SaverArgs(const std::string& context, const std::string& connectString, int row,
-                                   const std::string& date, int periodSteps, int lockTimeoutMs = 10000,
-                                   const std::string& layout = "-");
 
 }  // namespace ostrel::testing
