@@ -20,6 +20,15 @@ bool Same(const ConnectionSettings& a, const ConnectionSettings& b) {
          a.database == b.database && a.user == b.user && a.password == b.password;
 }
 
+// A message names a key in its usual spelling: our own words, which a
+// password may happen to be part of ("asswo" of "Password").
+bool IsKeyName(const std::string& value) {
+  for (const char* key : {"Provider", "Data Source", "Host", "Port", "Database", "User ID", "Password"}) {
+    if (value == key) return true;
+  }
+  return false;
+}
+
 void CheckNumbered(const Error& error) {
   if (error.Number() == 0 || error.Description().empty()) std::abort();
 }
@@ -63,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       bool quoted = false;
       if (const auto& parts = error.Composition()) {
         quoted = holds(parts->detail);
-        for (const std::string& value : parts->values) quoted = quoted || holds(value);
+        for (const std::string& value : parts->values) quoted = quoted || (!IsKeyName(value) && holds(value));
       } else {
         quoted = holds(error.Description());
       }
