@@ -114,7 +114,7 @@ void SaveProSuite::RunSave(benchmark::State& state, Engine engine, int32_t rows,
   try {
     Prepared& prepared = Get(engine, rows);
     dialog::frmFiscal& form = *prepared.form;
-    if (form.GetPeriodDates(false) != form.m_strSavedDates || !form.opt12.Value()) {
+    if (form.HasUnsavedDates() || !form.opt12.Value()) {
       state.SkipWithError("the dialog does not show the stored 12 periods unchanged");
       return;
     }

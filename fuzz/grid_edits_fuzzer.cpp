@@ -80,7 +80,7 @@ void CheckGrid(frmFiscal& form) {
   for (const std::string& start : Starts(form)) {
     if (!TryTextToDate(start)) std::abort();
   }
-  if (form.m_lChangedRow < 0 || form.m_lChangedRow > rows) std::abort();
+  if (form.CurrentEditRecord().changedRow < 0 || form.CurrentEditRecord().changedRow > rows) std::abort();
 }
 
 // One person's operation; a refused one (a locked cell, a disabled grid)

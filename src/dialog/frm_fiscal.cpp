@@ -7,6 +7,7 @@
 
 #include "contracts/save_scope.h"
 #include "localisation/mdl_language.h"
+#include "periods/save_plan.h"
 #include "platform/error.h"
 #include "platform/ui_backend.h"
 
@@ -212,7 +213,7 @@ void frmFiscal::ActivateFromProfile() {
   } catch (const platform::Error& error) {
     if (error.Number() == contracts::kErrLockTimeout) throw;
   }
-  m_bClosed = GetProfile("GL", "Closed") == "1";
+  m_bClosed = periods::LedgerIsClosed(GetProfile("GL", "Closed"));
   txtCurYear.SetEnabled(!m_bClosed);
   udCurYear.SetEnabled(!m_bClosed);
   txtCurPeriod.SetEnabled(!m_bClosed);
@@ -263,9 +264,8 @@ void frmFiscal::cmdOK_Click() {
 // The open cell edit is deliberately not finished before the comparison; the
 // dialog closes whatever the answer and whatever OK achieved.
 void frmFiscal::cmdCancel_Click() {
-  const std::string dates = GetPeriodDates(false);
-  const bool changed =
-      m_strSavedDates != dates || txtCurYear.Text() != txtCurYear.Tag() || txtCurPeriod.Text() != txtCurPeriod.Tag();
+  const bool changed = periods::SettingsChanged(
+      HasUnsavedDates(), {txtCurYear.Text(), txtCurYear.Tag(), txtCurPeriod.Text(), txtCurPeriod.Tag()});
   if (changed && AskToSave()) cmdOK_Click();
   Unload();
 }

@@ -1,13 +1,16 @@
-// frmFiscal: the modal dialog "会计期间". The dialog's state lives in the fields
-// and control models below, under the names the rest of the suite knows. The
-// code is split by concern over several sources:
+// frmFiscal: the modal dialog "会计期间", the adapter between its controls and
+// the period engine (periods/): it reads the controls into the engine's data,
+// writes the engine's answers back and shows the messages; the rules are the
+// engine's. The dialog's state lives in the fields and control models below,
+// under the names the rest of the suite knows. The code is split by concern
+// over several sources:
 //   frm_fiscal.cpp          construction, controls, Load/Activate/Unload, OK, Close, GetProfile
 //   year_tree.cpp           RefreshPeriodDate (ProvideYearPeriods, ListYearsFrom), udCurYear_Change
 //   year_load.cpp           tvwPeriod_NodeClick (ShowNode, SaveYearShown), LoadYearPeriods,
 //                           ShowYearPeriods, ShowNoYear
-//   layouts.cpp             opt12/opt13/chkMonth handlers, BuildPeriodDates, FillGridDates, LockPeriodCells
-//   period_strings.cpp      GetPeriodDates, PadTwo
-//   editing.cpp             qr_CellEvent, CascadePeriodDates, ClearEditRecord
+//   layouts.cpp             opt12/opt13/chkMonth handlers, FillGridDates, LockPeriodCells
+//   period_strings.cpp      StartTexts, GetPeriodDates
+//   editing.cpp             qr_CellEvent, the edit record
 //   validate_commit.cpp     ValidateAndCommit, OverlapMessage
 //   saving.cpp              SavePro, RebuildBalanceCheck
 //   save_baseline.cpp       what a save may replace, as the dialog last saw it stored
@@ -24,6 +27,8 @@
 
 #include "contracts/database.h"
 #include "dialog/save_baseline.h"
+#include "periods/ledger_values.h"
+#include "periods/start_edit.h"
 #include "platform/controls.h"
 #include "platform/date.h"
 #include "platform/error.h"
@@ -81,37 +86,25 @@ class frmFiscal : public platform::Form {
   void chkMonth_Click();
   void qr_CellEvent(int32_t code, int32_t row, int32_t col, int32_t source);
 
-  // --- private operations (public here so that tests can reach them) ---
-  void LoadYearPeriods(int32_t lYear);
-  bool BuildPeriodDates(int16_t iYear, int16_t iCount, const std::string& sTemplate,
-                        std::unique_ptr<std::vector<platform::Date>>& colDates);
-  void FillGridDates(std::unique_ptr<std::vector<platform::Date>>& colDates);
-  void LockPeriodCells(bool bEditable);
-  std::string GetPeriodDates(bool bMonthDay);
-  static std::string PadTwo(const platform::Variant& value);
-  void CascadePeriodDates(int32_t row, int32_t col, const platform::Date& newDate);
-  // The edit record describes the earliest edit of the year shown since it
-  // was loaded or last committed; cleared at both.
-  void ClearEditRecord();
-  std::string ValidateAndCommit();
-  bool RebuildBalanceCheck(int32_t& flag);
+  // Whether the grid's dates differ from what was last loaded or saved: what
+  // Close, another year's node and a new start year ask about.
+  bool HasUnsavedDates();
+  // The edit record of the year shown, read-only: what the module checks of a
+  // closed ledger would be told.
+  periods::EditRecord CurrentEditRecord() const;
 
-  // The start year's periods as the ledger's entries describe them after a
-  // save: the count (also the check column's multiplier), the MonthDayList
-  // and the calendar-month flag.
-  struct StartYearPeriods {
-    int32_t count = 0;
-    std::string monthDays;
-    int16_t byMonth = 0;
-  };
-  StartYearPeriods ReadStartYearPeriods();
-  std::string StartYearRefusal(const StartYearPeriods& periods);
+ protected:
+  void OnLoad() override { Form_Load(); }
+  void OnActivate() override { Form_Activate(); }
+  void OnUnload() override { Form_Unload(); }
 
-  // --- private fields ---
+ private:
+  // --- working state ---
   std::unique_ptr<contracts::Connection> m_cnConnection;
   std::unique_ptr<contracts::Recordset> m_rsRecords;
   std::string m_strSavedDates;
   bool m_bClosed = false;
+  // The edit record (periods::EditRecord) under the design's names.
   int32_t m_lChangedRow = 0;
   platform::Date m_dtOldBegin;
   platform::Date m_dtOldEnd;
@@ -122,16 +115,21 @@ class frmFiscal : public platform::Form {
   // names none. SavePro selects that row once the person has read why.
   int32_t m_lRefusedRow = 0;
 
-  // The two calendar-month templates (MonthDayList strings).
-  static constexpr const char* kTemplate12 = "010102010301040105010601070108010901100111011201";
-  static constexpr const char* kTemplate13 = "0101020103010401050106010701080109011001110112011231";
+  // --- the controls mapped to the period engine ---
+  void LoadYearPeriods(int32_t lYear);
+  void FillGridDates(const std::vector<platform::Date>& colDates);
+  void LockPeriodCells(bool bEditable);
+  std::vector<std::string> StartTexts();  // the start-date texts of rows 2..RowCount
+  std::string GetPeriodDates(bool bMonthDay);
+  void SetEditRecord(const periods::EditRecord& record);
+  // The edit record describes the earliest edit of the year shown since it
+  // was loaded or last committed; cleared at both.
+  void ClearEditRecord();
+  std::string ValidateAndCommit();
+  bool RebuildBalanceCheck();
+  periods::StartYearPeriods ReadStartYearPeriods();
+  std::string StartYearRefusal(const periods::StartYearPeriods& periods);
 
- protected:
-  void OnLoad() override { Form_Load(); }
-  void OnActivate() override { Form_Activate(); }
-  void OnUnload() override { Form_Unload(); }
-
- private:
   // Helpers shared by the handlers of this dialog.
   void ShowWarning(const std::string& text);  // warning icon, OK, the dialog's title
   // A failure's description in a warning; a lock or connect wait that ran out
@@ -175,7 +173,6 @@ class frmFiscal : public platform::Form {
   // No lost update: what this dialog loaded or last saved, which a save
   // compares with the database before it writes.
   SaveBaseline m_saveBaseline;
-  std::vector<int32_t> GuardedYears();  // the start year and the shown year
   // A connection to the server that broke is replaced once, on the next
   // save or load; a failure to reconnect reaches the caller.
   void ReconnectIfLost();

@@ -1,8 +1,10 @@
-// Period layouts: 12 or 13 periods, calendar-month periods, the start dates
-// they generate and which start-date cells the person may edit.
+// The layout controls (12 or 13 periods, calendar-month periods) and the grid
+// cells they write; the dates and the locks are the engine's (periods/layouts.h).
+#include "periods/layouts.h"
+
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog/frm_fiscal.h"
@@ -13,10 +15,12 @@ namespace ostrel::dialog {
 
 namespace {
 
-constexpr int kGroupWidth = 4;  // MMDD
-
-int16_t GroupNumber(const std::string& digits) {
-  return static_cast<int16_t>(platform::RoundToInt32(platform::LeadingNumber(digits)));
+// Every caller writes the list whatever the engine thinks of it; with the two
+// fixed templates no list is missing.
+std::vector<platform::Date> TemplateDates(int16_t year, int16_t count, const char* templateText) {
+  periods::LayoutDates layout = periods::BuildPeriodDates(year, count, templateText);
+  if (!layout.dates) throw platform::Error(platform::kErrInvalidCall, "没有期间日期列表", "frmFiscal");
+  return std::move(*layout.dates);
 }
 
 }  // namespace
@@ -40,14 +44,12 @@ void frmFiscal::opt12_Click() {
   udCurPeriod.SetMax(12);
   LockPeriodCells(chkMonth.Value() != 1);
   if (qr.RowCount() != 13) {
-    std::unique_ptr<std::vector<platform::Date>> dates;
-    BuildPeriodDates(ShownYear(), 12, kTemplate12, dates);
-    FillGridDates(dates);
+    FillGridDates(TemplateDates(ShownYear(), 12, periods::kTemplate12));
   }
   // The start year now has 12 periods: a start period past them could not be
   // stepped back and would not be one of them. Other years leave it alone.
   if (tvwPeriod.SelectedOrNull() != nullptr && ShownYearIsStartYear() &&
-      platform::LeadingNumber(txtCurPeriod.Text()) > 12) {
+      periods::StartPeriodPastLayout(platform::LeadingNumber(txtCurPeriod.Text()), 12)) {
     txtCurPeriod.SetText("12");
   }
 }
@@ -57,9 +59,7 @@ void frmFiscal::opt13_Click() {
   chkMonth.SetValue(0);
   chkMonth_Click();
   if (qr.RowCount() != 14) {
-    std::unique_ptr<std::vector<platform::Date>> dates;
-    BuildPeriodDates(ShownYear(), 13, kTemplate13, dates);
-    FillGridDates(dates);
+    FillGridDates(TemplateDates(ShownYear(), 13, periods::kTemplate13));
   }
 }
 
@@ -71,61 +71,30 @@ void frmFiscal::chkMonth_Click() {
     opt12.SetEnabled(false);
     opt13.SetEnabled(false);
   } else {
-    const bool free = chkMonth.Value() != 1 && !m_bClosed;
+    const bool free = periods::LayoutIsFree(m_bClosed, true, chkMonth.Value() == 1);
     opt12.SetEnabled(free);
     opt13.SetEnabled(free);
   }
   if (chkMonth.Value() == 1) {
-    std::unique_ptr<std::vector<platform::Date>> dates;
-    BuildPeriodDates(ShownYear(), 12, kTemplate12, dates);
-    FillGridDates(dates);
+    FillGridDates(TemplateDates(ShownYear(), 12, periods::kTemplate12));
   } else {
     LockPeriodCells(true);
   }
 }
 
-// True when the template gives dates that rise and end within one fiscal
-// year, which runs from the first period's month and day to the day before
-// them a year later. A False answer after the list was started leaves the
-// dates appended so far in it.
-bool frmFiscal::BuildPeriodDates(int16_t iYear, int16_t iCount, const std::string& sTemplate,
-                                 std::unique_ptr<std::vector<platform::Date>>& colDates) {
-  if (iCount < 0 || sTemplate.size() != static_cast<std::size_t>(kGroupWidth) * static_cast<std::size_t>(iCount)) {
-    return false;
-  }
-  colDates = std::make_unique<std::vector<platform::Date>>();
-  platform::Date yearEnd;
-  for (int i = 1; i <= iCount; ++i) {
-    const std::string group = sTemplate.substr(static_cast<std::size_t>(kGroupWidth * (i - 1)), kGroupWidth);
-    const int16_t month = GroupNumber(group.substr(0, 2));
-    const int16_t day = GroupNumber(group.substr(2, 2));
-    if (month < 1) return false;
-    if (i == 1) {
-      if (month > 12) return false;
-      yearEnd = platform::Date::FromYmd(iYear + 1, month, day).AddDays(-1);
-    }
-    colDates->push_back(platform::Date::FromYmd(iYear, month, day));
-    if (i > 1 && !((*colDates)[colDates->size() - 2] < colDates->back())) return false;
-  }
-  // A layout without periods is no fiscal year.
-  return !colDates->empty() && colDates->back() <= yearEnd;
-}
-
 // Writes the periods' numbers and start dates; the end dates attached to the
-// remaining cells stay as they were. The list is consumed.
-void frmFiscal::FillGridDates(std::unique_ptr<std::vector<platform::Date>>& colDates) {
-  if (!colDates) throw platform::Error(platform::kErrInvalidCall, "没有期间日期列表", "frmFiscal");
-  // Both sides are evaluated, as the legacy And did: no node shown fails.
+// remaining cells stay as they were.
+void frmFiscal::FillGridDates(const std::vector<platform::Date>& colDates) {
+  // Asked whatever the ledger, as the legacy And did: no node shown fails.
   const bool startYear = ShownYearIsStartYear();
-  const bool locked = m_bClosed && (startYear || chkMonth.Value() == 1);
-  const auto count = static_cast<int32_t>(colDates->size());
+  const bool locked = periods::LayoutLocksStarts(m_bClosed, startYear, chkMonth.Value() == 1);
+  const auto count = static_cast<int32_t>(colDates.size());
   qr.SetRowCount(count + 1);
   for (int32_t i = 1; i <= count; ++i) {
     qr.Cell(i + 1, 1).SetCellText(static_cast<int64_t>(i));
-    qr.Cell(i + 1, 2).SetCellText((*colDates)[static_cast<std::size_t>(i - 1)]);
+    qr.Cell(i + 1, 2).SetCellText(colDates[static_cast<std::size_t>(i - 1)]);
     qr.Cell(i + 1, 2).SetCellLocked(locked);
   }
-  colDates.reset();
 }
 
 void frmFiscal::LockPeriodCells(bool bEditable) {

@@ -15,6 +15,8 @@
 #include "dialog/save_baseline.h"
 #include "localisation/mdl_language.h"
 #include "login/cparse.h"
+#include "periods/ledger_values.h"
+#include "periods/save_plan.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -32,16 +34,6 @@ constexpr const char* kSaveProSource = "    frmFiscal::SavePro()";
 // The failure RebuildBalanceCheck leaves for SavePro to raise, as the legacy
 // runtime's error object kept it. The dialog runs on one thread.
 thread_local std::exception_ptr t_pendingRebuildError;
-
-// The values of the profile entries, all computed before the first write so
-// that a value that cannot be formed writes nothing.
-struct ProfileValues {
-  double yearDifference = 0;
-  std::string startYear;
-  std::string startPeriod;
-  int16_t periodByMonth = 0;
-  int32_t periodCount = 0;
-};
 
 // Who saves, as the login context names them; a key it lacks is left empty.
 // A repeated key ends the parse with the entries before it kept, as it does
@@ -80,25 +72,26 @@ bool frmFiscal::SavePro() {
 
     bool datesChanged = false;
     std::string message;
-    StartYearPeriods startYear;
-    const bool datesDiffer = GetPeriodDates(false) != m_strSavedDates;
-    if (qr.RowCount() <= 1) {
+    periods::StartYearPeriods startYear;
+    const periods::SavePlan plan = periods::PlanSave(qr.RowCount() > 1, HasUnsavedDates(), m_bClosed);
+    if (plan.refuseEmptyGrid) {
       // An empty grid shows no year (none is stored for the start year, or its
       // load failed): the ledger's entries would describe no periods at all.
       message = localisation::FormatResString("启用会计年度%1没有会计期间，不能保存。", {Variant(txtCurYear.Text())});
-    } else if (scope && (datesDiffer || !m_bClosed) &&
-               !m_saveBaseline.Unchanged(*m_cnConnection, GuardedYears(), !m_bClosed)) {
+    } else if (scope && plan.compareWithStored &&
+               !m_saveBaseline.Unchanged(*m_cnConnection, periods::GuardedYears(txtCurYear.Text(), tvwPeriod.Tag()),
+                                         plan.writeLedgerEntries)) {
       // Inside the save's lock: another user saved since this dialog read
       // what it would now replace.
       message = GetResString("其他用户已修改了这些会计期间设置，本次修改未保存。请重新打开对话框查看其修改。");
-    } else if (!m_bClosed) {
+    } else if (plan.checkStartYear) {
       // Refused before anything is written. The commit below changes the start
       // year only when the grid shows it, so what is read now is what the
       // entries will describe.
       startYear = ReadStartYearPeriods();
       message = StartYearRefusal(startYear);
     }
-    if (message.empty() && datesDiffer) {
+    if (message.empty() && plan.commitPeriods) {
       datesChanged = true;
       message = ValidateAndCommit();
     }
@@ -116,32 +109,18 @@ bool frmFiscal::SavePro() {
       return false;
     }
 
-    if (!m_bClosed) {
+    if (plan.writeLedgerEntries) {
       // The start year's periods, not those of the year shown.
       m_strPeriodDates = startYear.monthDays;
-      ProfileValues values;
-      values.yearDifference = platform::ToDouble(txtCurYear.Text()) - platform::LeadingNumber(txtCurYear.Tag());
-      values.startYear = txtCurYear.Text();
-      values.startPeriod = txtCurPeriod.Text();
-      values.periodByMonth = startYear.byMonth;
-      values.periodCount = startYear.count;
+      const std::vector<periods::LedgerEntry> entries = periods::LedgerValues(
+          {txtCurYear.Text(), txtCurYear.Tag(), txtCurPeriod.Text(), txtCurPeriod.Tag()}, startYear);
 
       auto profile = platform::CreateObject<contracts::ISystemProfile>(contracts::kProgIdSystemProfile);
-      profile->Setprofile(m_sToParse, "GL", "YearDifference", Variant(values.yearDifference), true);
-      profile->Setprofile(m_sToParse, "GL", "StartYear", Variant(values.startYear), true);
-      profile->Setprofile(m_sToParse, "GL", "StartPeriod", Variant(values.startPeriod), true);
-      profile->Setprofile(m_sToParse, "GL", "PeriodByMonth", Variant(values.periodByMonth), true);
-      profile->Setprofile(m_sToParse, "GL", "PeriodCount", Variant(values.periodCount), true);
-      profile->Setprofile(m_sToParse, "PA", "PeriodCount", Variant(values.periodCount), true);
-      profile->Setprofile(m_sToParse, "PA", "StartYear", Variant(values.startYear), true);
-      profile->Setprofile(m_sToParse, "PA", "StartPeriod", Variant(values.startPeriod), true);
-      // The extra calendar-month entry goes to "PA", next to the three entries
-      // there that mirror the ledger's, instead of writing "GL" twice.
-      profile->Setprofile(m_sToParse, "PA", "PeriodByMonth", Variant(values.periodByMonth), true);
-      profile->Setprofile(m_sToParse, "GL", "PeriodDates", Variant(m_strPeriodDates), true);
+      for (const periods::LedgerEntry& entry : entries) {
+        profile->Setprofile(m_sToParse, entry.category, entry.key, entry.value, true);
+      }
 
-      int32_t flag = 0;
-      if (!RebuildBalanceCheck(flag)) {
+      if (!RebuildBalanceCheck()) {
         std::exception_ptr pending = std::exchange(t_pendingRebuildError, nullptr);
         if (pending) std::rethrow_exception(pending);
         throw platform::Error(platform::kErrDatabase, "ICBal.FCheck 重建失败", "frmFiscal");
@@ -151,8 +130,9 @@ bool frmFiscal::SavePro() {
     // A closed ledger with unchanged dates writes nothing and is no save, so
     // it has no entry either. The multiplier is the one the rebuild used.
     std::optional<contracts::JournalEntry> entry;
-    if (journal && (datesChanged || !m_bClosed)) {
-      entry = journal->Append(JournalUserOf(m_sToParse), m_bClosed ? std::nullopt : std::optional(startYear.count));
+    if (journal && periods::SaveWrites(datesChanged, m_bClosed)) {
+      entry = journal->Append(JournalUserOf(m_sToParse),
+                              plan.writeLedgerEntries ? std::optional(startYear.count) : std::nullopt);
     }
     if (scope) {
       // What this save wrote is what the next one must find.
@@ -163,12 +143,12 @@ bool frmFiscal::SavePro() {
     // The edits are stored: the next commit reports only edits made after it.
     if (datesChanged) ClearEditRecord();
 
-    if (!m_bClosed) {
+    if (plan.writeLedgerEntries) {
       txtCurYear.SetTag(txtCurYear.Text());
       txtCurPeriod.SetTag(txtCurPeriod.Text());
     }
     // A closed ledger with unchanged dates wrote nothing: no save to report.
-    if (datesChanged || !m_bClosed) m_bSaveSet = true;
+    if (periods::SaveWrites(datesChanged, m_bClosed)) m_bSaveSet = true;
     if (datesChanged) {
       platform::Ui().MessageBox(GetResString("会计期间修改成功！"), GetResString("Quorin提示"),
                                 platform::MsgButtons::Ok, platform::MsgIcon::Information);
@@ -190,21 +170,13 @@ bool frmFiscal::SavePro() {
   }
 }
 
-std::vector<int32_t> frmFiscal::GuardedYears() {
-  std::vector<int32_t> years{platform::RoundToInt32(platform::LeadingNumber(txtCurYear.Text()))};
-  const int32_t shown = platform::RoundToInt32(platform::LeadingNumber(tvwPeriod.Tag()));
-  if (shown != years.front()) years.push_back(shown);
-  return years;
-}
-
-bool frmFiscal::RebuildBalanceCheck(int32_t& flag) {
+bool frmFiscal::RebuildBalanceCheck() {
   // One handler: a failure answers False and stays pending for SavePro.
   t_pendingRebuildError = nullptr;
   try {
     if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "数据库连接未打开", "frmFiscal");
     const contracts::Dialect& dialect = m_cnConnection->GetDialect();
     if (m_cnConnection->Query(dialect.BalanceTableExistsQuery(), {}, 1)->Eof()) return true;  // no ICBal
-    if (flag != 0) return true;
 
     // The start year's number of periods, as PeriodCount says: the layout
     // options follow the year shown, which may be another.

@@ -9,6 +9,8 @@
 
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
+#include "periods/layouts.h"
+#include "periods/period_span.h"
 #include "platform/date.h"
 
 namespace ostrel::dialog {
@@ -24,29 +26,18 @@ using platform::Variant;
 // One handler: a row whose texts are no dates, or any failure, says nothing.
 std::string frmFiscal::PeriodToolTip(int32_t row) {
   try {
-    const int32_t rows = qr.RowCount();
-    if (row < 2 || row > rows) return {};
-    const std::optional<platform::Date> start = platform::TryTextToDate(qr.Cell(row, 2).CellText());
-    if (!start) return {};
-    std::optional<platform::Date> end;
-    if (row < rows) {
-      const std::optional<platform::Date> next = platform::TryTextToDate(qr.Cell(row + 1, 2).CellText());
-      if (next) end = next->AddDays(-1);
-    } else if (const std::optional<platform::Date> first = platform::TryTextToDate(qr.Cell(2, 2).CellText())) {
-      end = platform::Date::FromYmd(first->Year() + 1, first->Month(), first->Day()).AddDays(-1);
-    }
-    if (!end) return {};
-    std::string tip = FormatResString(
-        "第%1期：%2 至 %3，共 %4 天",
-        {Variant(qr.Cell(row, 1).CellText()), Variant(platform::DateToText(*start)),
-         Variant(platform::DateToText(*end)), Variant(std::to_string(platform::DaysBetween(*start, *end) + 1))});
+    const std::optional<periods::PeriodSpan> span = periods::SpanOf(StartTexts(), row - 1);
+    if (!span) return {};
+    std::string tip = FormatResString("第%1期：%2 至 %3，共 %4 天",
+                                      {Variant(qr.Cell(row, 1).CellText()), Variant(platform::DateToText(span->start)),
+                                       Variant(platform::DateToText(span->end)), Variant(std::to_string(span->days))});
     if (qr.Cell(row, 2).CellLocked()) {
-      // A closed ledger locks the start year's periods; calendar-month
-      // periods lock every year's.
-      const bool closedStartYear = m_bClosed && ShownYearIsStartYear();
+      // The year shown is asked about only for a closed ledger.
+      const bool startYear = m_bClosed && ShownYearIsStartYear();
       tip += "\n";
-      tip += closedStartYear || chkMonth.Value() != 1 ? GetResString("总账已结账，启用年度的会计期间不能修改")
-                                                      : GetResString("自然年度会计期间按月份开始，开始时间不能修改");
+      tip += periods::WhyStartIsLocked(m_bClosed, startYear, chkMonth.Value() == 1) == periods::LockReason::ClosedLedger
+                 ? GetResString("总账已结账，启用年度的会计期间不能修改")
+                 : GetResString("自然年度会计期间按月份开始，开始时间不能修改");
     }
     return tip;
   } catch (const platform::Error&) {

@@ -2,6 +2,7 @@
 // the period updater prepares the work table, the module checks of a closed
 // ledger may refuse, and one transaction replaces t_PeriodDate.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
+#include "periods/save_plan.h"
+#include "periods/start_edit.h"
+#include "periods/validation.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -33,27 +37,19 @@ bool Refuses(const Variant& flag) {
   return !flag.IsNull() && !flag.ToBool();
 }
 
-// The start dates must rise from row to row and stay short of the first
-// start's anniversary. Answers the message to show, empty when they pass, and
-// in refusedRow the row of the period it names (0 for none); a start text
-// that is no date fails.
-std::string CheckStartDates(platform::PeriodGrid& grid, int32_t& refusedRow) {
-  const int32_t rows = grid.RowCount();
-  for (int32_t i = 3; i <= rows; ++i) {
-    const platform::Date prev = platform::TextToDate(grid.Cell(i - 1, 2).CellText());
-    const platform::Date cur = platform::TextToDate(grid.Cell(i, 2).CellText());
-    if (platform::DaysBetween(prev, cur) <= 0) {
-      refusedRow = i;
-      return GetResString("第") + grid.Cell(i, 1).CellText() + GetResString("期日期不能早于第") +
-             grid.Cell(i - 1, 1).CellText() + GetResString("期日期!");
-    }
-  }
-  const platform::Date first = platform::TextToDate(grid.Cell(2, 2).CellText());
-  const platform::Date last = platform::TextToDate(grid.Cell(rows, 2).CellText());
-  // Built with day overflow: the anniversary of 29 February is 1 March.
-  const platform::Date anniversary = platform::Date::FromYmd(first.Year() + 1, first.Month(), first.Day());
-  if (anniversary <= last) return GetResString("期间日期总和不能超过一年!");
-  return {};
+// The grid's start dates as the engine judges them (periods/validation.h):
+// the message to show, empty when they pass, and in refusedRow the row of the
+// period it names (0 for none); a start text that is no date fails.
+std::string CheckStartDates(platform::PeriodGrid& grid, const std::vector<std::string>& startTexts,
+                            int32_t& refusedRow) {
+  if (startTexts.empty()) grid.Cell(2, 2);  // the grid answers for the first period it does not have
+  const std::optional<periods::StartDateProblem> problem = periods::CheckStartDates(startTexts);
+  if (!problem) return {};
+  if (problem->kind == periods::StartDateProblem::Kind::PastAYear) return GetResString("期间日期总和不能超过一年!");
+  const int32_t row = problem->period + 1;
+  refusedRow = row;
+  return GetResString("第") + grid.Cell(row, 1).CellText() + GetResString("期日期不能早于第") +
+         grid.Cell(row - 1, 1).CellText() + GetResString("期日期!");
 }
 
 // A refusal must never read as success: without a reason of its own the
@@ -76,14 +72,16 @@ std::shared_ptr<contracts::ICheckResult> Answered(std::shared_ptr<contracts::ICh
 // Asks the modules of a closed ledger in turn, stopping at the first refusal.
 // Answers the refusal text, empty when all three allow the change. A check
 // that cannot be created or asked refuses too: the text is the error's
-// description followed by the check's label.
-std::string AskModuleChecks(frmFiscal& form, double selectedYear) {
+// description followed by the check's label. The checks receive the edit
+// record's dates by reference, as the design has them: what a check writes
+// there stays in the record.
+std::string AskModuleChecks(std::string& sToParse, double selectedYear, periods::EditRecord& record) {
   const char* label = "";
   try {
     label = kLabelGlDataCheck;
     {
       auto check = platform::CreateObject<contracts::IModifyPeriodCheck>(contracts::kProgIdGlDataCheck);
-      std::shared_ptr<contracts::ICheckResult> r = Answered(check->CanModifyPeriod(form.m_sToParse, "PeriodDate"));
+      std::shared_ptr<contracts::ICheckResult> r = Answered(check->CanModifyPeriod(sToParse, "PeriodDate"));
       check.reset();
       if (Refuses(r->GetValue("success", Variant(false)))) {
         return RefusalText(TextOf(r->GetValue("MsgInfo", Variant(""))), label);
@@ -92,7 +90,7 @@ std::string AskModuleChecks(frmFiscal& form, double selectedYear) {
     label = kLabelFaCardCheck;
     {
       auto check = platform::CreateObject<contracts::IModifyPeriodCheck>(contracts::kProgIdFaCardCheck);
-      std::shared_ptr<contracts::ICheckResult> r = Answered(check->CanModifyPeriod(form.m_sToParse, "PeriodDate"));
+      std::shared_ptr<contracts::ICheckResult> r = Answered(check->CanModifyPeriod(sToParse, "PeriodDate"));
       check.reset();
       if (Refuses(r->GetValue("Success", Variant(false)))) {
         return RefusalText(TextOf(r->GetValue("MsgInfo", Variant(""))), label);
@@ -101,8 +99,8 @@ std::string AskModuleChecks(frmFiscal& form, double selectedYear) {
     label = kLabelArpAmountCheck;
     auto check = platform::CreateObject<contracts::IArpAmountCheck>(contracts::kProgIdArpAmountCheck);
     std::string message;
-    const Variant ok = check->IsCanChangePeriod(form.m_sToParse, message, selectedYear, form.m_lChangedRow - 1,
-                                                form.m_dtOldBegin, form.m_dtOldEnd, form.m_dtNewBegin, form.m_dtNewEnd);
+    const Variant ok = check->IsCanChangePeriod(sToParse, message, selectedYear, record.changedRow - 1, record.oldBegin,
+                                                record.oldEnd, record.newBegin, record.newEnd);
     if (Refuses(ok)) return RefusalText(message, label);
     return {};
   } catch (const platform::Error& e) {
@@ -148,8 +146,8 @@ std::string frmFiscal::ValidateAndCommit() {
   bool workTableMayExist = false;
   m_lRefusedRow = 0;
   try {
-    if (m_bClosed || chkMonth.Value() == 0) {
-      std::string invalid = CheckStartDates(qr, m_lRefusedRow);
+    if (periods::StartsAreValidated(m_bClosed, chkMonth.Value() != 0)) {
+      std::string invalid = CheckStartDates(qr, StartTexts(), m_lRefusedRow);
       if (!invalid.empty()) return invalid;
     }
 
@@ -163,7 +161,9 @@ std::string frmFiscal::ValidateAndCommit() {
     }
 
     if (m_bClosed) {
-      std::string refusal = AskModuleChecks(*this, selectedYear);
+      periods::EditRecord record = CurrentEditRecord();
+      std::string refusal = AskModuleChecks(m_sToParse, selectedYear, record);
+      SetEditRecord(record);
       if (!refusal.empty()) {
         DropWorkTable(*m_cnConnection);
         return refusal;

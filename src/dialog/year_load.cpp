@@ -5,6 +5,7 @@
 
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
+#include "periods/layouts.h"
 #include "platform/error.h"
 #include "platform/text.h"
 #include "platform/ui_backend.h"
@@ -37,9 +38,6 @@ int32_t YearOfKey(const std::string& key) {
   return platform::ToInt32(key.substr(0, key.find('a')));
 }
 
-constexpr int32_t kFirstDateYear = 100;  // the years a date can hold
-constexpr int32_t kLastDateYear = 9999;
-
 }  // namespace
 
 // Pass on: a failed statement, a missing field, a text that is no date and a
@@ -56,7 +54,7 @@ void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
 void frmFiscal::ShowNode(platform::TreeNode& Node, const std::string shownKey) {
   const std::string key = Node.Key();
   if (key == tvwPeriod.Tag()) return;  // the year is shown already
-  if (!m_strSavedDates.empty() && m_strSavedDates != GetPeriodDates(false) && AskToSave()) SaveYearShown(shownKey);
+  if (!m_strSavedDates.empty() && HasUnsavedDates() && AskToSave()) SaveYearShown(shownKey);
   const bool gridEnabled = qr.Enabled();
   tvwPeriod.SetTag(key);
   try {
@@ -115,7 +113,7 @@ void frmFiscal::ShowNoYear() {
 // a failure once the grid is being written empties it.
 void frmFiscal::LoadYearPeriods(int32_t lYear) {
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
-  if (lYear < kFirstDateYear || lYear > kLastDateYear) {
+  if (!periods::YearHoldsDates(lYear)) {
     throw platform::Error(
         platform::kErrInvalidCall,
         FormatResString("会计年度%1不在100至9999之间，无法显示其会计期间！", {platform::Variant(lYear)}), "frmFiscal");
@@ -152,18 +150,14 @@ void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& 
   qr.Cell(1, 1).SetCellText(GetResStringInContext("period column", "会计期间"));
   qr.Cell(1, 2).SetCellText(GetResString("开始时间"));
 
-  // Twelve periods on the first of January to December of the year, time of
-  // day included, make a calendar-month year. The firsts are built from their
-  // numbers, so that a year of three digits is compared as well.
-  bool calendarMonths = true;
+  std::vector<platform::Date> starts;
+  for (const StoredPeriod& period : periods) starts.push_back(period.start);
+  const bool calendarMonths = periods::FollowsCalendarMonths(starts, lYear);
   for (int32_t r = 2; r <= count + 1; ++r) {
     const StoredPeriod& period = periods[static_cast<std::size_t>(r - 2)];
     qr.Cell(r, 1).SetCellText(period.number);
     qr.Cell(r, 2).SetCellText(period.start);
     qr.Cell(r, 2).SetCellData(platform::Variant(period.end));
-    if (count == 12) {
-      if (period.start != platform::Date::FromYmd(lYear, r - 1, 1)) calendarMonths = false;
-    }
     qr.Cell(r, 2).SetCellMarked(true);
   }
 
@@ -172,19 +166,23 @@ void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& 
   m_strSavedDates = GetPeriodDates(false);
 
   // Each change below runs that control's Click handler at once.
-  if (count == 12 && !calendarMonths) {
-    chkMonth.SetValue(0);
-    opt12.SetValue(true);
-  } else if (count == 12) {
-    chkMonth.SetValue(1);
-    LockPeriodCells(false);
-    opt12.SetValue(true);
-  } else {
-    chkMonth.SetValue(0);
-    opt13.SetValue(true);
+  switch (periods::LayoutOfStored(count, calendarMonths)) {
+    case periods::StoredLayout::Twelve:
+      chkMonth.SetValue(0);
+      opt12.SetValue(true);
+      break;
+    case periods::StoredLayout::CalendarMonths:
+      chkMonth.SetValue(1);
+      LockPeriodCells(false);
+      opt12.SetValue(true);
+      break;
+    case periods::StoredLayout::Thirteen:
+      chkMonth.SetValue(0);
+      opt13.SetValue(true);
+      break;
   }
 
-  if (platform::LeadingNumber(txtCurYear.Text()) == lYear && chkMonth.Value() == 0 && !m_bClosed) {
+  if (periods::LayoutIsFree(m_bClosed, platform::LeadingNumber(txtCurYear.Text()) == lYear, chkMonth.Value() != 0)) {
     opt12.SetEnabled(true);
     opt13.SetEnabled(true);
     chkMonth.SetEnabled(true);

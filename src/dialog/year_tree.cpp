@@ -9,6 +9,8 @@
 #include "contracts/host_component_interfaces.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
+#include "periods/ledger_values.h"
+#include "periods/validation.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -22,10 +24,6 @@ using localisation::GetResString;
 using localisation::GetResStringInContext;
 
 constexpr int kMaxYearNodes = 50;
-
-int32_t ProfileYear(const std::string& value) {
-  return platform::RoundToInt32(platform::LeadingNumber(value));
-}
 
 // Shows the hourglass and hides the tree while it is rebuilt, and puts both
 // back however the rebuild ends.
@@ -82,7 +80,10 @@ int32_t frmFiscal::ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear) {
   // says; the first fill is never refused.
   m_rsRecords = m_cnConnection->Query("SELECT Max(FYear) FROM t_perioddate");
   const platform::Variant maxYear = m_rsRecords->Field(0);
-  if (lCurYear != 0 && !maxYear.IsNull() && lCurYear > maxYear.ToDouble()) {
+  // Read as a number only when there is a year to compare.
+  const std::optional<double> lastStored =
+      lCurYear == 0 || maxYear.IsNull() ? std::nullopt : std::optional<double>(maxYear.ToDouble());
+  if (periods::StartYearPastLastStored(lCurYear, lastStored)) {
     m_rsRecords.reset();
     throw platform::Error(platform::kErrInvalidCall,
                           localisation::FormatResString("启用会计年度不能大于%1", {platform::Trim(maxYear.ToText())}),
@@ -91,13 +92,13 @@ int32_t frmFiscal::ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear) {
 
   auto updater = platform::CreateObject<contracts::IPeriodUpdater>(contracts::kProgIdPeriodUpdater);
   if (lCurYear == 0) {
-    lCurYear = ProfileYear(GetProfile("GL", "StartYear"));
+    lCurYear = periods::StartYearOfEntry(GetProfile("GL", "StartYear"));
     // Whether any year is stored: the first row answers it, where counting
     // every row would read the whole table of a long-lived account set.
     m_rsRecords = m_cnConnection->Query("select FYear from t_PeriodDate where FYear is not null", {}, 1);
     if (m_rsRecords->Eof()) {
       std::string noDates;
-      const int32_t year = lCurYear != 0 ? lCurYear : platform::Date::Today().Year();
+      const int32_t year = periods::FirstYearToLayOut(lCurYear, platform::Date::Today().Year());
       updater->ModifyPeriodDate(m_strConnectString, year, noDates);
     }
     m_rsRecords.reset();
@@ -108,9 +109,8 @@ int32_t frmFiscal::ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear) {
   updater.reset();
 
   if (lCurYear == 0) {
-    const int32_t profileYear = ProfileYear(GetProfile("GL", "StartYear"));
-    lCurYear = lShowYear != 0 ? lShowYear : profileYear;
-    if (lCurYear == 0) lCurYear = platform::Date::Today().Year();
+    const int32_t profileYear = periods::StartYearOfEntry(GetProfile("GL", "StartYear"));
+    lCurYear = periods::YearToList(lShowYear, profileYear, platform::Date::Today().Year());
   }
   return lCurYear;
 }
@@ -176,7 +176,7 @@ void frmFiscal::udCurYear_Change() {
   }
   m_strShownStartYear = txtCurYear.Text();
 
-  if (m_strSavedDates != GetPeriodDates(false)) {
+  if (HasUnsavedDates()) {
     cursor.reset();
     try {
       if (AskToSave()) SavePro();

@@ -1,9 +1,9 @@
-// Period layouts: the dates the templates generate, switching between 12, 13
-// and calendar-month periods, the order in which the handlers run, and which
-// start-date cells stay editable.
+// Period layouts in the dialog: switching between 12, 13 and calendar-month
+// periods, the order in which the handlers run, and which start-date cells
+// stay editable. The dates and locks themselves are tested against the engine
+// (tests/periods/layouts_test.cpp).
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,61 +15,10 @@ namespace {
 
 using platform::Date;
 
-std::vector<std::string> Texts(const std::vector<Date>& dates) {
-  std::vector<std::string> texts;
-  for (const Date& date : dates) texts.push_back(platform::DateToText(date));
-  return texts;
-}
-
 std::vector<std::string> FirstOfMonths(int year, int first, int count) {
   std::vector<std::string> texts;
   for (int i = 0; i < count; ++i) texts.push_back(platform::DateToText(Date::FromYmd(year, first + i, 1)));
   return texts;
-}
-
-TEST(BuildPeriodDatesTest, TemplatesGiveDatesOrRefuse) {
-  std::vector<std::string> calendar13 = FirstOfMonths(2009, 1, 12);
-  calendar13.push_back("2009-12-31");
-  struct Case {
-    const char* name;
-    int16_t count;
-    std::string templateText;
-    bool result;
-    bool listMade;  // false: the list is left as it was
-    std::vector<std::string> dates;
-  };
-  const std::vector<Case> cases = {
-      {"12-period template", 12, dialog::frmFiscal::kTemplate12, true, true, FirstOfMonths(2009, 1, 12)},
-      {"13-period template", 13, dialog::frmFiscal::kTemplate13, true, true, calendar13},
-      {"year from April, months above 12 in the next year", 12, "040105010601070108010901100111011201130114011501",
-       true, true, FirstOfMonths(2009, 4, 12)},
-      {"1301 later stands for January of the next year", 2, "12011301", true, true, {"2009-12-01", "2010-01-01"}},
-      {"last date past the year end", 2, "04011601", false, true, {"2009-04-01", "2010-04-01"}},
-      {"one character short", 12, std::string(dialog::frmFiscal::kTemplate12).substr(1), false, false, {}},
-      {"one group too many", 11, dialog::frmFiscal::kTemplate12, false, false, {}},
-      {"month 0 in the first group", 2, "00150201", false, true, {}},
-      {"month 0 in a later group", 3, "010102010001", false, true, {"2009-01-01", "2009-02-01"}},
-      {"first month 13", 2, "13010201", false, true, {}},
-      {"dates that do not rise", 3, "010103010201", false, true, {"2009-01-01", "2009-03-01", "2009-02-01"}},
-      {"the same date twice", 2, "01010101", false, true, {"2009-01-01", "2009-01-01"}},
-      {"a day past the month's end rolls over", 2, "01010231", true, true, {"2009-01-01", "2009-03-03"}},
-      {"digits missing read as 0", 2, "01xx0201", true, true, {"2008-12-31", "2009-02-01"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    dialog::frmFiscal form;
-    auto before = std::make_unique<std::vector<Date>>(std::vector{Date::FromYmd(1999, 9, 9)});
-    const std::vector<Date>* original = before.get();
-    std::unique_ptr<std::vector<Date>> dates = std::move(before);
-    EXPECT_EQ(form.BuildPeriodDates(2009, c.count, c.templateText, dates), c.result);
-    ASSERT_TRUE(dates);
-    if (!c.listMade) {
-      EXPECT_EQ(dates.get(), original);
-      EXPECT_EQ(Texts(*dates), std::vector<std::string>{"1999-09-09"});
-    } else {
-      EXPECT_EQ(Texts(*dates), c.dates);
-    }
-  }
 }
 
 // A grid that holds the start year, not closed, with the given stored year.
@@ -100,7 +49,7 @@ TEST_F(LayoutTest, SwitchingFrom13To12Periods) {
   EXPECT_EQ(EndDates(), ends);  // the loaded end dates stay attached
   EXPECT_EQ(form->udCurPeriod.Max(), 12);
   EXPECT_EQ(LockedCells(), std::vector<bool>(12, false));
-  EXPECT_NE(form->m_strSavedDates, form->GetPeriodDates(false));
+  EXPECT_TRUE(form->HasUnsavedDates());
 }
 
 TEST_F(LayoutTest, SwitchingFrom12To13Periods) {
@@ -165,33 +114,24 @@ TEST_F(LayoutTest, CalendarMonthCheckBox) {
   EXPECT_TRUE(MessageTexts().empty());
 }
 
-TEST_F(DialogTest, ClosedLedgerLocksTheStartYearAndCalendarMonths) {
+// Calendar months written into another year of a closed ledger come locked;
+// a closed ledger's grid is never disabled for them.
+TEST_F(DialogTest, ClosedLedgerLocksCalendarMonthsWrittenIntoAnotherYear) {
   set->AddCalendarYear(2009, 13);
-  set->AddCalendarYear(2010, 13);
+  for (int p = 1; p <= 12; ++p) {
+    set->AddPeriod(2010, p, platform::DateToDbText(Date::FromYmd(2010, p, 5)),
+                   platform::DateToDbText(Date::FromYmd(2010, p + 1, 4)));
+  }
   set->SetProfile("GL", "StartYear", "2009");
   set->SetProfile("GL", "Closed", "1");
   ASSERT_TRUE(Open());
-  struct Case {
-    const char* key;
-    int check;
-    bool locked;
-  };
-  const std::vector<Case> cases = {{"2009a", 0, true}, {"2009a", 1, true}, {"2010a", 0, false}, {"2010a", 1, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + (c.check == 1 ? " checked" : " unchecked"));
-    form->tvwPeriod.Nodes().Item(c.key).SetSelected(true);
-    form->chkMonth.SetValue(c.check);
-    auto dates = std::make_unique<std::vector<Date>>(std::vector{Date::FromYmd(2009, 1, 1), Date::FromYmd(2009, 7, 1)});
-    form->FillGridDates(dates);
-    EXPECT_FALSE(dates);
-    EXPECT_EQ(GridDates(), (std::vector<std::string>{"2009-01-01", "2009-07-01"}));
-    EXPECT_EQ(LockedCells(), std::vector<bool>(2, c.locked));
-    EXPECT_TRUE(form->qr.Enabled());  // a closed ledger's grid is never disabled here
-  }
-  form->m_bClosed = false;
-  auto dates = std::make_unique<std::vector<Date>>(std::vector{Date::FromYmd(2009, 1, 1)});
-  form->FillGridDates(dates);
-  EXPECT_EQ(LockedCells(), std::vector<bool>{false});
+  ASSERT_TRUE(ClickNode("2010a"));
+  ASSERT_EQ(LockedCells(), std::vector<bool>(12, false));
+
+  ASSERT_TRUE(ClickCheck());
+  EXPECT_EQ(GridDates(), FirstOfMonths(2010, 1, 12));
+  EXPECT_EQ(LockedCells(), std::vector<bool>(12, true));
+  EXPECT_TRUE(form->qr.Enabled());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // OK, Close and unloading end it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,22 @@ namespace ostrel::testing {
 namespace {
 
 using platform::Geometry;
+
+// How many files this process holds open whose path begins with the SQLite
+// account set's file (the database, its journal).
+int OpenFilesUnder(const std::string& connectString) {
+  const std::string key = "Data Source=";
+  const std::size_t at = connectString.find(key);
+  if (at == std::string::npos) return -1;
+  const std::string path = std::filesystem::canonical(connectString.substr(at + key.size())).string();
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target.string().rfind(path, 0) == 0) ++count;
+  }
+  return count;
+}
 
 TEST(FrmFiscalDesignTest, ControlsAsDesigned) {
   dialog::frmFiscal form;
@@ -108,7 +125,7 @@ TEST_F(DialogTest, ActivationWithoutProfileEntries) {
   EXPECT_EQ(form->txtCurYear.Tag(), year);
   EXPECT_EQ(form->txtCurPeriod.Text(), "1");
   EXPECT_EQ(form->txtCurPeriod.Tag(), "1");
-  EXPECT_FALSE(form->m_bClosed);
+  EXPECT_EQ(form->txtCurYear.ToolTipText(), "");  // an open ledger: nothing locks the boxes
   for (platform::Control* control :
        std::vector<platform::Control*>{&form->txtCurYear, &form->udCurYear, &form->txtCurPeriod, &form->udCurPeriod}) {
     EXPECT_TRUE(control->Enabled()) << control->Name();
@@ -137,7 +154,7 @@ TEST_F(DialogTest, OnlyClosedExactlyOneClosesTheLedger) {
           "INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES ('GL', 'Closed', NULL, 0)");
     }
     ASSERT_TRUE(Open());
-    EXPECT_EQ(form->m_bClosed, c.closed);
+    EXPECT_EQ(form->txtCurYear.ToolTipText(), c.closed ? "总账已结账，启用会计年度和会计期间不能修改" : "");
     EXPECT_EQ(form->txtCurYear.Enabled(), !c.closed);
     EXPECT_EQ(form->udCurYear.Enabled(), !c.closed);
     EXPECT_EQ(form->txtCurPeriod.Enabled(), !c.closed);
@@ -181,7 +198,8 @@ TEST_F(DialogTest, SecondActivationChangesNothing) {
   form->Activate();
   EXPECT_EQ(form->txtCurPeriod.Text(), "6");
   EXPECT_EQ(form->txtCurPeriod.Tag(), "4");
-  EXPECT_FALSE(form->m_bClosed);
+  EXPECT_EQ(form->txtCurYear.ToolTipText(), "");  // still open
+  EXPECT_TRUE(form->txtCurYear.Enabled());
   EXPECT_TRUE(form->udCurPeriod.Enabled());
 }
 
@@ -227,8 +245,9 @@ TEST_F(DialogTest, CloseAsksOnlyWhenSomethingChanged) {
       EXPECT_EQ(ui.MessageBoxes()[0].buttons, platform::MsgButtons::YesNo);
     }
     EXPECT_FALSE(form->IsLoaded());
-    EXPECT_FALSE(form->m_cnConnection);
-    EXPECT_FALSE(form->m_rsRecords);
+    // The connection and its result set are released: no file of the account
+    // set stays open.
+    EXPECT_EQ(OpenFilesUnder(set->ConnectString()), 0);
     EXPECT_EQ(StoredStarts(2009)[1], "2009-02-01");
     EXPECT_EQ(form->GetProfile("GL", "StartYear"), "");  // no connection left: nothing read
     EXPECT_FALSE(form->m_bSaveSet);

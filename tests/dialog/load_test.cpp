@@ -45,7 +45,7 @@ TEST_P(DialogEngineTest, LoadFillsTheGridFromTheStoredPeriods) {
   EXPECT_EQ(qr.Cell(14, 2).CellText(), "2009-12-31");
   EXPECT_TRUE(qr.HasFocus());
   EXPECT_EQ(form->tvwPeriod.Tag(), "2009a");
-  EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+  EXPECT_FALSE(form->HasUnsavedDates());
   // Thirteen periods: opt13, and the start period may reach 13.
   EXPECT_TRUE(form->opt13.Value());
   EXPECT_EQ(form->chkMonth.Value(), 0);
@@ -79,7 +79,7 @@ TEST_F(DialogTest, CalendarMonthYearsAreRecognisedExactly) {
     EXPECT_EQ(form->udCurPeriod.Max(), 12);
     EXPECT_EQ(LockedCells(), std::vector<bool>(12, c.calendar));
     // The stored dates stay as they are: loading changes nothing.
-    EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+    EXPECT_FALSE(form->HasUnsavedDates());
     EXPECT_EQ(form->qr.Enabled(), !c.calendar);
     // For the start year: with calendar months only the check box stays free.
     EXPECT_EQ(form->opt12.Enabled(), !c.calendar);
@@ -108,7 +108,7 @@ TEST_F(DialogTest, OddPeriodCountsFollowTheOptionSelectedBefore) {
   calendar13.push_back("2010-12-31");
   EXPECT_EQ(GridDates(), calendar13);
   EXPECT_TRUE(form->opt13.Value());
-  EXPECT_NE(form->m_strSavedDates, form->GetPeriodDates(false));
+  EXPECT_TRUE(form->HasUnsavedDates());
 
   // Leaving it asks; from a 13-period year the odd year keeps its rows.
   AnswerNo();
@@ -116,7 +116,7 @@ TEST_F(DialogTest, OddPeriodCountsFollowTheOptionSelectedBefore) {
   ASSERT_TRUE(form->opt13.Value());
   ASSERT_TRUE(ClickNode("2010a"));
   EXPECT_EQ(GridDates(), (std::vector<std::string>{"2010-01-01", "2010-04-01", "2010-07-01", "2010-10-01"}));
-  EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+  EXPECT_FALSE(form->HasUnsavedDates());
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"是否保存修改？"});
 }
 
@@ -218,7 +218,7 @@ TEST_P(DialogEngineTest, YesToTheRootsSecondQuestionSavesTheYearShown) {
     EXPECT_EQ(SelectedKey(), "2009a");
     EXPECT_EQ(form->tvwPeriod.Tag(), "2009a");
     EXPECT_EQ(GridDates()[1], std::string(shown) == "2009a" ? "2009-02-20" : "2009-02-01");
-    EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+    EXPECT_FALSE(form->HasUnsavedDates());
     ExpectInvariantsHold();
     ui.ClearEvents();
   }
@@ -287,7 +287,7 @@ TEST_P(DialogEngineTest, FailedLoadKeepsNoYearUnderAnotherName) {
     EXPECT_EQ(form->qr.RowCount(), 1);
     EXPECT_EQ(form->tvwPeriod.Tag(), "");
     EXPECT_EQ(SelectedKey(), "");
-    EXPECT_EQ(form->m_strSavedDates, "");
+    EXPECT_FALSE(form->HasUnsavedDates());  // the empty grid is its own snapshot
     // OK has no year to save.
     ASSERT_TRUE(ClickOK());
     EXPECT_TRUE(form->IsLoaded());

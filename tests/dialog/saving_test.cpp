@@ -9,6 +9,7 @@
 
 #include "contracts/dialect.h"
 #include "dialog_fixture.h"
+#include "periods/layouts.h"
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -119,7 +120,7 @@ TEST_P(SavingTest, ProfileEntriesAreWrittenInOrderWithTheirTypes) {
                                        Variant("1"),         Variant(int16_t{0}),
                                        Variant(int32_t{13}), Variant(int32_t{13}),
                                        Variant("2009"),      Variant("1"),
-                                       Variant(int16_t{0}),  Variant(std::string(dialog::frmFiscal::kTemplate13))};
+                                       Variant(int16_t{0}),  Variant(std::string(periods::kTemplate13))};
   for (std::size_t i = 0; i < calls.size(); ++i) {
     SCOPED_TRACE(keys[i]);
     EXPECT_EQ(calls[i].value, values[i]);  // type and value
@@ -178,7 +179,7 @@ TEST_P(SavingTest, ClosedLedgerCommitsButLeavesProfileAndBalanceAlone) {
   RecordingHost host;
   SpoilBalanceCheck();
   ASSERT_TRUE(Open());
-  ASSERT_TRUE(form->m_bClosed);
+  ASSERT_FALSE(form->txtCurYear.Enabled());  // the ledger is closed
   // The start year's dates are locked; a later year stays editable.
   ASSERT_TRUE(ClickNode("2010a"));
   if (form->chkMonth.Value() != 0) {
@@ -246,25 +247,26 @@ TEST_P(SavingTest, BalanceCheckMultiplierFollowsTheStartYearsPeriodCount) {
   const std::vector<Case> cases = {
       {"13 periods shown", [](SavingTest& t) { ASSERT_TRUE(t.ClickOpt13()); }, 13},
       {"12 periods shown", [](SavingTest& t) { ASSERT_TRUE(t.ClickOpt12()); }, 12},
-      {"13 periods shown, start year 2008 of 12 not shown",
-       [](SavingTest& t) {
-         ASSERT_TRUE(t.ClickOpt13());
-         t.form->txtCurYear.SetText("2008");
-       },
-       12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.act(*this);
-    int32_t flag = 0;
-    ASSERT_TRUE(form->RebuildBalanceCheck(flag));
+    AnswerOk();  // the periods changed
+    ASSERT_TRUE(form->SavePro());
     EXPECT_TRUE(BalanceCheckIs(c.multiplier));
   }
-  // A flag other than 0 leaves the column as it is.
+}
+
+TEST_P(SavingTest, BalanceCheckMultiplierIsTheStoredStartYearsWhileAnotherYearIsShown) {
+  set->Open()->Execute("DELETE FROM t_PeriodDate WHERE FYear = 2009");
+  set->AddCalendarYear(2009, 13);
+  set->SetProfile("GL", "StartYear", "2008");
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickNode("2009a"));
+  ASSERT_TRUE(form->opt13.Value());
   SpoilBalanceCheck();
-  int32_t flag = 1;
-  EXPECT_TRUE(form->RebuildBalanceCheck(flag));
-  EXPECT_TRUE(BalanceCheckIs(1000));
+  ASSERT_TRUE(form->SavePro());
+  EXPECT_TRUE(BalanceCheckIs(12));
 }
 
 // A balance table whose rows cannot feed the formula makes the rebuild fail.
@@ -456,7 +458,7 @@ TEST_P(SavingTest, SettingsDescribeTheStartYearNotTheYearShown) {
     EXPECT_FALSE(form->IsLoaded());
     EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "13");
     EXPECT_EQ(set->StoredProfile("PA", "PeriodCount"), "13");
-    EXPECT_EQ(set->StoredProfile("GL", "PeriodDates"), dialog::frmFiscal::kTemplate13);
+    EXPECT_EQ(set->StoredProfile("GL", "PeriodDates"), periods::kTemplate13);
     EXPECT_EQ(set->StoredProfile("GL", "PeriodByMonth"), "0");
     EXPECT_TRUE(BalanceCheckIs(13));
     EXPECT_EQ(StoredStarts(2010)[2], editShown ? "2010-03-15" : "2010-03-01");
@@ -472,7 +474,7 @@ TEST_P(SavingTest, SettingsDescribeTheStartYearNotTheYearShown) {
   ASSERT_TRUE(ClickNode("2010a"));
   ASSERT_TRUE(ClickOK());
   EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "12");
-  EXPECT_EQ(set->StoredProfile("GL", "PeriodDates"), dialog::frmFiscal::kTemplate12);
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodDates"), periods::kTemplate12);
   EXPECT_EQ(set->StoredProfile("GL", "PeriodByMonth"), "1");
   EXPECT_TRUE(BalanceCheckIs(12));
 }

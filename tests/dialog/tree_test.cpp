@@ -287,7 +287,7 @@ TEST_P(DialogEngineTest, SteppingOntoTheShownYearReloadsIt) {
     const std::string stored = save ? "2010-02-15" : "2010-02-01";
     EXPECT_EQ(StoredStarts(2010)[1], stored);
     EXPECT_EQ(GridDates()[1], stored);
-    EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+    EXPECT_FALSE(form->HasUnsavedDates());
 
     // OK writes the settings of the dates stored.
     ASSERT_TRUE(ClickOK());

@@ -1,6 +1,8 @@
-// Validation and commit of a year's periods: the refusals of badly ordered or
-// over-long years, the period updater, the module checks of a closed ledger,
-// and the replacement of t_PeriodDate in one transaction.
+// Validation and commit of a year's periods as a save runs them: the refusals
+// of badly ordered or over-long years, the period updater, the module checks
+// of a closed ledger, and the replacement of t_PeriodDate in one transaction.
+// The rules of the dates themselves are tested against the engine
+// (tests/periods/validation_test.cpp).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,6 +51,16 @@ class CommitTest : public DialogEngineTest {
     }
   }
 
+  // The save OK runs, with the success notice answered when `succeeds`:
+  // answers the refusal the person is shown, "" when the save went through.
+  std::string Save(const RecordingHost& host, bool succeeds = false) {
+    if (succeeds) AnswerOk();
+    const std::size_t shown = host.journal->notations.size();
+    if (form->SavePro()) return "";
+    if (host.journal->notations.size() == shown) return "<nothing shown>";
+    return host.journal->notations.back().text;
+  }
+
   const std::vector<std::string> kStored2009 = {"2009-01-01", "2009-02-01", "2009-03-01", "2009-04-01",
                                                 "2009-05-01", "2009-06-01", "2009-07-01", "2009-08-01",
                                                 "2009-09-01", "2009-10-01", "2009-11-01", "2009-12-01"};
@@ -60,6 +72,7 @@ class CommitSqliteTest : public CommitTest {
     DialogFixture::SetUp();
     set->AddCalendarYear(2008);
     set->AddCalendarYear(2009);
+    set->AddCalendarYear(2010);
     set->SetProfile("GL", "StartYear", "2009");
   }
 };
@@ -73,7 +86,10 @@ std::vector<std::string> Monthly(int year, int firstMonth, int day, int count) {
 }
 
 // Rows whose message is empty pass the validation, which the updater's call
-// proves; the others are refused before the updater is asked.
+// proves; the others are refused before the updater is asked, and the row of
+// the period a refusal names is selected. The dates are written into 2010,
+// which is not the start year, so that the ledger's own rules on the start
+// year's periods do not come first.
 TEST_F(CommitSqliteTest, ValidationRefusesDatesOutOfOrderAndYearsTooLong) {
   struct Case {
     const char* name;
@@ -104,10 +120,11 @@ TEST_F(CommitSqliteTest, ValidationRefusesDatesOutOfOrderAndYearsTooLong) {
     form = std::make_unique<dialog::frmFiscal>();
     form->m_sToParse = set->Context();
     form->m_strConnectString = set->ConnectString();
-    OpenEditable();
+    OpenEditable("2010a");
     SetStarts(c.starts);
+    const int32_t selectedBefore = form->qr.SelectedRow();
 
-    const std::string answer = form->ValidateAndCommit();
+    const std::string answer = Save(host);
 
     if (c.message.empty()) {
       EXPECT_EQ(host.journal->updaterCalls.size(), 1u) << answer;
@@ -115,7 +132,7 @@ TEST_F(CommitSqliteTest, ValidationRefusesDatesOutOfOrderAndYearsTooLong) {
       EXPECT_EQ(answer, c.message);
       EXPECT_TRUE(host.journal->updaterCalls.empty());
     }
-    EXPECT_EQ(form->m_lRefusedRow, c.namedRow);
+    EXPECT_EQ(form->qr.SelectedRow(), c.namedRow != 0 ? c.namedRow : selectedBefore);
     EXPECT_EQ(StoredStarts(2009), kStored2009);
   }
 }
@@ -124,7 +141,7 @@ TEST_F(CommitSqliteTest, StartTextThatIsNoDateIsReportedByTheValidation) {
   RecordingHost host;
   OpenEditable();
   form->qr.Cell(5, 2).SetCellText("2009-04-31");
-  const std::string answer = form->ValidateAndCommit();
+  const std::string answer = Save(host);
   EXPECT_NE(answer.find("2009-04-31"), std::string::npos) << answer;
   EXPECT_TRUE(host.journal->updaterCalls.empty());
 }
@@ -135,7 +152,7 @@ TEST_F(CommitSqliteTest, CalendarMonthsOfAnOpenLedgerAreNotValidated) {
   OpenEditable();
   form->chkMonth.SetValue(1);
   form->qr.Cell(5, 2).SetCellText("2009-01-15");  // out of order, but taken as it is
-  form->ValidateAndCommit();
+  Save(host);
   ASSERT_EQ(host.journal->updaterCalls.size(), 1u);
   EXPECT_EQ(host.journal->updaterCalls[0].year, 2009.0);
   EXPECT_EQ(host.journal->updaterCalls[0].connectString, set->ConnectString());
@@ -164,11 +181,11 @@ TEST_P(CommitTest, UpdaterRefusalAndFailuresLeaveThePeriodsAsTheyWere) {
     form->m_strConnectString = set->ConnectString();
     OpenEditable();
     ASSERT_TRUE(EditCell(2, "2008-11-15"));
-    const std::string snapshot = form->m_strSavedDates;
+    const int32_t selectedBefore = form->qr.SelectedRow();
 
-    EXPECT_EQ(form->ValidateAndCommit(), c.message);
-    EXPECT_EQ(form->m_lRefusedRow, c.namedRow);
-    EXPECT_EQ(form->m_strSavedDates, snapshot);
+    EXPECT_EQ(Save(host), c.message);
+    EXPECT_EQ(form->qr.SelectedRow(), c.namedRow != 0 ? c.namedRow : selectedBefore);
+    EXPECT_TRUE(form->HasUnsavedDates());  // the edits are not taken as saved
     EXPECT_EQ(StoredStarts(2009), kStored2009);
     EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
     EXPECT_FALSE(set->WorkTableExists());
@@ -176,11 +193,12 @@ TEST_P(CommitTest, UpdaterRefusalAndFailuresLeaveThePeriodsAsTheyWere) {
 }
 
 TEST_F(CommitSqliteTest, UpdaterThatCannotBeCreatedIsReported) {
+  RecordingHost host;
   OpenEditable();
   ASSERT_TRUE(EditCell(4, "2009-03-15"));
   platform::ScopedRegistryOverride registry;
   registry.Unregister(contracts::kProgIdPeriodUpdater);
-  const std::string answer = form->ValidateAndCommit();
+  const std::string answer = Save(host);
   EXPECT_NE(answer.find(contracts::kProgIdPeriodUpdater), std::string::npos) << answer;
   EXPECT_EQ(StoredStarts(2009), kStored2009);
 }
@@ -194,43 +212,51 @@ TEST_P(CommitTest, FailingBatchLeavesThePeriodTableIntact) {
   set->Open()->Execute("CREATE TABLE PeriodDate (FYear INTEGER)");
   OpenEditable();
   ASSERT_TRUE(EditCell(4, "2009-03-15"));
-  const std::string snapshot = form->m_strSavedDates;
 
-  const std::string answer = form->ValidateAndCommit();
+  const std::string answer = Save(host);
 
   EXPECT_FALSE(answer.empty());
   EXPECT_EQ(StoredStarts(2009), kStored2009);
   EXPECT_EQ(StoredYears(), (std::vector<int>{2008, 2009}));
-  EXPECT_EQ(form->m_strSavedDates, snapshot);
+  EXPECT_TRUE(form->HasUnsavedDates());
 }
 
 TEST_P(CommitTest, SuccessfulCommitReplacesThePeriodsAndTheSnapshot) {
+  RecordingHost host;
   OpenEditable();
   ASSERT_TRUE(EditCell(4, "2009-03-15"));
-  const std::string list = form->GetPeriodDates(false);
-  ASSERT_NE(list, form->m_strSavedDates);
+  const std::vector<std::string> shown = GridDates();
+  ASSERT_TRUE(form->HasUnsavedDates());
 
-  EXPECT_EQ(form->ValidateAndCommit(), "");
+  EXPECT_EQ(Save(host, true), "");
 
-  EXPECT_EQ(form->m_strSavedDates, list);
+  EXPECT_FALSE(form->HasUnsavedDates());  // the dates written are the snapshot now
+  EXPECT_EQ(GridDates(), shown);
+  EXPECT_EQ(StoredStarts(2009), shown);
   EXPECT_EQ(StoredStarts(2009)[3], "2009-04-15");
   EXPECT_EQ(StoredYears(), std::vector<int>{2009});
   EXPECT_FALSE(set->WorkTableExists());
-  // The edit record is read, not cleared.
-  EXPECT_EQ(form->m_lChangedRow, 4);
+  // Once stored, the edit is no longer one the next commit reports.
+  EXPECT_EQ(form->CurrentEditRecord().changedRow, 0);
 }
 
+// A closed ledger writes no profile entries, so the batch is the first to
+// read the start year: strictly, as a number.
 TEST_F(CommitSqliteTest, StartYearThatIsNoNumberFailsTheBatch) {
-  OpenEditable();
-  ASSERT_TRUE(EditCell(4, "2009-03-15"));
-  const std::string snapshot = form->m_strSavedDates;
+  set->SetProfile("GL", "Closed", "1");
+  RecordingHost host;
+  OpenEditable("2010a");
+  ASSERT_TRUE(EditCell(4, "2010-03-15"));
   form->txtCurYear.SetText("2009; DROP TABLE t_PeriodDate");
+  SkipInvariantsAtEnd();  // a start year set behind the dialog's back
 
-  const std::string answer = form->ValidateAndCommit();
+  const std::string answer = Save(host);
 
   EXPECT_NE(answer.find("DROP TABLE"), std::string::npos) << answer;
+  EXPECT_EQ(host.journal->updaterCalls.size(), 1u);
   EXPECT_EQ(StoredStarts(2009), kStored2009);
-  EXPECT_EQ(form->m_strSavedDates, snapshot);
+  EXPECT_EQ(StoredStarts(2010)[2], "2010-03-01");
+  EXPECT_TRUE(form->HasUnsavedDates());
   EXPECT_FALSE(set->WorkTableExists());
 }
 
@@ -241,7 +267,6 @@ class ModuleCheckTest : public CommitSqliteTest {
   void SetUp() override {
     CommitSqliteTest::SetUp();
     set->SetProfile("GL", "Closed", "1");
-    set->AddCalendarYear(2010);
   }
 };
 
@@ -328,13 +353,14 @@ TEST_F(ModuleCheckTest, ChecksAreAskedInOrderAndTheFirstRefusalAnswers) {
     c.arrange(*host.journal);
     OpenEditable("2010a");
     ASSERT_TRUE(EditCell(5, "2010-04-10"));
-    const std::string snapshot = form->m_strSavedDates;
 
-    const std::string answer = form->ValidateAndCommit();
+    const std::string answer = Save(host, c.allowed);
 
     ASSERT_FALSE(host.journal->order.empty());
     EXPECT_EQ(host.journal->order.front(), "ModifyPeriodDate");
-    const std::vector<std::string> asked(host.journal->order.begin() + 1, host.journal->order.end());
+    std::vector<std::string> asked(host.journal->order.begin() + 1, host.journal->order.end());
+    // A refusal is shown once the checks have answered.
+    if (!c.allowed && !asked.empty() && asked.back() == "ShowDialog") asked.pop_back();
     EXPECT_EQ(asked, c.asked);
     for (const auto& call : host.journal->checkCalls) {
       EXPECT_EQ(call.context, form->m_sToParse);
@@ -343,7 +369,7 @@ TEST_F(ModuleCheckTest, ChecksAreAskedInOrderAndTheFirstRefusalAnswers) {
     if (c.allowed) {
       EXPECT_EQ(answer, "");
       EXPECT_EQ(StoredStarts(2010)[3], "2010-04-10");
-      EXPECT_EQ(form->m_strSavedDates, form->GetPeriodDates(false));
+      EXPECT_FALSE(form->HasUnsavedDates());
     } else {
       if (c.endsWith) {
         ASSERT_GT(answer.size(), c.answer.size()) << answer;
@@ -352,7 +378,7 @@ TEST_F(ModuleCheckTest, ChecksAreAskedInOrderAndTheFirstRefusalAnswers) {
         EXPECT_EQ(answer, c.answer);
       }
       EXPECT_EQ(StoredStarts(2010)[3], "2010-04-01");
-      EXPECT_EQ(form->m_strSavedDates, snapshot);
+      EXPECT_TRUE(form->HasUnsavedDates());
       EXPECT_FALSE(set->WorkTableExists());
     }
     form.reset();
@@ -393,7 +419,7 @@ TEST_F(ModuleCheckTest, ReceivablesCheckGetsTheEditRecord) {
       ASSERT_TRUE(ClickCheck());
       ASSERT_EQ(GridDates()[0], "2011-01-01");
     }
-    EXPECT_EQ(form->ValidateAndCommit(), "");
+    EXPECT_EQ(Save(host, true), "");
     ASSERT_EQ(host.journal->arpCalls.size(), 1u);
     const ArpCall& call = host.journal->arpCalls[0];
     EXPECT_EQ(call.context, form->m_sToParse);

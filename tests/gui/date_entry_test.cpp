@@ -70,7 +70,7 @@ TEST_F(DateEntryTest, EveryTypedFormOfADateCascadesAsTheShortFormDoes) {
     OpenEditable();
     TypeIntoStartDate(3, typed);
     EXPECT_THAT(ShownDates(), ElementsAreArray(ThirdPeriodOnThe15th()));
-    EXPECT_EQ(form->m_lChangedRow, 4);
+    EXPECT_EQ(form->CurrentEditRecord().changedRow, 4);
     view.reset();
     form.reset();
   }

@@ -1,0 +1,55 @@
+#include "periods/ledger_values.h"
+
+#include "periods/layouts.h"
+#include "periods/period_strings.h"
+#include "platform/text.h"
+
+namespace ostrel::periods {
+
+using platform::Variant;
+
+StartYearPeriods DescribeStoredYear(const std::vector<platform::Date>& starts, int32_t year) {
+  return {static_cast<int32_t>(starts.size()), MonthDayList(starts),
+          static_cast<int16_t>(FollowsCalendarMonths(starts, year) ? 1 : 0)};
+}
+
+std::vector<LedgerEntry> LedgerValues(const StartYearBoxes& boxes, const StartYearPeriods& startYear) {
+  const double yearDifference = platform::ToDouble(boxes.year) - platform::LeadingNumber(boxes.savedYear);
+  return {
+      {"GL", "YearDifference", Variant(yearDifference)},
+      {"GL", "StartYear", Variant(boxes.year)},
+      {"GL", "StartPeriod", Variant(boxes.period)},
+      {"GL", "PeriodByMonth", Variant(startYear.byMonth)},
+      {"GL", "PeriodCount", Variant(startYear.count)},
+      {"PA", "PeriodCount", Variant(startYear.count)},
+      {"PA", "StartYear", Variant(boxes.year)},
+      {"PA", "StartPeriod", Variant(boxes.period)},
+      {"PA", "PeriodByMonth", Variant(startYear.byMonth)},
+      {"GL", "PeriodDates", Variant(startYear.monthDays)},
+  };
+}
+
+bool SettingsChanged(bool datesDiffer, const StartYearBoxes& boxes) {
+  return datesDiffer || boxes.year != boxes.savedYear || boxes.period != boxes.savedPeriod;
+}
+
+int32_t StartYearOfEntry(const std::string& entry) {
+  return platform::RoundToInt32(platform::LeadingNumber(entry));
+}
+
+int32_t FirstYearToLayOut(int32_t startYear, int32_t currentYear) {
+  return startYear != 0 ? startYear : currentYear;
+}
+
+int32_t YearToList(int32_t showYear, int32_t startYear, int32_t currentYear) {
+  return showYear != 0 ? showYear : FirstYearToLayOut(startYear, currentYear);
+}
+
+std::vector<int32_t> GuardedYears(const std::string& startYearText, const std::string& shownYearTag) {
+  std::vector<int32_t> years{platform::RoundToInt32(platform::LeadingNumber(startYearText))};
+  const int32_t shown = platform::RoundToInt32(platform::LeadingNumber(shownYearTag));
+  if (shown != years.front()) years.push_back(shown);
+  return years;
+}
+
+}  // namespace ostrel::periods
