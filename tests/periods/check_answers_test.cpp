@@ -17,42 +17,38 @@ namespace {
 
 using platform::Variant;
 
-TEST(CheckAnswersTest, OnlyFalseAndWhatComparesEqualToItRefuses) {
+// Only False and what the legacy comparison takes for it refuses; a refusal
+// without text of its own names the module.
+TEST(CheckAnswersTest, OnlyFalseRefusesAndARefusalWithoutTextNamesTheModule) {
   struct Case {
     const char* name;
     Variant flag;
-    bool refuses;
+    Variant message;
+    std::optional<CheckRefusal> refusal;  // none: the check allows
   };
+  const CheckRefusal namesModule{true, ""};
   const std::vector<Case> cases = {
-      {"True", Variant(true), false},           {"False", Variant(false), true},
-      {"Null", Variant::Null(), false},         {"Empty", Variant(), true},
-      {"0", Variant(int32_t{0}), true},         {"-1", Variant(int16_t{-1}), false},
-      {"text False", Variant(" false "), true}, {"text True", Variant("TRUE"), false},
-      {"text 0", Variant("0"), true},           {"text 2", Variant("2"), false},
+      {"True", Variant(true), Variant("ignored"), std::nullopt},
+      {"Null", Variant::Null(), Variant(""), std::nullopt},
+      {"-1", Variant(int16_t{-1}), Variant(""), std::nullopt},
+      {"text True", Variant("TRUE"), Variant(""), std::nullopt},
+      {"text 2", Variant("2"), Variant(""), std::nullopt},
+      {"False with its own text", Variant(false), Variant("期间已结账"), CheckRefusal{false, "期间已结账"}},
+      {"False with empty text", Variant(false), Variant(""), namesModule},
+      {"False with Null text", Variant(false), Variant::Null(), namesModule},
+      {"False with a number as text", Variant(false), Variant(int32_t{7}), CheckRefusal{false, "7"}},
+      {"Empty", Variant(), Variant(""), namesModule},
+      {"0", Variant(int32_t{0}), Variant("x"), CheckRefusal{false, "x"}},
+      {"text False", Variant(" false "), Variant(""), namesModule},
+      {"text 0", Variant("0"), Variant(""), namesModule},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(CheckRefuses(c.flag), c.refuses);
+    const std::optional<CheckRefusal> refusal =
+        CheckRefuses(c.flag) ? std::optional<CheckRefusal>(RefusalOf(c.message)) : std::nullopt;
+    EXPECT_EQ(refusal, c.refusal);
   }
   EXPECT_EQ(testing::ErrorNumberOf([] { CheckRefuses(Variant("no")); }), platform::kErrTypeMismatch);
-}
-
-TEST(CheckAnswersTest, ARefusalWithoutTextOfItsOwnNamesTheModule) {
-  struct Case {
-    const char* name;
-    Variant message;
-    CheckRefusal refusal;
-  };
-  const std::vector<Case> cases = {
-      {"its own text", Variant("期间已结账"), {false, "期间已结账"}},
-      {"empty text", Variant(""), {true, ""}},
-      {"Null", Variant::Null(), {true, ""}},
-      {"a number as text", Variant(int32_t{7}), {false, "7"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(RefusalOf(c.message), c.refusal);
-  }
   // Asked in this order, each with its flag's key.
   EXPECT_STREQ(kGlDataCheck.flagKey, "success");
   EXPECT_STREQ(kFaCardCheck.flagKey, "Success");
