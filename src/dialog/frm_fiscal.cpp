@@ -7,6 +7,7 @@
 
 #include "contracts/save_scope.h"
 #include "localisation/mdl_language.h"
+#include "periods/ledger_values.h"
 #include "periods/save_plan.h"
 #include "platform/error.h"
 #include "platform/ui_backend.h"
@@ -220,8 +221,7 @@ void frmFiscal::ActivateFromProfile() {
   udCurPeriod.SetEnabled(!m_bClosed);
   SetLockedBoxTips();
 
-  txtCurYear.SetText(GetProfile("GL", "StartYear"));
-  if (txtCurYear.Text().empty()) txtCurYear.SetText(std::to_string(platform::Date::Today().Year()));
+  txtCurYear.SetText(periods::StartYearToShow(GetProfile("GL", "StartYear"), platform::Date::Today().Year()));
   txtCurYear.SetTag(txtCurYear.Text());
   m_strShownStartYear = txtCurYear.Text();
 
@@ -240,8 +240,7 @@ void frmFiscal::ActivateFromProfile() {
     if (error.Number() == contracts::kErrLockTimeout) throw;
   }
 
-  txtCurPeriod.SetText(GetProfile("GL", "StartPeriod"));
-  if (txtCurPeriod.Text().empty()) txtCurPeriod.SetText("1");
+  txtCurPeriod.SetText(periods::StartPeriodToShow(GetProfile("GL", "StartPeriod")));
   txtCurPeriod.SetTag(txtCurPeriod.Text());
 }
 

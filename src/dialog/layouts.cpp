@@ -3,6 +3,7 @@
 #include "periods/layouts.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,15 +26,15 @@ std::vector<platform::Date> TemplateDates(int16_t year, int16_t count, const cha
 
 }  // namespace
 
-// The year of the node shown, as a 16-bit number; no node selected, or a
-// text that is not such a number, fails.
+// The year of the node shown, as a 16-bit number (periods::NodeYear); no
+// node selected, or a text that is not such a number, fails.
 int16_t frmFiscal::ShownYear() {
-  const int32_t year = platform::ToInt32(tvwPeriod.SelectedItem().Text());
-  if (year < INT16_MIN || year > INT16_MAX) {
+  const std::optional<int16_t> year = periods::NodeYear(tvwPeriod.SelectedItem().Text());
+  if (!year) {
     throw platform::Error(platform::kErrOverflow, platform::ErrorText("溢出：%1", {tvwPeriod.SelectedItem().Text()}),
                           "frmFiscal");
   }
-  return static_cast<int16_t>(year);
+  return *year;
 }
 
 bool frmFiscal::ShownYearIsStartYear() {
@@ -65,7 +66,7 @@ void frmFiscal::opt13_Click() {
 
 void frmFiscal::chkMonth_Click() {
   const bool checked = chkMonth.Value() == 1;
-  if (!m_bClosed) qr.SetEnabled(!checked);
+  if (const std::optional<bool> enabled = periods::GridEnabledUnder(m_bClosed, checked)) qr.SetEnabled(*enabled);
   if (checked) opt12.SetValue(true);  // runs opt12's handler when it was not selected
   if (!ShownYearIsStartYear()) {
     opt12.SetEnabled(false);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contracts/dialect.h"
@@ -11,6 +12,7 @@
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
+#include "periods/check_answers.h"
 #include "periods/save_plan.h"
 #include "periods/start_edit.h"
 #include "periods/validation.h"
@@ -27,16 +29,6 @@ using localisation::FormatResString;
 using localisation::GetResString;
 using platform::Variant;
 
-constexpr const char* kLabelGlDataCheck = "（OrumGLDataCheck.clsDataCheck）";
-constexpr const char* kLabelFaCardCheck = "（OrumFACard.CardInfo）";
-constexpr const char* kLabelArpAmountCheck = "（orumArpAmountCheck.clsCheck）";
-
-// True and Null allow; False (and whatever the legacy comparison with False
-// takes for it: 0, Empty) refuses. A text that is no Boolean fails.
-bool Refuses(const Variant& flag) {
-  return !flag.IsNull() && !flag.ToBool();
-}
-
 // The grid's start dates as the engine judges them (periods/validation.h):
 // the message to show, empty when they pass, and in refusedRow the row of the
 // period it names (0 for none); a start text that is no date fails.
@@ -52,15 +44,11 @@ std::string CheckStartDates(platform::PeriodGrid& grid, const std::vector<std::s
          grid.Cell(row - 1, 1).CellText() + GetResString("期日期!");
 }
 
-// A refusal must never read as success: without a reason of its own the
-// module is named.
-std::string RefusalText(std::string message, const char* label) {
-  if (!message.empty()) return message;
+// A refusal worded for the person (periods::RefusalOf decides which text).
+std::string RefusalText(const Variant& message, const char* label) {
+  const periods::CheckRefusal refusal = periods::RefusalOf(message);
+  if (!refusal.namesModule) return refusal.text;
   return FormatResString("以下模块不允许修改会计期间：%1", {Variant(label)});
-}
-
-std::string TextOf(const Variant& value) {
-  return value.IsNull() ? std::string() : value.ToText();
 }
 
 // A check that answers no result object has not allowed the change.
@@ -78,30 +66,23 @@ std::shared_ptr<contracts::ICheckResult> Answered(std::shared_ptr<contracts::ICh
 std::string AskModuleChecks(std::string& sToParse, double selectedYear, periods::EditRecord& record) {
   const char* label = "";
   try {
-    label = kLabelGlDataCheck;
-    {
-      auto check = platform::CreateObject<contracts::IModifyPeriodCheck>(contracts::kProgIdGlDataCheck);
+    const std::pair<periods::ModuleCheck, const char*> resultChecks[] = {
+        {periods::kGlDataCheck, contracts::kProgIdGlDataCheck}, {periods::kFaCardCheck, contracts::kProgIdFaCardCheck}};
+    for (const auto& [module, progId] : resultChecks) {
+      label = module.label;
+      auto check = platform::CreateObject<contracts::IModifyPeriodCheck>(progId);
       std::shared_ptr<contracts::ICheckResult> r = Answered(check->CanModifyPeriod(sToParse, "PeriodDate"));
       check.reset();
-      if (Refuses(r->GetValue("success", Variant(false)))) {
-        return RefusalText(TextOf(r->GetValue("MsgInfo", Variant(""))), label);
+      if (periods::CheckRefuses(r->GetValue(module.flagKey, Variant(false)))) {
+        return RefusalText(r->GetValue("MsgInfo", Variant("")), label);
       }
     }
-    label = kLabelFaCardCheck;
-    {
-      auto check = platform::CreateObject<contracts::IModifyPeriodCheck>(contracts::kProgIdFaCardCheck);
-      std::shared_ptr<contracts::ICheckResult> r = Answered(check->CanModifyPeriod(sToParse, "PeriodDate"));
-      check.reset();
-      if (Refuses(r->GetValue("Success", Variant(false)))) {
-        return RefusalText(TextOf(r->GetValue("MsgInfo", Variant(""))), label);
-      }
-    }
-    label = kLabelArpAmountCheck;
+    label = periods::kArpAmountCheck.label;
     auto check = platform::CreateObject<contracts::IArpAmountCheck>(contracts::kProgIdArpAmountCheck);
     std::string message;
     const Variant ok = check->IsCanChangePeriod(sToParse, message, selectedYear, record.changedRow - 1, record.oldBegin,
                                                 record.oldEnd, record.newBegin, record.newEnd);
-    if (Refuses(ok)) return RefusalText(message, label);
+    if (periods::CheckRefuses(ok)) return RefusalText(Variant(message), label);
     return {};
   } catch (const platform::Error& e) {
     return DescribeError(e) + label;
@@ -119,25 +100,22 @@ void DropWorkTable(contracts::Connection& connection) noexcept {
 
 }  // namespace
 
-// The updater's overlap refusals describe the year's own boundary date, the
-// other year and its boundary date; a description of another form is shown
-// as it is.
+// The updater's overlap refusal worded for the person, from the parts of its
+// description (periods::ReadOverlapDescription); a description of another
+// form is shown as it is.
 std::string frmFiscal::OverlapMessage(const platform::Error& e, double year) {
-  const std::string& description = e.Description();
-  const std::size_t first = description.find(' ');
-  const std::size_t second = first == std::string::npos ? first : description.find(' ', first + 1);
-  if (second == std::string::npos || description.find(' ', second + 1) != std::string::npos) return description;
-  const std::vector<Variant> values{Variant(year), Variant(description.substr(0, first)),
-                                    Variant(description.substr(first + 1, second - first - 1)),
-                                    Variant(description.substr(second + 1))};
-  if (e.Number() == platform::kErrUpdaterOverlapsPrevious) {
+  const std::optional<periods::OverlapParts> parts = periods::ReadOverlapDescription(e.Description());
+  if (!parts) return e.Description();
+  const std::vector<Variant> values{Variant(year), Variant(parts->ownDate), Variant(parts->otherYear),
+                                    Variant(parts->otherDate)};
+  if (periods::OverlapOf(e.Number()) == periods::OverlapSide::Previous) {
     return FormatResString("%1年第一期开始时间(%2)必须晚于%3年最后一期结束时间(%4)！", values);
   }
   return FormatResString("%1年最后一期结束时间(%2)必须早于%3年第一期开始时间(%4)！", values);
 }
 
 bool frmFiscal::IsOverlapRefusal(const platform::Error& e) {
-  return e.Number() == platform::kErrUpdaterOverlapsPrevious || e.Number() == platform::kErrUpdaterOverlapsNext;
+  return periods::OverlapOf(e.Number()).has_value();
 }
 
 std::string frmFiscal::ValidateAndCommit() {

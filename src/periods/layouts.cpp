@@ -73,4 +73,15 @@ bool LayoutIsFree(bool closed, bool startYear, bool byMonth) {
   return startYear && !byMonth && !closed;
 }
 
+std::optional<bool> GridEnabledUnder(bool closed, bool byMonth) {
+  if (closed) return std::nullopt;
+  return !byMonth;
+}
+
+std::optional<int16_t> NodeYear(const std::string& nodeText) {
+  const int32_t year = platform::ToInt32(nodeText);
+  if (year < INT16_MIN || year > INT16_MAX) return std::nullopt;
+  return static_cast<int16_t>(year);
+}
+
 }  // namespace ostrel::periods

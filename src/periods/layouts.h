@@ -56,6 +56,15 @@ bool YearHoldsDates(int32_t year);
 // periods in every year; an open ledger locks none when a layout is written.
 bool LayoutLocksStarts(bool closed, bool startYear, bool byMonth);
 
+// The grid's state once the calendar-month box is set or cleared: an open
+// ledger's grid is disabled under calendar months and enabled otherwise; a
+// closed ledger's is left as it is (none).
+std::optional<bool> GridEnabledUnder(bool closed, bool byMonth);
+
+// The year a node's text names as a 16-bit number, none when the number is
+// out of that range; a text that is no number fails.
+std::optional<int16_t> NodeYear(const std::string& nodeText);
+
 // Whether the person may choose the layout (12, 13, calendar months) of the
 // year shown: only in the start year of an open ledger, and not while the
 // calendar months hold it.

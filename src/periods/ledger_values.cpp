@@ -52,4 +52,12 @@ std::vector<int32_t> GuardedYears(const std::string& startYearText, const std::s
   return years;
 }
 
+std::string StartYearToShow(const std::string& entry, int32_t currentYear) {
+  return entry.empty() ? std::to_string(currentYear) : entry;
+}
+
+std::string StartPeriodToShow(const std::string& entry) {
+  return entry.empty() ? std::string("1") : entry;
+}
+
 }  // namespace ostrel::periods

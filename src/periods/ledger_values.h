@@ -55,6 +55,11 @@ std::vector<LedgerEntry> LedgerValues(const StartYearBoxes& boxes, const StartYe
 // begins with, 0 when it names none.
 int32_t StartYearOfEntry(const std::string& entry);
 
+// What the start-year and start-period boxes show from the profile's
+// entries: the entry as it reads, else the current year and period 1.
+std::string StartYearToShow(const std::string& entry, int32_t currentYear);
+std::string StartPeriodToShow(const std::string& entry);
+
 // The year the period updater lays out in an empty period table: the
 // ledger's start year, else the current year.
 int32_t FirstYearToLayOut(int32_t startYear, int32_t currentYear);

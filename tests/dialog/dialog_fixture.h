@@ -135,6 +135,17 @@ class DialogEngineTest : public DialogFixture, public ::testing::WithParamInterf
     OSTREL_REQUIRE_ENGINE(GetParam());
     Start(GetParam());
   }
+
+  // This fixture's start on the calendar years 2008 and 2009 with the ledger
+  // starting in `startYear`, for a derived fixture's SetUp; false when the
+  // engine's tests are skipped.
+  bool StartOnTwoCalendarYears(const char* startYear) {
+    DialogEngineTest::SetUp();
+    if (IsSkipped()) return false;
+    set->AddCalendarYears({2008, 2009});
+    set->SetProfile("GL", "StartYear", startYear);
+    return true;
+  }
 };
 
 }  // namespace ostrel::testing

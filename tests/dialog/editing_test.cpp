@@ -14,24 +14,15 @@
 #include "platform/date.h"
 #include "platform/period_grid.h"
 #include "platform/variant.h"
+#include "support/edit_records.h"
 
 namespace ostrel::dialog {
 namespace {
 
 using platform::Date;
 using platform::Variant;
-
-Date D(const char* text) {
-  return platform::TextToDate(text);
-}
-
-struct EditRecord {
-  int32_t row = 0;
-  std::string oldBegin;
-  std::string oldEnd;
-  std::string newBegin;
-  std::string newEnd;
-};
+using testing::D;
+using EditRecord = testing::RecordTexts;
 
 // The dialog with the calendar year 2009 in its grid as a year's load leaves
 // it: period p in row p + 1, starting on the 1st, its last day attached.
@@ -43,12 +34,10 @@ class EditedGrid {
     qr.Cell(1, 1).SetCellText("会计期间");
     qr.Cell(1, 2).SetCellText("开始时间");
     for (int p = 1; p <= periods; ++p) {
-      const Date start = p <= 12 ? Date::FromYmd(2009, p, 1) : Date::FromYmd(2009, 12, 31);
-      Date end = p < 12 ? Date::FromYmd(2009, p + 1, 0) : Date::FromYmd(2009, 12, 31);
-      if (p == 12 && periods > 12) end = Date::FromYmd(2009, 12, 30);
+      const testing::CalendarPeriod period = testing::CalendarPeriodOf2009(p, periods);
       qr.Cell(p + 1, 1).SetCellText(static_cast<int64_t>(p));
-      qr.Cell(p + 1, 2).SetCellText(start);
-      qr.Cell(p + 1, 2).SetCellData(Variant(end));
+      qr.Cell(p + 1, 2).SetCellText(period.start);
+      qr.Cell(p + 1, 2).SetCellData(Variant(period.end));
     }
   }
 
@@ -70,19 +59,7 @@ class EditedGrid {
     for (int32_t r = 2; r <= form.qr.RowCount(); ++r) ends.push_back(form.qr.Cell(r, 2).CellData());
     return ends;
   }
-  EditRecord Record() const {
-    const periods::EditRecord record = form.CurrentEditRecord();
-    return {record.changedRow, platform::DateToText(record.oldBegin), platform::DateToText(record.oldEnd),
-            platform::DateToText(record.newBegin), platform::DateToText(record.newEnd)};
-  }
-  void ExpectRecord(const EditRecord& expected) const {
-    const EditRecord actual = Record();
-    EXPECT_EQ(actual.row, expected.row);
-    EXPECT_EQ(actual.oldBegin, expected.oldBegin);
-    EXPECT_EQ(actual.oldEnd, expected.oldEnd);
-    EXPECT_EQ(actual.newBegin, expected.newBegin);
-    EXPECT_EQ(actual.newEnd, expected.newEnd);
-  }
+  void ExpectRecord(const EditRecord& expected) const { testing::ExpectRecord(form.CurrentEditRecord(), expected); }
 
   frmFiscal form;
 };

@@ -25,10 +25,7 @@ using platform::Variant;
 class SavingTest : public DialogEngineTest {
  protected:
   void SetUp() override {
-    DialogEngineTest::SetUp();
-    if (IsSkipped()) return;
-    set->AddCalendarYears({2008, 2009});
-    set->SetProfile("GL", "StartYear", "2009");
+    if (!StartOnTwoCalendarYears("2009")) return;
     set->SetProfile("GL", "StartPeriod", "1");
     set->AddBalanceRows(2009, 6);
   }
@@ -41,6 +38,18 @@ class SavingTest : public DialogEngineTest {
       ASSERT_TRUE(ClickCheck());
     }
     ASSERT_EQ(form->chkMonth.Value(), 0);
+  }
+
+  // A person's save: 2009-03-15 typed into period 3 of the editable 2009 and
+  // OK pressed, the success message acknowledged; the dialog closes, having
+  // saved.
+  void SaveTypedStart() {
+    OpenEditable();
+    ASSERT_TRUE(EditCell(4, "2009-03-15"));
+    AnswerOk();
+    ASSERT_TRUE(ClickOK());
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_TRUE(form->m_bSaveSet);
   }
 
   // FCheck - FYear * multiplier - FPeriod over every balance row: all zero when
@@ -66,13 +75,7 @@ class SavingTest : public DialogEngineTest {
 // The whole request: a person types 2009-03-15 into period 3 and presses OK,
 // with the real host components doing their part.
 TEST_P(SavingTest, TypedStartIsCommittedAndTheSettingsSaved) {
-  OpenEditable();
-  ASSERT_TRUE(EditCell(4, "2009-03-15"));
-  AnswerOk();
-  ASSERT_TRUE(ClickOK());
-
-  EXPECT_FALSE(form->IsLoaded());
-  EXPECT_TRUE(form->m_bSaveSet);
+  ASSERT_NO_FATAL_FAILURE(SaveTypedStart());
   EXPECT_EQ(StoredStarts(2009), (std::vector<std::string>{"2009-01-01", "2009-02-01", "2009-03-15", "2009-04-15",
                                                           "2009-05-15", "2009-06-15", "2009-07-15", "2009-08-15",
                                                           "2009-09-15", "2009-10-15", "2009-11-15", "2009-12-15"}));
@@ -224,13 +227,7 @@ TEST_P(SavingTest, ClosedLedgerWithNothingChangedIsNoSave) {
 TEST_P(SavingTest, AccountSetWithoutBalanceTableSaves) {
   set->DropTable("ICBal");
   RecordingHost host;
-  OpenEditable();
-  ASSERT_TRUE(EditCell(4, "2009-03-15"));
-  AnswerOk();
-  ASSERT_TRUE(ClickOK());
-
-  EXPECT_FALSE(form->IsLoaded());
-  EXPECT_TRUE(form->m_bSaveSet);
+  ASSERT_NO_FATAL_FAILURE(SaveTypedStart());
   EXPECT_EQ(host.journal->profileCalls.size(), 10u);
   EXPECT_EQ(StoredStarts(2009)[2], "2009-03-15");
 }

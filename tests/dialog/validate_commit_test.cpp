@@ -23,12 +23,7 @@ using platform::Variant;
 // shows 2009 with its dates editable.
 class CommitTest : public DialogEngineTest {
  protected:
-  void SetUp() override {
-    DialogEngineTest::SetUp();
-    if (IsSkipped()) return;
-    set->AddCalendarYears({2008, 2009});
-    set->SetProfile("GL", "StartYear", "2009");
-  }
+  void SetUp() override { StartOnTwoCalendarYears("2009"); }
 
   void OpenEditable(const std::string& key = "2009a") {
     ASSERT_TRUE(Open());

@@ -57,10 +57,7 @@ std::vector<std::string> AccountSetProblems(TestAccountSet& set) {
 class ConcurrentSaveTest : public DialogEngineTest {
  protected:
   void SetUp() override {
-    DialogEngineTest::SetUp();
-    if (IsSkipped()) return;
-    set->AddCalendarYears({2008, 2009});
-    set->SetProfile("GL", "StartYear", "2008");
+    if (!StartOnTwoCalendarYears("2008")) return;
     set->AddBalanceRows(2009, 2000);
   }
 };

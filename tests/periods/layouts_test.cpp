@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "month_starts.h"
 #include "platform/date.h"
+#include "platform/error.h"
+#include "support/error_number.h"
 
 namespace ostrel::periods {
 namespace {
@@ -104,6 +107,36 @@ TEST(LayoutsTest, LocksAndTheFreeLayoutFollowLedgerYearAndCalendarMonths) {
                  (c.byMonth ? ", calendar months" : ""));
     EXPECT_EQ(LayoutLocksStarts(c.closed, c.startYear, c.byMonth), c.locked);
     EXPECT_EQ(LayoutIsFree(c.closed, c.startYear, c.byMonth), c.free);
+  }
+}
+
+// Calendar months disable an open ledger's grid and clearing them enables it;
+// a closed ledger's grid is left as it is.
+TEST(LayoutsTest, CalendarMonthsDisableAnOpenLedgersGrid) {
+  EXPECT_EQ(GridEnabledUnder(false, true), false);
+  EXPECT_EQ(GridEnabledUnder(false, false), true);
+  EXPECT_EQ(GridEnabledUnder(true, true), std::nullopt);
+  EXPECT_EQ(GridEnabledUnder(true, false), std::nullopt);
+}
+
+// A node's year is a 16-bit number: out of that range there is none, and a
+// text that is no number fails.
+TEST(LayoutsTest, ANodesYearIsASixteenBitNumber) {
+  struct Case {
+    const char* text;
+    std::optional<int16_t> year;
+  };
+  const std::vector<Case> cases = {
+      {"2009", int16_t{2009}}, {" 2009 ", int16_t{2009}}, {"32767", int16_t{32767}}, {"-32768", int16_t{-32768}},
+      {"32768", std::nullopt}, {"-32769", std::nullopt},  {"2009.5", int16_t{2010}}, {"100000", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "'");
+    EXPECT_EQ(NodeYear(c.text), c.year);
+  }
+  for (const char* text : {"abc", "", "2009a"}) {
+    SCOPED_TRACE(std::string("'") + text + "'");
+    EXPECT_EQ(testing::ErrorNumberOf([text] { NodeYear(text); }), platform::kErrTypeMismatch);
   }
 }
 

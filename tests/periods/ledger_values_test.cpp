@@ -111,6 +111,26 @@ TEST(LedgerValuesTest, TheYearsAFirstFillLaysOutAndLists) {
   }
 }
 
+// The boxes show the profile's entries as they read, else the current year
+// and the first period.
+TEST(LedgerValuesTest, TheBoxesShowTheEntriesElseTheCurrentYearAndPeriodOne) {
+  struct Case {
+    const char* yearEntry;
+    const char* periodEntry;
+    const char* year;
+    const char* period;
+  };
+  const std::vector<Case> cases = {
+      {"2009", "3", "2009", "3"}, {"", "", "2026", "1"},  {" 2009 ", "13", " 2009 ", "13"},
+      {"abc", "0", "abc", "0"},   {"", "5", "2026", "5"}, {"2011", "", "2011", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("entries '") + c.yearEntry + "', '" + c.periodEntry + "'");
+    EXPECT_EQ(StartYearToShow(c.yearEntry, 2026), c.year);
+    EXPECT_EQ(StartPeriodToShow(c.periodEntry), c.period);
+  }
+}
+
 TEST(LedgerValuesTest, GuardedYearsAreTheStartYearAndTheYearShownOnce) {
   EXPECT_EQ(GuardedYears("2009", "2010a"), (std::vector<int32_t>{2009, 2010}));
   EXPECT_EQ(GuardedYears("2009", "2009a"), (std::vector<int32_t>{2009}));

@@ -12,32 +12,16 @@
 
 #include "platform/date.h"
 #include "platform/variant.h"
+#include "support/edit_records.h"
 
 namespace ostrel::periods {
 namespace {
 
 using platform::Date;
 using platform::Variant;
-
-Date D(const char* text) {
-  return platform::TextToDate(text);
-}
-
-struct RecordTexts {
-  int32_t row = 0;
-  std::string oldBegin;
-  std::string oldEnd;
-  std::string newBegin;
-  std::string newEnd;
-};
-
-void ExpectRecord(const EditRecord& actual, const RecordTexts& expected) {
-  EXPECT_EQ(actual.changedRow, expected.row);
-  EXPECT_EQ(platform::DateToText(actual.oldBegin), expected.oldBegin);
-  EXPECT_EQ(platform::DateToText(actual.oldEnd), expected.oldEnd);
-  EXPECT_EQ(platform::DateToText(actual.newBegin), expected.newBegin);
-  EXPECT_EQ(platform::DateToText(actual.newEnd), expected.newEnd);
-}
+using testing::D;
+using testing::ExpectRecord;
+using testing::RecordTexts;
 
 // The start-date column of the calendar year 2009 as a year's load leaves it:
 // the header in row 1, period p in row p + 1 starting on the 1st, its last day
@@ -47,10 +31,8 @@ class StartEditTest : public ::testing::Test {
   void LoadCalendarYear(int periods = 12) {
     column = {{"开始时间", Variant()}};
     for (int p = 1; p <= periods; ++p) {
-      const Date start = p <= 12 ? Date::FromYmd(2009, p, 1) : Date::FromYmd(2009, 12, 31);
-      Date end = p < 12 ? Date::FromYmd(2009, p + 1, 0) : Date::FromYmd(2009, 12, 31);
-      if (p == 12 && periods > 12) end = Date::FromYmd(2009, 12, 30);
-      column.push_back({platform::DateToText(start), Variant(end)});
+      const testing::CalendarPeriod period = testing::CalendarPeriodOf2009(p, periods);
+      column.push_back({platform::DateToText(period.start), Variant(period.end)});
     }
     record = {};
   }
