@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/dynamic_symbols.h"
 #include "platform/error.h"
 
 namespace ostrel::app {
@@ -13,17 +14,7 @@ namespace {
 
 constexpr const char* kLibrary = "libical.so.3";
 
-template <typename Fn>
-void Bind(void* library, const char* name, Fn& target, std::string& missing) {
-  target = reinterpret_cast<Fn>(::dlsym(library, name));
-  if (target == nullptr && missing.empty()) missing = name;
-}
-
-// The name of an entry point after macro expansion, in case the header ever
-// maps one onto a versioned symbol.
-#define OSTREL_ICAL_NAME_(name) #name
-#define OSTREL_ICAL_NAME(name) OSTREL_ICAL_NAME_(name)
-#define OSTREL_ICAL_BIND(field, name) Bind(library, OSTREL_ICAL_NAME(name), api.field, missing)
+#define OSTREL_ICAL_BIND(field, name) platform::BindSymbol(library, OSTREL_SYMBOL_NAME(name), api.field, missing)
 
 IcalApi Load() {
   void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);

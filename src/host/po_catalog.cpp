@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/dynamic_symbols.h"
 #include "platform/error.h"
 
 namespace ostrel::host {
@@ -21,9 +22,8 @@ constexpr const char* kSource = "VexaResLoader.Loader";
 // so that a process that never reads one (chs) does not load and relocate them
 // at start. The header renames some entry points to versioned symbols
 // (po_file_read -> po_file_read_v3), hence the names are taken after macro
-// expansion. The library stays loaded for the life of the process.
-#define OSTREL_PO_NAME_(name) #name
-#define OSTREL_PO_NAME(name) OSTREL_PO_NAME_(name)
+// expansion (OSTREL_SYMBOL_NAME). The library stays loaded for the life of
+// the process.
 
 struct PoApi {
   decltype(&po_file_read) fileRead = nullptr;
@@ -37,14 +37,6 @@ struct PoApi {
   decltype(&po_message_is_fuzzy) isFuzzy = nullptr;
   decltype(&po_message_is_obsolete) isObsolete = nullptr;
 };
-
-template <typename Fn>
-void Bind(void* library, const char* name, Fn& target, std::string& missing) {
-  target = reinterpret_cast<Fn>(::dlsym(library, name));
-  if (target == nullptr && missing.empty()) {
-    missing = name;
-  }
-}
 
 // Opens the reader once; a failure is reported on every call (kErrResourceMissing
 // naming what is missing), never as an empty catalog. Called under g_readMutex.
@@ -62,16 +54,16 @@ const PoApi& Api() {
   }
   PoApi candidate;
   std::string missing;
-  Bind(library, OSTREL_PO_NAME(po_file_read), candidate.fileRead, missing);
-  Bind(library, OSTREL_PO_NAME(po_file_free), candidate.fileFree, missing);
-  Bind(library, OSTREL_PO_NAME(po_message_iterator), candidate.iterator, missing);
-  Bind(library, OSTREL_PO_NAME(po_message_iterator_free), candidate.iteratorFree, missing);
-  Bind(library, OSTREL_PO_NAME(po_next_message), candidate.next, missing);
-  Bind(library, OSTREL_PO_NAME(po_message_msgctxt), candidate.msgctxt, missing);
-  Bind(library, OSTREL_PO_NAME(po_message_msgid), candidate.msgid, missing);
-  Bind(library, OSTREL_PO_NAME(po_message_msgstr), candidate.msgstr, missing);
-  Bind(library, OSTREL_PO_NAME(po_message_is_fuzzy), candidate.isFuzzy, missing);
-  Bind(library, OSTREL_PO_NAME(po_message_is_obsolete), candidate.isObsolete, missing);
+  platform::BindSymbol(library, OSTREL_SYMBOL_NAME(po_file_read), candidate.fileRead, missing);
+  platform::BindSymbol(library, OSTREL_SYMBOL_NAME(po_file_free), candidate.fileFree, missing);
+  platform::BindSymbol(library, OSTREL_SYMBOL_NAME(po_message_iterator), candidate.iterator, missing);
+  platform::BindSymbol(library, OSTREL_SYMBOL_NAME(po_message_iterator_free), candidate.iteratorFree, missing);
+  platform::BindSymbol(library, OSTREL_SYMBOL_NAME(po_next_message), candidate.next, missing);
+  platform::BindSymbol(library, OSTREL_SYMBOL_NAME(po_message_msgctxt), candidate.msgctxt, missing);
+  platform::BindSymbol(library, OSTREL_SYMBOL_NAME(po_message_msgid), candidate.msgid, missing);
+  platform::BindSymbol(library, OSTREL_SYMBOL_NAME(po_message_msgstr), candidate.msgstr, missing);
+  platform::BindSymbol(library, OSTREL_SYMBOL_NAME(po_message_is_fuzzy), candidate.isFuzzy, missing);
+  platform::BindSymbol(library, OSTREL_SYMBOL_NAME(po_message_is_obsolete), candidate.isObsolete, missing);
   if (!missing.empty()) {
     ::dlclose(library);
     throw platform::Error(platform::kErrResourceMissing, "无法读取资源文件：libgettextpo.so.0 缺少 " + missing,
