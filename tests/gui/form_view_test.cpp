@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "gui/qt_ui.h"
+#include "gui/shown_picture.h"
 #include "platform/form.h"
 #include "platform/headless_ui.h"
 #include "platform/period_grid.h"
@@ -211,6 +212,24 @@ TEST(QtUi, ButtonTextsFollowTheHostLanguage) {
   EXPECT_STREQ(ButtonTextsFor("en").yes, "&Yes");
   EXPECT_STREQ(ButtonTextsFor("cht").ok, "確定");
   EXPECT_STREQ(ButtonTextsFor("chs").ok, "确定");
+}
+
+// The screenshot is what the window shows, a change the window has not
+// painted yet included: the same pixels as painting the form afresh.
+TEST(ShownPicture, IsTheFormAsPaintedWithTheLatestChange) {
+  SmallForm form;
+  form.EnsureLoaded();
+  FormView view(form, 15.0, 15.0, "chs");
+  view.show();
+  QApplication::processEvents();
+  const QImage before = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+  form.chkMonth.SetCaption("Calendar periods");  // mirrored at once, painted later
+  const QImage shown = ShownPicture(view).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage painted = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), QSize(505, 405));
+  EXPECT_TRUE(shown == painted);
+  EXPECT_FALSE(shown == before) << "the new caption is in the picture";
 }
 
 }  // namespace
