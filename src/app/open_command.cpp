@@ -17,6 +17,7 @@
 #include "app/script_driver.h"
 #include "app/secret_source.h"
 #include "app/transcript.h"
+#include "gui/font_configuration.h"
 #include "gui/qt_ui.h"
 #include "host/host_components.h"
 #include "localisation/mdl_language.h"
@@ -106,6 +107,7 @@ std::optional<std::string> ChooseAccountSet(const std::string& languageId) {
 
 int RunWindowed(const OpenOptions& given, const std::string& languageId) {
   PrepareDisplay(given.screenshot);
+  gui::LoadFontConfiguration();
   int argc = 1;
   char name[] = "ostrel";
   char* argv[] = {name, nullptr};

@@ -36,7 +36,7 @@ Binding::~Binding() {
 void Binding::MirrorCommon() {
   QWidget* widget = Widget();
   const QSignalBlocker blocker(widget);
-  widget->setGeometry(PixelRect(m_control->Place(), m_view->TwipsPerPixelX(), m_view->TwipsPerPixelY()));
+  widget->setGeometry(Placed(PixelRect(m_control->Place(), m_view->TwipsPerPixelX(), m_view->TwipsPerPixelY())));
   widget->setFont(QtFont(m_control->Font(), m_view->LanguageId()));
   widget->setEnabled(m_control->Enabled());
   widget->setVisible(m_control->Visible());
@@ -85,6 +85,9 @@ class LabelBinding : public Binding {
     m_widget->setObjectName(Text(label.Name()));
   }
   QWidget* Widget() const override { return m_widget; }
+  QRect Placed(const QRect& modelPlace) const override {
+    return m_label.AutoSize() ? QRect(modelPlace.topLeft(), m_widget->size()) : modelPlace;
+  }
   void Mirror() override {
     MirrorCommon();
     m_widget->setText(Text(m_label.Caption()));

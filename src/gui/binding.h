@@ -36,6 +36,11 @@ class Binding {
  protected:
   // Place, font, enabled and visible: what every control has.
   void MirrorCommon();
+  // Where the widget goes, given the model's place in pixels. A widget that
+  // sizes itself to its content keeps its size here and sets it afterwards:
+  // placed at the model's size and then resized, it would change size twice
+  // on every mirror, and each change repaints it and what lies around it.
+  virtual QRect Placed(const QRect& modelPlace) const { return modelPlace; }
   FormView& View() const { return *m_view; }
 
  private:

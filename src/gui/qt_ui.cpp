@@ -12,6 +12,7 @@
 
 #include "gui/busy_pointer.h"
 #include "gui/form_view.h"
+#include "gui/shown_picture.h"
 #include "platform/form.h"
 
 namespace ostrel::gui {
@@ -153,7 +154,7 @@ void QtUi::RunModal(platform::Form& form) {
   if (!m_screenshotPath.empty()) {
     QApplication::processEvents();
     view.MirrorAll();
-    QPixmap picture = view.grab();
+    const QPixmap picture = ShownPicture(view);
     m_screenshotError.reset();
     if (picture.isNull() || !picture.save(Text(m_screenshotPath), "PNG")) {
       m_screenshotError = "cannot write the picture to " + m_screenshotPath;

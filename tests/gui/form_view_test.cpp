@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include "gui/qt_ui.h"
+#include "gui/shown_picture.h"
 #include "platform/form.h"
 #include "platform/headless_ui.h"
 #include "platform/period_grid.h"
@@ -211,6 +213,66 @@ TEST(QtUi, ButtonTextsFollowTheHostLanguage) {
   EXPECT_STREQ(ButtonTextsFor("en").yes, "&Yes");
   EXPECT_STREQ(ButtonTextsFor("cht").ok, "確定");
   EXPECT_STREQ(ButtonTextsFor("chs").ok, "确定");
+}
+
+// Counts the moves and resizes a widget goes through.
+class GeometrySpy : public QObject {
+ public:
+  explicit GeometrySpy(QWidget& widget) { widget.installEventFilter(this); }
+  int changes = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) ++changes;
+    return false;
+  }
+};
+
+// A label that sizes itself to its caption is mirrored without being put
+// back to the design's size first: a mirror with nothing changed leaves it
+// alone (no repaint of it and of what lies under it), a new caption resizes
+// it once.
+TEST(FormView, AnAutoSizedLabelChangesSizeOnlyWhenItsCaptionDoes) {
+  SmallForm form;
+  platform::Label label{"lblYear"};
+  label.SetCaption("启用会计年度：");
+  label.SetPlace({120, 120, 2400, 255});
+  label.SetAutoSize(true);
+  form.AddControl(label);
+  form.EnsureLoaded();
+  FormView view(form, 15.0, 15.0, "chs");
+  view.show();
+  auto* widget = Find<QLabel>(view, "lblYear");
+  ASSERT_NE(widget, nullptr);
+  ASSERT_EQ(widget->size(), widget->sizeHint());
+  ASSERT_NE(widget->width(), 160) << "the caption is narrower than the design's place";
+
+  const GeometrySpy spy(*widget);
+  view.MirrorAll();
+  EXPECT_EQ(spy.changes, 0);
+
+  label.SetCaption("启用会计年度和期间：");
+  EXPECT_EQ(spy.changes, 1);
+  EXPECT_EQ(widget->size(), widget->sizeHint());
+  EXPECT_EQ(widget->pos(), QPoint(8, 8));
+}
+
+// The screenshot is what the window shows, a change the window has not
+// painted yet included: the same pixels as painting the form afresh.
+TEST(ShownPicture, IsTheFormAsPaintedWithTheLatestChange) {
+  SmallForm form;
+  form.EnsureLoaded();
+  FormView view(form, 15.0, 15.0, "chs");
+  view.show();
+  QApplication::processEvents();
+  const QImage before = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+  form.chkMonth.SetCaption("Calendar periods");  // mirrored at once, painted later
+  const QImage shown = ShownPicture(view).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage painted = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), QSize(505, 405));
+  EXPECT_TRUE(shown == painted);
+  EXPECT_FALSE(shown == before) << "the new caption is in the picture";
 }
 
 }  // namespace
