@@ -27,6 +27,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -47,11 +48,41 @@ using contracts::Engine;
 constexpr int kBalanceRows = 300000;
 constexpr auto kRunLimit = std::chrono::seconds(120);
 
-// Rounds per engine; on PostgreSQL half of them crash the server.
-int Rounds(Engine engine) {
+// The rounds of an engine are dealt out to shards, each a test of its own
+// with its own account set and seed, so that CTest runs them side by side and
+// no one test runs for minutes: SQLite 4 shards of 50 rounds, PostgreSQL one
+// of 40, half of them server crashes.
+struct KillShard {
+  Engine engine;
+  int shard;  // 1..shards
+  int shards;
+  int rounds;  // of this shard
+};
+
+void PrintTo(const KillShard& shard, std::ostream* os) {
+  *os << EngineName(shard.engine) << " shard " << shard.shard << " of " << shard.shards;
+}
+
+std::string ShardName(const ::testing::TestParamInfo<KillShard>& info) {
+  return EngineName(info.param.engine) + "_" + std::to_string(info.param.shard) + "of" +
+         std::to_string(info.param.shards);
+}
+
+std::vector<KillShard> Shards() {
+  std::vector<KillShard> shards;
+  for (const Engine engine : AllEngines()) {
+    const int count = engine == Engine::SQLite ? 4 : 1;
+    for (int shard = 1; shard <= count; ++shard)
+      shards.push_back({engine, shard, count, engine == Engine::SQLite ? 50 : 40});
+  }
+  return shards;
+}
+
+// OSTREL_KILL_ROUNDS sets the rounds of every shard.
+int Rounds(const KillShard& shard) {
   const char* value = std::getenv("OSTREL_KILL_ROUNDS");
   if (value != nullptr && *value != '\0') return std::atoi(value);
-  return engine == Engine::SQLite ? 200 : 40;
+  return shard.rounds;
 }
 
 // The seed of the rounds' draws: OSTREL_KILL_SEED replays a printed one (the
@@ -165,17 +196,20 @@ struct Tally {
   }
 };
 
-class KillTest : public ::testing::TestWithParam<Engine> {
+class KillTest : public ::testing::TestWithParam<KillShard> {
  protected:
+  Engine EngineOf() const { return GetParam().engine; }
+  std::string Name() const { return ::testing::PrintToString(GetParam()); }
+
   void SetUp() override {
-    OSTREL_REQUIRE_ENGINE(GetParam());
-    if (GetParam() == Engine::PostgreSQL) {
+    OSTREL_REQUIRE_ENGINE(EngineOf());
+    if (EngineOf() == Engine::PostgreSQL) {
       // A server of the test's own: the crashes must not reach the shared
       // one, which other tests use at the same time.
       server = PrivatePgServer::Start();
       serverEnvironment.emplace("OSTREL_TEST_PG", server->ConnectString());
     }
-    set = TestAccountSet::Create(GetParam());
+    set = TestAccountSet::Create(EngineOf());
     FillDemo(*set);
   }
 
@@ -184,13 +218,13 @@ class KillTest : public ::testing::TestWithParam<Engine> {
   int Leftovers(contracts::Connection& connection) {
     int found = 0;
     auto work =
-        connection.Query(GetParam() == Engine::SQLite ? "SELECT 1 FROM sqlite_master WHERE lower(name) = 'perioddate'"
+        connection.Query(EngineOf() == Engine::SQLite ? "SELECT 1 FROM sqlite_master WHERE lower(name) = 'perioddate'"
                                                       : "SELECT 1 FROM pg_class WHERE oid = to_regclass('perioddate')");
     if (!work->Eof()) {
       ADD_FAILURE() << "work table left over";
       ++found;
     }
-    if (GetParam() == Engine::SQLite) {
+    if (EngineOf() == Engine::SQLite) {
       const auto path = set->ConnectString().substr(set->ConnectString().find("Data Source=") + 12);
       if (std::filesystem::exists(path + "-journal")) {
         ADD_FAILURE() << "journal left over";
@@ -286,18 +320,18 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
     ASSERT_GT(us, 0) << "the transcript showed no transaction of a whole " << (edit == Edit::Date ? "date" : "layout")
                      << " save";
   }
-  std::cout << "[ faults ] " << EngineName(GetParam()) << " one launcher run over " << kBalanceRows
-            << " balance rows takes " << wholeUs.at(Edit::Date) / 1000 << " ms saving a date, "
-            << wholeUs.at(Edit::Layout) / 1000 << " ms switching the layout, of which opening the dialog "
-            << openingUs / 1000 << " ms and the save's transaction " << transactionUs.at(Edit::Date) / 1000
-            << " ms and " << transactionUs.at(Edit::Layout) / 1000 << " ms" << std::endl;
+  std::cout << "[ faults ] " << Name() << " one launcher run over " << kBalanceRows << " balance rows takes "
+            << wholeUs.at(Edit::Date) / 1000 << " ms saving a date, " << wholeUs.at(Edit::Layout) / 1000
+            << " ms switching the layout, of which opening the dialog " << openingUs / 1000
+            << " ms and the save's transaction " << transactionUs.at(Edit::Date) / 1000 << " ms and "
+            << transactionUs.at(Edit::Layout) / 1000 << " ms" << std::endl;
 
   // An aimed round waits for the transcript's "begun" and strikes within
   // the transaction's length; another falls anywhere from late in the
   // opening to the end of a whole run of the round's kind.
   const uint32_t seed = Seed();
-  std::cout << "[ faults ] " << EngineName(GetParam()) << " seed " << seed << " (OSTREL_KILL_SEED=" << seed
-            << " replays the draws)" << std::endl;
+  std::cout << "[ faults ] " << Name() << " seed " << seed << " (OSTREL_KILL_SEED=" << seed << " replays the draws)"
+            << std::endl;
   RecordProperty("seed", std::to_string(seed));
   std::mt19937 random(seed);
   const int rounds = Rounds(GetParam());
@@ -348,7 +382,7 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
         } else {
           ++tally.finishedFirst;
         }
-        if (GetParam() == Engine::PostgreSQL) AwaitOtherSessionsGone();
+        if (EngineOf() == Engine::PostgreSQL) AwaitOtherSessionsGone();
       } else {
         // What the transcript says just before the crash: the save had begun
         // and not ended. A commit that came back after that read was
@@ -425,9 +459,9 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
   for (const auto& [victim, tally] : {std::pair{"launcher killed", launcherKills}, {"server killed", serverKills}}) {
     if (tally.rounds == 0) continue;
     const std::string report = tally.Report();
-    std::cout << "[ faults ] " << EngineName(GetParam()) << " (" << victim << ") " << report << " ("
-              << tally.finishedFirst << " of " << tally.rounds << " saves ended before their kill; " << tally.keptOld
-              << " left the old state, " << tally.tookNew << " the new; " << tally.aimedInside << " of " << tally.aimed
+    std::cout << "[ faults ] " << Name() << " (" << victim << ") " << report << " (" << tally.finishedFirst << " of "
+              << tally.rounds << " saves ended before their kill; " << tally.keptOld << " left the old state, "
+              << tally.tookNew << " the new; " << tally.aimedInside << " of " << tally.aimed
               << " aimed rounds struck inside)";
     if (!tally.exits.empty()) {
       std::cout << "; the launcher after the crash:";
@@ -452,7 +486,7 @@ TEST_P(KillTest, KilledSaveLeavesTheOldOrTheNewState) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, KillTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, KillTest, ::testing::ValuesIn(Shards()), ShardName);
 
 }  // namespace
 }  // namespace ostrel::testing
