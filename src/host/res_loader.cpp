@@ -26,8 +26,8 @@ bool IsPlainName(const std::string& name) {
 std::string InstalledBeside(const std::filesystem::path& binaryFolder) {
   std::error_code ec;
   // Libraries may sit two levels deeper (lib/<multiarch>/ostrel) than executables.
-  const std::filesystem::path lib = binaryFolder.parent_path();
-  for (const auto& up : {lib, lib.parent_path(), lib.parent_path().parent_path()}) {
+  const std::filesystem::path above = binaryFolder.parent_path();
+  for (const auto& up : {above, above.parent_path(), above.parent_path().parent_path()}) {
     std::filesystem::path candidate = up / OSTREL_INSTALL_RESOURCE_SUBDIR;
     if (!up.empty() && std::filesystem::is_directory(candidate, ec)) {
       return candidate.string();
