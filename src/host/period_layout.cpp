@@ -108,7 +108,8 @@ std::vector<platform::Date> ParsePeriodDateList(std::string_view list) {
     const int m = DigitsValue(group.substr(4, 2));
     const int d = DigitsValue(group.substr(6, 2));
     // FromYmd rolls overflow forward; a real day is one that survives the trip.
-    if (!platform::YearHoldsDates(y) || m < 1 || m > 12 || d < 1) Refuse(platform::ErrorText("期间日期无效：%1", {std::string(group)}));
+    if (!platform::YearHoldsDates(y) || m < 1 || m > 12 || d < 1)
+      Refuse(platform::ErrorText("期间日期无效：%1", {std::string(group)}));
     const platform::Date date = platform::Date::FromYmd(y, m, d);
     if (date.Year() != y || date.Month() != m || date.Day() != d)
       Refuse(platform::ErrorText("期间日期无效：%1", {std::string(group)}));

@@ -53,15 +53,15 @@ std::optional<BoundaryDate> FirstStart(contracts::Connection& connection, int32_
 }
 
 std::optional<BoundaryDate> LastEnd(contracts::Connection& connection, int32_t year) {
-  auto rs = connection.Query("SELECT FPeriod, FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod DESC",
-                             {year}, 1);
+  auto rs =
+      connection.Query("SELECT FPeriod, FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod DESC", {year}, 1);
   if (rs->Eof()) return std::nullopt;
   return BoundaryDate{ToYear(rs->Field(0)), TryDate(rs->Field(1))};
 }
 
 std::optional<BoundaryDate> LastStart(contracts::Connection& connection, int32_t year) {
-  auto rs = connection.Query("SELECT FPeriod, FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod DESC",
-                             {year}, 1);
+  auto rs =
+      connection.Query("SELECT FPeriod, FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod DESC", {year}, 1);
   if (rs->Eof()) return std::nullopt;
   return BoundaryDate{ToYear(rs->Field(0)), TryDate(rs->Field(1))};
 }

@@ -56,8 +56,9 @@ platform::Date ReadableBoundary(int32_t otherYear, const BoundaryDate& boundary)
   if (boundary.date) return *boundary.date;
   throw platform::Error(
       platform::kErrUpdaterBoundaryUnreadable,
-      platform::ErrorText("%1年第%2期的日期无法读取，无法检查会计期间是否与该年重叠，未作任何修改。请先修正该期间的日期。",
-                          {std::to_string(otherYear), std::to_string(boundary.period)}),
+      platform::ErrorText(
+          "%1年第%2期的日期无法读取，无法检查会计期间是否与该年重叠，未作任何修改。请先修正该期间的日期。",
+          {std::to_string(otherYear), std::to_string(boundary.period)}),
       kSource);
 }
 

@@ -122,8 +122,8 @@ TEST(PeriodLayoutTest, RefusesMalformedPeriodDateList) {
 // The years the dialog loads are the years it saves: 100 to 9999.
 TEST(PeriodLayoutTest, FiscalYearIsAWholeYearADateCanHold) {
   for (double year : {100.0, 2009.0, 9999.0}) EXPECT_EQ(FiscalYear(year), static_cast<int32_t>(year));
-  const double refused[] = {2009.5, 0,     -2009, 99, 10000, std::numeric_limits<double>::quiet_NaN(),
-                            std::numeric_limits<double>::infinity()};
+  const double refused[] = {
+      2009.5, 0, -2009, 99, 10000, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
   for (double year : refused) {
     SCOPED_TRACE(year);
     EXPECT_EQ(ErrorNumberOf([&] { FiscalYear(year); }), platform::kErrInvalidCall);
