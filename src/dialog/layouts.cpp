@@ -47,11 +47,18 @@ void frmFiscal::opt12_Click() {
   if (qr.RowCount() != 13) {
     FillGridDates(TemplateDates(ShownYear(), 12, periods::kTemplate12));
   }
-  // The start year now has 12 periods: a start period past them could not be
-  // stepped back and would not be one of them. Other years leave it alone.
+  ClampStartPeriod();
+}
+
+// The start year shown under a maximum lower than the start period (12
+// periods after 13): a start period past them could not be stepped back and
+// would not be one of them, so it becomes the last. Other years leave it
+// alone. Run wherever the maximum may have been lowered: opt12's handler and
+// every load, which also reaches the start year after a node click and a step.
+void frmFiscal::ClampStartPeriod() {
   if (tvwPeriod.SelectedOrNull() != nullptr && ShownYearIsStartYear() &&
-      periods::StartPeriodPastLayout(platform::LeadingNumber(txtCurPeriod.Text()), 12)) {
-    txtCurPeriod.SetText("12");
+      periods::StartPeriodPastLayout(platform::LeadingNumber(txtCurPeriod.Text()), udCurPeriod.Max())) {
+    txtCurPeriod.SetText(std::to_string(udCurPeriod.Max()));
   }
 }
 

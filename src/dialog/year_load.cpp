@@ -191,6 +191,7 @@ void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& 
     opt13.SetEnabled(false);
     chkMonth.SetEnabled(opt12.Value());
   }
+  ClampStartPeriod();
 }
 
 }  // namespace ostrel::dialog
