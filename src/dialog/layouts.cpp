@@ -41,7 +41,22 @@ bool frmFiscal::ShownYearIsStartYear() {
   return tvwPeriod.SelectedItem().Text() == txtCurYear.Text();
 }
 
+// No year shown (an empty grid, no node selected): there is nothing to lay
+// out, and the handlers leave every control and the grid as they are.
+bool frmFiscal::LayoutHasYear() {
+  return tvwPeriod.SelectedOrNull() != nullptr;
+}
+
+// While no year is shown the layout controls take no click; the next load of
+// a year sets them again.
+void frmFiscal::DisableLayoutWithoutYear() {
+  chkMonth.SetEnabled(false);
+  opt12.SetEnabled(false);
+  opt13.SetEnabled(false);
+}
+
 void frmFiscal::opt12_Click() {
+  if (!LayoutHasYear()) return;
   udCurPeriod.SetMax(12);
   LockPeriodCells(chkMonth.Value() != 1);
   if (qr.RowCount() != 13) {
@@ -63,6 +78,7 @@ void frmFiscal::ClampStartPeriod() {
 }
 
 void frmFiscal::opt13_Click() {
+  if (!LayoutHasYear()) return;
   udCurPeriod.SetMax(13);
   chkMonth.SetValue(0);
   chkMonth_Click();
@@ -72,6 +88,7 @@ void frmFiscal::opt13_Click() {
 }
 
 void frmFiscal::chkMonth_Click() {
+  if (!LayoutHasYear()) return;
   const bool checked = chkMonth.Value() == 1;
   if (const std::optional<bool> enabled = periods::GridEnabledUnder(m_bClosed, checked)) qr.SetEnabled(*enabled);
   if (checked) opt12.SetValue(true);  // runs opt12's handler when it was not selected
