@@ -41,6 +41,11 @@ DialogFixture::~DialogFixture() {
 
 void DialogFixture::TearDown() {
   if (form && set && form->m_bSaveSet && !m_skipInvariants) ExpectInvariantsHold();
+  // Every box and notation of the dialog has the one title.
+  const std::string title = localisation::GetResString("Quorin提示");
+  for (const auto& shown : {ui.MessageBoxes(), ui.Notations()}) {
+    for (const platform::UiEvent& box : shown) EXPECT_EQ(box.title, title) << "the box: " << box.text;
+  }
   EXPECT_TRUE(ui.Unanswered().empty()) << "unanswered: " << ui.Unanswered().front();
   EXPECT_EQ(ui.PendingAnswers(), 0u) << "a question the test expected was not asked";
 }
