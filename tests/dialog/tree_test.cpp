@@ -268,6 +268,27 @@ TEST_P(DialogEngineTest, StartYearNextToAnUnreadableBoundaryIsNotAdded) {
   EXPECT_EQ(StoredYears(), (std::vector<int>{2009, 2011}));
 }
 
+// The up-downs step the number the boxes show: a start year stored beyond
+// the up-down's range does not jump to its end (nor is that year added), and
+// a start period the profile gives beyond the start year's 12 periods steps
+// down to 12, not 11.
+TEST_P(DialogEngineTest, TheUpDownsStepTheNumberShown) {
+  set->AddCalendarYear(9999);
+  set->SetProfile("GL", "StartYear", "9999");
+  set->SetProfile("GL", "StartPeriod", "13");
+  ASSERT_TRUE(Open());
+  ASSERT_EQ(form->udCurYear.Max(), 2100);
+  ASSERT_EQ(form->udCurPeriod.Max(), 12);
+  ui.ClearEvents();
+
+  SpinYear(1);
+  EXPECT_EQ(form->txtCurYear.Text(), "9999");
+  EXPECT_EQ(StoredYears(), std::vector<int>{9999});
+  SpinPeriod(-1);
+  EXPECT_EQ(form->txtCurPeriod.Text(), "12");
+  EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
 TEST_F(DialogTest, SteppingTheYearWithUnsavedEditsAsksFirst) {
   for (int year = 2009; year <= 2010; ++year) set->AddCalendarYear(year, 13);
   set->SetProfile("GL", "StartYear", "2009");
