@@ -9,8 +9,8 @@
 // and nothing more). A test may call Start(engine) again for a fresh account
 // set and dialog. At the end of every test no message box may have gone
 // unanswered, no queued answer may be left over, every box and notation shown
-// (since the last ClearEvents) must have the title "Quorin提示" in the host
-// language, and when the dialog saved
+// (since the last ClearEvents) must have the title "Quorin提示" in one of the
+// languages, and when the dialog saved
 // the account set breaks no invariant that it did not break when it was
 // opened (periods/invariants.h).
 #pragma once
