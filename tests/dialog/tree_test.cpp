@@ -266,6 +266,18 @@ TEST_P(DialogEngineTest, StartYearNextToAnUnreadableBoundaryIsNotAdded) {
   EXPECT_EQ(form->txtCurYear.Text(), "2009");
   EXPECT_EQ(SelectedKey(), "2009a");
   EXPECT_EQ(StoredYears(), (std::vector<int>{2009, 2011}));
+
+  // An edit of 2009 meets the same boundary when OK has the updater check it.
+  ui.ClearEvents();
+  ASSERT_EQ(form->chkMonth.Value(), 0);
+  ASSERT_TRUE(EditCell(3, "2009-05-15"));
+  ASSERT_TRUE(ClickOK());
+  ASSERT_EQ(ui.Notations().size(), 1u);
+  EXPECT_EQ(ui.Notations()[0].text,
+            "2011年第1期的日期无法读取，无法检查会计期间是否与该年重叠，未作任何修改。请先修正该期间的日期。");
+  EXPECT_TRUE(form->IsLoaded());
+  EXPECT_FALSE(form->m_bSaveSet);
+  EXPECT_EQ(StoredStarts(2009)[1], "2009-05-01");
 }
 
 // The up-downs step the number the boxes show: a start year stored beyond
