@@ -42,6 +42,7 @@ bool frmFiscal::ShownYearIsStartYear() {
 }
 
 void frmFiscal::opt12_Click() {
+  FinishOpenEdit();
   udCurPeriod.SetMax(12);
   LockPeriodCells(chkMonth.Value() != 1);
   if (qr.RowCount() != 13) {
@@ -56,6 +57,7 @@ void frmFiscal::opt12_Click() {
 }
 
 void frmFiscal::opt13_Click() {
+  FinishOpenEdit();
   udCurPeriod.SetMax(13);
   chkMonth.SetValue(0);
   chkMonth_Click();
@@ -65,6 +67,7 @@ void frmFiscal::opt13_Click() {
 }
 
 void frmFiscal::chkMonth_Click() {
+  FinishOpenEdit();
   const bool checked = chkMonth.Value() == 1;
   if (const std::optional<bool> enabled = periods::GridEnabledUnder(m_bClosed, checked)) qr.SetEnabled(*enabled);
   if (checked) opt12.SetValue(true);  // runs opt12's handler when it was not selected
