@@ -61,8 +61,7 @@ TEST_P(OpenEditTest, AnOpenEditIsEndedInItsOwnYearBeforeAControlActs) {
          EXPECT_EQ(GridDates()[2], "2010-03-10");
          EXPECT_EQ(StoredStarts(2010)[2], "2010-03-10");
        }},
-      {"a start-year step saves the edit for 2009, then lays 2008 out from it", false, [&] { SpinYear(-1); }, 1,
-       false,
+      {"a start-year step saves the edit for 2009, then lays 2008 out from it", false, [&] { SpinYear(-1); }, 1, false,
        [&] {
          EXPECT_EQ(StoredStarts(2009)[2], "2009-03-25");
          EXPECT_EQ(StoredStarts(2008)[2], "2008-03-25");
@@ -76,10 +75,7 @@ TEST_P(OpenEditTest, AnOpenEditIsEndedInItsOwnYearBeforeAControlActs) {
          EXPECT_TRUE(form->HasUnsavedDates());
          EXPECT_EQ(StoredStarts(2009)[2], "2009-03-10");
        }},
-      {"chkMonth", false, [&] { ClickCheck(); }, 0, true,
-       [&] {
-         EXPECT_EQ(GridDates(), CalendarMonths(2009));
-       }},
+      {"chkMonth", false, [&] { ClickCheck(); }, 0, true, [&] { EXPECT_EQ(GridDates(), CalendarMonths(2009)); }},
       {"opt13", false, [&] { ClickOpt13(); }, 0, true, [&] { EXPECT_EQ(form->qr.RowCount(), 14); }},
       {"opt12", true, [&] { ClickOpt12(); }, 0, true, [&] { EXPECT_EQ(form->qr.RowCount(), 13); }},
   };
@@ -157,8 +153,7 @@ TEST_P(OpenEditTest, RefusedTypingIsToldBeforeTheClickGoesOn) {
   ui.ClearEvents();
   AnswerOk();
   ClickNode("2010a");
-  EXPECT_EQ(MessageTexts(),
-            std::vector<std::string>{"第3期开始时间“abc”不是可用的日期，未采用，仍为2009-03-10。"});
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"第3期开始时间“abc”不是可用的日期，未采用，仍为2009-03-10。"});
   EXPECT_EQ(SelectedKey(), "2010a");  // nothing was pending: no question
   EXPECT_EQ(StoredStarts(2009)[2], "2009-03-10");
 }

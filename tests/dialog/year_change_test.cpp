@@ -100,7 +100,7 @@ TEST_P(YearChangeTest, ARefusedSaveCancelsTheYearChange) {
     int row;
     const char* typed;
     std::function<std::unique_ptr<SaveElsewhere>()> before;  // what happens after the edit, before the change
-    std::string told;                                         // the refusal's text, or the start of it
+    std::string told;                                        // the refusal's text, or the start of it
     bool inABox;  // a failure shown in a message box, not a refusal in the notation dialog
   };
   const std::vector<Refusal> refusals = {
