@@ -161,9 +161,8 @@ class frmFiscal : public platform::Form {
   void OpenWithStartYearLimit(int32_t lCurYear);
   int32_t ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear);
   // The save after Yes to a start-year step; false when it was refused
-  // (told already). A new start year that has no periods yet cannot be
-  // described by the ledger's entries: the save then stores the start year
-  // shown before the step, and the next OK the new one.
+  // (told already). It stores the new start year only for a step down onto a
+  // stored year, else the start year shown before the step (see there).
   bool SaveBeforeStep(int32_t lNewYear);
   void ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled);
   void ShowRefreshFailure(const platform::Error& error);

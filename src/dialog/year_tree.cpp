@@ -220,10 +220,18 @@ void frmFiscal::udCurYear_Change() {
   }
 }
 
-// Pass on, like SavePro.
+// Pass on, like SavePro. A commit deletes the years before the start year it
+// is saved under, and the ledger's entries must describe that year's stored
+// periods. The save therefore stores the new start year only when the step
+// goes down onto a stored year; otherwise (a step up, or a year the updater
+// has still to add) it stores the start year shown before the step, so that
+// the year whose edits it saves is never deleted by it and the entries
+// describe periods that exist. The next OK stores the new start year.
 bool frmFiscal::SaveBeforeStep(int32_t lNewYear) {
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
+  const bool down = lNewYear < platform::LeadingNumber(m_strShownStartYear);
   const bool stored =
+      down &&
       !m_cnConnection->Query("SELECT FYear FROM t_PeriodDate WHERE FYear = ?", {platform::Variant(lNewYear)}, 1)->Eof();
   if (stored) return SavePro();
   struct BoxBack {

@@ -204,6 +204,52 @@ TEST_P(YearChangeTest, AStartYearStepSavesFirstThenLaysTheNewYearOut) {
   EXPECT_EQ(StoredStarts(2009)[0], "2009-01-05");
 }
 
+// A commit deletes the years before the start year it is saved under: the
+// save of a step up keeps the start year shown before the step, so 2009's
+// edits are stored and 2009 stays; a step down onto a stored year saves under
+// the new, earlier year, which keeps both. OK then stores the start year the
+// box shows.
+TEST_P(YearChangeTest, TheSaveOfAStepNeverDeletesTheYearItSaves) {
+  struct Case {
+    const char* name;
+    const char* startYear;
+    const char* shownKey;  // the year whose period 3 is typed
+    int steps;
+    std::string savedUnder;  // the start year the step's save stores
+    std::string boxAfter;
+  };
+  const std::vector<Case> cases = {
+      {"up from 2009, 2009 edited", "2009", "2009a", 1, "2009", "2010"},
+      {"down onto the stored 2009, 2010 edited", "2010", "2010a", -1, "2009", "2009"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(GetParam());
+    for (const int year : {2009, 2010, 2011}) set->AddYearFromDay(year, 10);
+    set->SetProfile("GL", "StartYear", c.startYear);
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(SelectedKey(), c.shownKey);
+    const int edited = c.shownKey == std::string("2009a") ? 2009 : 2010;
+    ASSERT_TRUE(EditCell(4, std::to_string(edited) + "-03-25"));
+    ui.ClearEvents();
+
+    AnswerYes();
+    AnswerOk();  // the success notice
+    SpinYear(c.steps);
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kQuestion, "会计期间修改成功！"}));
+    EXPECT_EQ(StoredYears(), (std::vector<int>{2009, 2010, 2011}));
+    EXPECT_EQ(StoredStarts(edited)[2], std::to_string(edited) + "-03-25");
+    EXPECT_EQ(set->StoredProfile("GL", "StartYear"), c.savedUnder);
+    EXPECT_EQ(form->txtCurYear.Text(), c.boxAfter);
+    EXPECT_EQ(SelectedKey(), c.boxAfter + "a");
+
+    ASSERT_TRUE(ClickOK());
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_EQ(set->StoredProfile("GL", "StartYear"), c.boxAfter);
+    EXPECT_EQ(StoredStarts(edited)[2], std::to_string(edited) + "-03-25");
+  }
+}
+
 // The save after Yes went through, then the updater cannot provide the new
 // year: the box returns to the year shown, and what was saved stays saved.
 TEST_P(YearChangeTest, ProvidingTheYearFailsAfterTheSave) {
