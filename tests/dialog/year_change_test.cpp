@@ -93,7 +93,8 @@ class YearChangeTest : public DialogEngineTest {
 
 // 2008 to 2010 from 10 January, the ledger starting in 2009: the tree lists
 // 2009 and 2010, and 2009 is shown with an edit typed; then a click on 2010
-// or a step up to 2010, Yes, and the save meets each kind of refusal.
+// or on the root, or a step up to 2010, Yes, and the save meets each kind of
+// refusal.
 TEST_P(YearChangeTest, ARefusedSaveCancelsTheYearChange) {
   struct Refusal {
     const char* name;
@@ -127,6 +128,7 @@ TEST_P(YearChangeTest, ARefusedSaveCancelsTheYearChange) {
   };
   const std::vector<Change> changes = {
       {"node click", [&] { ClickNode("2010a"); }},
+      {"root click", [&] { ClickNode("All"); }},
       {"start-year step", [&] { SpinYear(1); }},
   };
   for (const Change& change : changes) {
