@@ -1,7 +1,7 @@
 // The model-based test: seeded random sequences of what a person does in the
 // dialog (clicks on year nodes, steps of the start year and period, layout
-// clicks, edits with good and bad dates, OK, Close, answers to every question)
-// on small random account sets. After every action the account set breaks no
+// clicks, edits with good and bad dates, some of them left open, OK, Close,
+// answers to every question) on small random account sets. After every action the account set breaks no
 // invariant it did not break when the dialog opened, and the dialog's answer
 // (m_bSaveSet, what WinShow returns) turns True exactly with an action that
 // wrote the account set.
@@ -262,7 +262,7 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
   // first or the last period, where a year meets its neighbours; the
   // calendar-month box, which keeps the grid from being edited, is clicked
   // often enough to let them through.
-  void Act(Random& random, std::string& name) {
+  void Act(Random& random, Random& leaveOpen, std::string& name) {
     enum Kind { kNode, kYear, kPeriod, kCheck, kOpt12, kOpt13, kEdit, kOk, kClose };
     static const std::vector<std::pair<Kind, int>> kWeights = {
         {kNode, 3}, {kYear, 2}, {kPeriod, 1}, {kCheck, 3}, {kOpt12, 1}, {kOpt13, 1}, {kEdit, 8}, {kOk, 2}, {kClose, 1}};
@@ -322,6 +322,13 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
         const int where = random.Below(100);
         const int row = where < 35 ? 2 : where < 50 ? rows : 2 + random.Below(rows - 1);
         const std::string text = TypedText(random, row);
+        // Some edits are left open, as a person leaves a cell by clicking
+        // another control: the next action ends them, or Close drops them.
+        if (leaveOpen.Chance(30)) {
+          name = "type row " + std::to_string(row) + " \"" + text + "\" and leave it open";
+          if (!TypeIntoCell(row, text)) name += " (refused by the grid)";
+          return;
+        }
         name = "edit row " + std::to_string(row) + " \"" + text + "\"";
         if (!EditCell(row, text)) name += " (refused by the grid)";
         return;
@@ -340,6 +347,8 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
   // Runs one sequence; answers the failures found, empty when it held.
   std::string RunSequence(uint64_t seed, bool verbose) {
     Random random(seed);
+    // Drawn apart, so that a seed plays the actions it always played.
+    Random leaveOpen(seed ^ 0x5DEECE66Dull);
     std::vector<std::string> log;
     AnsweringUi screen(random, log);
     platform::ScopedUi scopedUi(screen);
@@ -360,7 +369,7 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
       const std::size_t line = log.size() - 1;
       std::string action;
       try {
-        Act(random, action);
+        Act(random, leaveOpen, action);
       } catch (const platform::Error& e) {
         // The front ends show a failure that leaves a handler and keep the
         // dialog as the handler left it; the checks below still apply.
