@@ -1,6 +1,9 @@
 #include "contracts/account_set_reader.h"
 
 #include <cmath>
+#include <optional>
+#include <set>
+#include <string>
 #include <variant>
 
 #include "contracts/dialect.h"
@@ -33,34 +36,96 @@ std::optional<platform::Date> DateOf(const platform::Variant& value) {
   return platform::TryTextToDate(value.ToText());
 }
 
-}  // namespace
-
-periods::AccountSetState ReadAccountSetState(Connection& connection) {
-  periods::AccountSetState state;
-
-  auto rows = connection.Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate");
-  for (; !rows->Eof(); rows->MoveNext()) {
-    state.periods.push_back(periods::StoredPeriod{WholeNumberOf(rows->Field(0)), WholeNumberOf(rows->Field(1)),
-                                                  DateOf(rows->Field(2)), DateOf(rows->Field(3))});
-  }
-
-  auto entries = connection.Query("SELECT FKey, FValue FROM t_SystemProfile WHERE FCategory = ?", {"GL"});
-  for (; !entries->Eof(); entries->MoveNext()) {
-    const platform::Variant& value = entries->Field(1);
-    if (value.IsNull() || entries->Field(0).IsNull()) continue;
-    const std::string key = entries->Field(0).ToText();
-    std::optional<std::string>* slot = key == "Closed"        ? &state.ledger.closed
-                                       : key == "StartYear"   ? &state.ledger.startYear
-                                       : key == "StartPeriod" ? &state.ledger.startPeriod
-                                       : key == "PeriodCount" ? &state.ledger.periodCount
-                                       : key == "PeriodDates" ? &state.ledger.periodDates
-                                                              : nullptr;
-    if (slot != nullptr) *slot = value.ToText();
+void ReadLedgerAndBalance(Connection& connection, periods::AccountSetState& state) {
+  struct Key {
+    const char* name;
+    std::optional<std::string> periods::LedgerEntries::*slot;
+  };
+  static constexpr Key kKeys[] = {
+      {"Closed", &periods::LedgerEntries::closed},           {"StartYear", &periods::LedgerEntries::startYear},
+      {"StartPeriod", &periods::LedgerEntries::startPeriod}, {"PeriodCount", &periods::LedgerEntries::periodCount},
+      {"PeriodDates", &periods::LedgerEntries::periodDates}, {"PeriodByMonth", &periods::LedgerEntries::periodByMonth},
+  };
+  // One entry at a time, by the dialog's own statement: with duplicate rows
+  // both read the same one, the first, and a Null there is no value even when
+  // a later duplicate has one.
+  for (const Key& key : kKeys) {
+    auto entry = connection.Query(kProfileEntryQuery, {"GL", key.name});
+    if (entry->Eof() || entry->Field(0).IsNull()) continue;
+    state.ledger.*key.slot = entry->Field(0).ToText();
   }
 
   const Dialect& dialect = connection.GetDialect();
   state.balance.tableExists = !connection.Query(dialect.BalanceTableExistsQuery(), {}, 1)->Eof();
-  if (state.balance.tableExists) state.balance.formula = dialect.BalanceCheckFormula(connection);
+  if (state.balance.tableExists) {
+    state.balance.formula = dialect.BalanceCheckFormula(connection);
+    state.balance.indexExists = !connection.Query(dialect.BalanceCheckIndexQuery(), {}, 1)->Eof();
+  }
+}
+
+void AddPeriods(Recordset& rows, periods::AccountSetState& state) {
+  for (; !rows.Eof(); rows.MoveNext()) {
+    state.periods.push_back(periods::StoredPeriod{WholeNumberOf(rows.Field(0)), WholeNumberOf(rows.Field(1)),
+                                                  DateOf(rows.Field(2)), DateOf(rows.Field(3))});
+  }
+}
+
+std::string Placeholders(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
+  return text;
+}
+
+}  // namespace
+
+periods::AccountSetState ReadAccountSetState(Connection& connection) {
+  periods::AccountSetState state;
+  AddPeriods(*connection.Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate"), state);
+  ReadLedgerAndBalance(connection, state);
+  return state;
+}
+
+bool Period13Stored(Connection& connection) {
+  return !connection.Query("SELECT 1 FROM t_PeriodDate WHERE FPeriod = 13 LIMIT 1", {}, 1)->Eof();
+}
+
+std::vector<int32_t> YearsAndNeighbours(Connection& connection, const std::vector<int32_t>& years) {
+  std::set<int32_t> covered(years.begin(), years.end());
+  if (covered.empty()) return {};
+  // One statement: for each year the greatest stored year below it and the
+  // least above it, each a seek on the table's key (FYear, FPeriod).
+  std::string sql = "SELECT ";
+  Params params;
+  for (const int32_t year : covered) {
+    if (!params.empty()) sql += ", ";
+    sql +=
+        "(SELECT MAX(FYear) FROM t_PeriodDate WHERE FYear < ?), (SELECT MIN(FYear) FROM t_PeriodDate WHERE FYear > ?)";
+    params.emplace_back(year);
+    params.emplace_back(year);
+  }
+  auto neighbours = connection.Query(sql, params, 1);
+  std::set<int32_t> all = covered;
+  if (!neighbours->Eof()) {
+    for (int i = 0; i < static_cast<int>(params.size()); ++i) {
+      if (const std::optional<int32_t> year = WholeNumberOf(neighbours->Field(i))) all.insert(*year);
+    }
+  }
+  return {all.begin(), all.end()};
+}
+
+periods::AccountSetState ReadAccountSetState(Connection& connection, const std::vector<int32_t>& years) {
+  periods::AccountSetState state;
+  const std::vector<int32_t> covered = YearsAndNeighbours(connection, years);
+  if (!covered.empty()) {
+    Params params(covered.begin(), covered.end());
+    AddPeriods(*connection.Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate WHERE FYear IN (" +
+                                     Placeholders(covered.size()) + ")",
+                                 params),
+               state);
+  }
+  // The rows left out may hold a period 13.
+  state.period13Stored = Period13Stored(connection);
+  ReadLedgerAndBalance(connection, state);
   return state;
 }
 

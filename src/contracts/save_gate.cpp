@@ -1,0 +1,78 @@
+#include "contracts/save_gate.h"
+
+#include <algorithm>
+#include <regex>
+#include <utility>
+
+#include "contracts/account_set_reader.h"
+#include "platform/text.h"
+
+namespace ostrel::contracts {
+
+namespace {
+
+// The start year the ledger's entry names, when it names one.
+std::optional<int32_t> LedgerStartYear(const periods::AccountSetState& state) {
+  if (!state.ledger.startYear) return std::nullopt;
+  const auto year = static_cast<int32_t>(platform::LeadingNumber(*state.ledger.startYear));
+  return year != 0 ? std::optional(year) : std::nullopt;
+}
+
+std::vector<int32_t> WithStartYear(std::vector<int32_t> years, const periods::AccountSetState& state) {
+  if (const auto start = LedgerStartYear(state)) years.push_back(*start);
+  std::sort(years.begin(), years.end());
+  years.erase(std::unique(years.begin(), years.end()), years.end());
+  return years;
+}
+
+}  // namespace
+
+SaveGate::SaveGate(Connection& connection, std::vector<int32_t> years)
+    : m_connection(&connection), m_years(std::move(years)) {
+  // The ledger's start year as it stands now joins the years read, so that
+  // its findings before and after the save are compared alike.
+  periods::AccountSetState state = ReadAccountSetState(connection, m_years);
+  const std::vector<int32_t> withStart = WithStartYear(m_years, state);
+  if (withStart != m_years) {
+    m_years = withStart;
+    state = ReadAccountSetState(connection, m_years);
+  }
+  m_before = periods::CheckAccountSet(state);
+}
+
+std::vector<periods::Finding> SaveGate::NewFindings() const {
+  periods::AccountSetState state = ReadAccountSetState(*m_connection, m_years);
+  const std::vector<int32_t> withStart = WithStartYear(m_years, state);
+  if (withStart != m_years) state = ReadAccountSetState(*m_connection, withStart);
+  return FindingsAdded(m_before, periods::CheckAccountSet(state), withStart);
+}
+
+std::vector<int32_t> YearsOfFinding(const periods::Finding& finding) {
+  std::vector<int32_t> years;
+  if (finding.rule != periods::Rule::YearPeriods && finding.rule != periods::Rule::AcrossYears) return years;
+  years.push_back(finding.year);
+  // The other period a finding names: "... year 2010 period 1 (...)".
+  static const std::regex kOther(R"re(year (-?\d+) period)re");
+  for (std::sregex_iterator it(finding.what.begin(), finding.what.end(), kOther), end; it != end; ++it) {
+    years.push_back(static_cast<int32_t>(platform::LeadingNumber((*it)[1].str())));
+  }
+  return years;
+}
+
+std::vector<periods::Finding> FindingsAdded(const std::vector<periods::Finding>& before,
+                                            const std::vector<periods::Finding>& after,
+                                            const std::vector<int32_t>& years) {
+  std::vector<periods::Finding> added;
+  for (const periods::Finding& finding : after) {
+    if (std::find(before.begin(), before.end(), finding) != before.end()) continue;
+    const std::vector<int32_t> concerned = YearsOfFinding(finding);
+    const bool aboutWritten =
+        concerned.empty() || std::any_of(concerned.begin(), concerned.end(), [&years](int32_t year) {
+          return std::find(years.begin(), years.end(), year) != years.end();
+        });
+    if (aboutWritten) added.push_back(finding);
+  }
+  return added;
+}
+
+}  // namespace ostrel::contracts
