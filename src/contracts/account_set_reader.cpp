@@ -30,9 +30,11 @@ std::optional<int32_t> WholeNumberOf(const platform::Variant& value) {
   }
 }
 
+// A date as the dialog reads a stored start or end: a date value, or a text
+// (a number by its digits, so eight digits name their day) that is one.
 std::optional<platform::Date> DateOf(const platform::Variant& value) {
   if (const auto* date = std::get_if<platform::Date>(&value.Value())) return *date;
-  if (value.IsNull() || value.IsEmpty() || value.IsNumber()) return std::nullopt;
+  if (value.IsNull() || value.IsEmpty()) return std::nullopt;
   return platform::TryTextToDate(value.ToText());
 }
 

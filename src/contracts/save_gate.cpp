@@ -25,6 +25,17 @@ std::vector<int32_t> WithStartYear(std::vector<int32_t> years, const periods::Ac
   return years;
 }
 
+// The years the state holds rows of, each once, rising.
+std::vector<int32_t> YearsOf(const periods::AccountSetState& state) {
+  std::vector<int32_t> years;
+  for (const periods::StoredPeriod& row : state.periods) {
+    if (row.year) years.push_back(*row.year);
+  }
+  std::sort(years.begin(), years.end());
+  years.erase(std::unique(years.begin(), years.end()), years.end());
+  return years;
+}
+
 }  // namespace
 
 SaveGate::SaveGate(Connection& connection, std::vector<int32_t> years)
@@ -37,14 +48,30 @@ SaveGate::SaveGate(Connection& connection, std::vector<int32_t> years)
     m_years = withStart;
     state = ReadAccountSetState(connection, m_years);
   }
+  m_read = YearsOf(state);
   m_before = periods::CheckAccountSet(state);
 }
 
 std::vector<periods::Finding> SaveGate::NewFindings() const {
   periods::AccountSetState state = ReadAccountSetState(*m_connection, m_years);
-  const std::vector<int32_t> withStart = WithStartYear(m_years, state);
-  if (withStart != m_years) state = ReadAccountSetState(*m_connection, withStart);
-  return FindingsAdded(m_before, periods::CheckAccountSet(state), withStart);
+  std::vector<int32_t> years = WithStartYear(m_years, state);
+  if (years != m_years) state = ReadAccountSetState(*m_connection, years);
+  // Judged: the years read before, and a neighbour read now only that the
+  // save must have added (no year read before lies between it and a year
+  // of the save). A neighbour beyond one read before is a stored year that
+  // became a neighbour when the save deleted the years between: what it had
+  // before was not read, so only what involves the save's own years counts.
+  std::vector<int32_t> judged = m_read;
+  for (const int32_t year : YearsOf(state)) {
+    if (std::binary_search(m_read.begin(), m_read.end(), year)) continue;
+    const bool added = std::any_of(years.begin(), years.end(), [&](int32_t own) {
+      const auto low = std::upper_bound(m_read.begin(), m_read.end(), std::min(own, year));
+      return low == m_read.end() || *low >= std::max(own, year);
+    });
+    if (added) judged.push_back(year);
+  }
+  judged.insert(judged.end(), years.begin(), years.end());
+  return FindingsAdded(m_before, periods::CheckAccountSet(state), judged);
 }
 
 std::vector<int32_t> YearsOfFinding(const periods::Finding& finding) {

@@ -30,6 +30,7 @@ class SaveGate {
  private:
   Connection* m_connection;
   std::vector<int32_t> m_years;
+  std::vector<int32_t> m_read;  // the years of rows read before the save, rising
   std::vector<periods::Finding> m_before;
 };
 
@@ -39,8 +40,8 @@ class SaveGate {
 std::vector<int32_t> YearsOfFinding(const periods::Finding& finding);
 
 // What `after` finds that `before` did not; of rules 1 and 2 only what
-// concerns one of `years` (a finding between two years the save does not
-// write was there before, read or not).
+// concerns one of `years`, the years judged (a finding among years whose
+// rows before the save were not read cannot be told from one that was there).
 std::vector<periods::Finding> FindingsAdded(const std::vector<periods::Finding>& before,
                                             const std::vector<periods::Finding>& after,
                                             const std::vector<int32_t>& years);

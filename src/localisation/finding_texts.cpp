@@ -145,9 +145,7 @@ std::string Todo(Rule rule, const Texts& t) {
     case Rule::LedgerEntries:
       return t.GetResString("在“会计期间”对话框中核对启用会计年度和期间后按“确定”保存，总账设置将按存储的会计期间重写");
     case Rule::BalanceCheck:
-      return t.GetResString(
-          "在“会计期间”对话框中按“确定”保存一次（总账未结账时），ICBal 的 FCheck "
-          "及其索引将重建：账套存有第13期时乘数为 13，否则为 12");
+      return t.GetResString("在“会计期间”对话框中按“确定”保存一次（总账未结账时），ICBal 的 FCheck 及其索引将重建");
   }
   return {};
 }

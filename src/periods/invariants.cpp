@@ -235,8 +235,9 @@ std::vector<Finding> CheckLedgerEntries(const std::vector<StoredPeriod>& periods
 
   std::vector<Date> daysOnly;
   for (const Date& start : starts) daysOnly.push_back(Date::FromSerial(static_cast<double>(Day(start))));
-  if (WholeNumber(ledger.periodByMonth) == 1 &&
-      (starts.size() != rows.size() || !FollowsCalendarMonths(daysOnly, year))) {
+  // A start that is no date is rule 1's finding, not this one's.
+  if (WholeNumber(ledger.periodByMonth) == 1 && !rows.empty() && starts.size() == rows.size() &&
+      !FollowsCalendarMonths(daysOnly, year)) {
     add(year, "PeriodByMonth is 1 but the start year's periods are not the calendar months");
   }
 
