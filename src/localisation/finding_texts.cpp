@@ -171,11 +171,16 @@ FindingText TellFinding(const Finding& finding, const Texts& texts) {
   }
   if (text.where.empty()) text.where = texts.GetResString("整个账套");
   text.todo = Todo(finding.rule, texts);
-  for (const Wording& wording : Wordings()) {
+  // Compiled once: a report may tell tens of thousands of findings.
+  static const std::vector<std::regex> patterns = [] {
+    std::vector<std::regex> compiled;
+    for (const Wording& wording : Wordings()) compiled.emplace_back(wording.english);
+    return compiled;
+  }();
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
     std::smatch match;
-    const std::regex pattern(wording.english);
-    if (std::regex_match(finding.what, match, pattern)) {
-      text.what = wording.tell(match, texts);
+    if (std::regex_match(finding.what, match, patterns[i])) {
+      text.what = Wordings()[i].tell(match, texts);
       return text;
     }
   }
