@@ -1,5 +1,6 @@
 #include "contracts/account_set_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -72,6 +73,17 @@ void AddPeriods(Recordset& rows, periods::AccountSetState& state) {
   }
 }
 
+}  // namespace
+
+std::optional<int32_t> LedgerStartYear(const periods::LedgerEntries& ledger) {
+  if (!ledger.startYear) return std::nullopt;
+  const double year = platform::LeadingNumber(*ledger.startYear);
+  if (year < 1 || year > 2147483647.0) return std::nullopt;
+  return static_cast<int32_t>(year);
+}
+
+namespace {
+
 std::string Placeholders(std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
@@ -117,7 +129,11 @@ std::vector<int32_t> YearsAndNeighbours(Connection& connection, const std::vecto
 
 periods::AccountSetState ReadAccountSetState(Connection& connection, const std::vector<int32_t>& years) {
   periods::AccountSetState state;
-  const std::vector<int32_t> covered = YearsAndNeighbours(connection, years);
+  ReadLedgerAndBalance(connection, state);
+  // Rule 3 judges the start year the ledger names: it is always read.
+  std::vector<int32_t> asked = years;
+  if (const std::optional<int32_t> start = LedgerStartYear(state.ledger)) asked.push_back(*start);
+  const std::vector<int32_t> covered = YearsAndNeighbours(connection, asked);
   if (!covered.empty()) {
     Params params(covered.begin(), covered.end());
     AddPeriods(*connection.Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate WHERE FYear IN (" +
@@ -125,9 +141,11 @@ periods::AccountSetState ReadAccountSetState(Connection& connection, const std::
                                  params),
                state);
   }
-  // The rows left out may hold a period 13.
-  state.period13Stored = Period13Stored(connection);
-  ReadLedgerAndBalance(connection, state);
+  // The rows left out may hold a period 13; the pass over the table is
+  // needed only when those read hold none.
+  state.period13Stored =
+      std::any_of(state.periods.begin(), state.periods.end(), [](const auto& row) { return row.period == 13; }) ||
+      Period13Stored(connection);
   return state;
 }
 

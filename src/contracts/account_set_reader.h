@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "contracts/database.h"
@@ -22,13 +23,18 @@ inline constexpr const char* kProfileEntryQuery =
 // (kErrTableMissing), except ICBal, whose absence is part of the state.
 periods::AccountSetState ReadAccountSetState(Connection& connection);
 
-// What a save can change, and no more: the rows of `years` and of each one's
-// stored neighbours (the nearest stored year below and above), and whether any
-// stored row has period number 13; the profile entries and ICBal as above.
+// What a save can change, and no more: the rows of `years`, of the start year
+// the ledger names and of each one's stored neighbours (the nearest stored
+// year below and above), and whether any stored row has period number 13; the
+// profile entries and ICBal as above.
 // Every read of t_PeriodDate is one by year or an aggregate the engine answers
 // from the table's key or a single pass that stops at the first match, so the
 // rows read do not grow with the stored years.
 periods::AccountSetState ReadAccountSetState(Connection& connection, const std::vector<int32_t>& years);
+
+// The start year the ledger's entry names: the whole number it begins with,
+// when that is a year above 0.
+std::optional<int32_t> LedgerStartYear(const periods::LedgerEntries& ledger);
 
 // Whether any stored row of t_PeriodDate has period number 13 (a pass over the
 // table that stops at the first).

@@ -11,20 +11,6 @@ namespace ostrel::contracts {
 
 namespace {
 
-// The start year the ledger's entry names, when it names one.
-std::optional<int32_t> LedgerStartYear(const periods::AccountSetState& state) {
-  if (!state.ledger.startYear) return std::nullopt;
-  const auto year = static_cast<int32_t>(platform::LeadingNumber(*state.ledger.startYear));
-  return year != 0 ? std::optional(year) : std::nullopt;
-}
-
-std::vector<int32_t> WithStartYear(std::vector<int32_t> years, const periods::AccountSetState& state) {
-  if (const auto start = LedgerStartYear(state)) years.push_back(*start);
-  std::sort(years.begin(), years.end());
-  years.erase(std::unique(years.begin(), years.end()), years.end());
-  return years;
-}
-
 // The years the state holds rows of, each once, rising.
 std::vector<int32_t> YearsOf(const periods::AccountSetState& state) {
   std::vector<int32_t> years;
@@ -40,22 +26,17 @@ std::vector<int32_t> YearsOf(const periods::AccountSetState& state) {
 
 SaveGate::SaveGate(Connection& connection, std::vector<int32_t> years)
     : m_connection(&connection), m_years(std::move(years)) {
-  // The ledger's start year as it stands now joins the years read, so that
-  // its findings before and after the save are compared alike.
-  periods::AccountSetState state = ReadAccountSetState(connection, m_years);
-  const std::vector<int32_t> withStart = WithStartYear(m_years, state);
-  if (withStart != m_years) {
-    m_years = withStart;
-    state = ReadAccountSetState(connection, m_years);
-  }
+  // The reader adds the start year the ledger names now.
+  const periods::AccountSetState state = ReadAccountSetState(connection, m_years);
+  if (const auto start = LedgerStartYear(state.ledger)) m_years.push_back(*start);
   m_read = YearsOf(state);
   m_before = periods::CheckAccountSet(state);
 }
 
 std::vector<periods::Finding> SaveGate::NewFindings() const {
-  periods::AccountSetState state = ReadAccountSetState(*m_connection, m_years);
-  std::vector<int32_t> years = WithStartYear(m_years, state);
-  if (years != m_years) state = ReadAccountSetState(*m_connection, years);
+  const periods::AccountSetState state = ReadAccountSetState(*m_connection, m_years);
+  std::vector<int32_t> years = m_years;
+  if (const auto start = LedgerStartYear(state.ledger)) years.push_back(*start);
   // Judged: the years read before, and a neighbour read now only that the
   // save must have added (no year read before lies between it and a year
   // of the save). A neighbour beyond one read before is a stored year that
