@@ -13,6 +13,8 @@
 #include "contracts/account_set_reader.h"
 #include "contracts/journal_table.h"
 #include "dialog_fixture.h"
+#include "host/lang_info.h"
+#include "localisation/mdl_language.h"
 #include "saving_fakes.h"
 
 namespace ostrel::testing {
@@ -46,40 +48,62 @@ class GateTest : public DialogEngineTest {
 };
 
 TEST_P(GateTest, ASaveThatWouldBreakARuleIsRefusedAndTheEditsStay) {
-  RecordingHost host;
-  auto wrong = std::make_shared<bool>(true);
-  platform::ScopedRegistryOverride profile;
-  profile.Register(contracts::kProgIdSystemProfile, [wrong] { return std::make_shared<MiscountingProfile>(wrong); });
+  struct Case {
+    const char* language;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {"chs",
+       "本次修改未保存：保存后的会计期间将违反规则 3。2009年：会计期间数 PeriodCount 为 13，但启用年度存有 12 "
+       "个会计期间。请改正后再保存。"},
+      {"en",
+       "The changes were not saved: after the save the accounting periods would break rule 3, at year 2009: "
+       "PeriodCount is 13 but 12 periods are stored for the start year. Correct them, then save again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    Start(GetParam());
+    set->AddCalendarYears({2008, 2009});
+    set->SetProfile("GL", "StartYear", "2009");
+    set->SetProfile("GL", "StartPeriod", "1");
+    set->AddBalanceRows(2009, 4);
+    host::SetHostLanguage(c.language);
+    localisation::ResetForTests();
+    ui.ClearEvents();
 
-  ASSERT_TRUE(Open());
-  if (form->chkMonth.Value() != 0) {
-    ASSERT_TRUE(ClickCheck());
+    RecordingHost host;
+    auto wrong = std::make_shared<bool>(true);
+    platform::ScopedRegistryOverride profile;
+    profile.Register(contracts::kProgIdSystemProfile, [wrong] { return std::make_shared<MiscountingProfile>(wrong); });
+
+    ASSERT_TRUE(Open());
+    if (form->chkMonth.Value() != 0) {
+      ASSERT_TRUE(ClickCheck());
+    }
+    ASSERT_TRUE(EditCell(4, "2009-03-15"));
+    ASSERT_TRUE(ClickOK());
+
+    EXPECT_TRUE(form->IsLoaded());
+    EXPECT_FALSE(form->m_bSaveSet);
+    ASSERT_EQ(host.journal->notations.size(), 1u);
+    EXPECT_EQ(host.journal->notations[0].text, c.refusal);
+    EXPECT_TRUE(ui.MessageBoxes().empty());  // no success notice
+    EXPECT_EQ(GridDates()[2], "2009-03-15");
+    EXPECT_EQ(StoredStarts(2009)[2], "2009-03-01");
+    EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "<none>");
+    EXPECT_TRUE(contracts::ReadJournal(*set->Open()).empty());
+
+    // The same edits save once the writer stores what it is given.
+    *wrong = false;
+    AnswerOk();  // the success notice
+    ASSERT_TRUE(ClickOK());
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_TRUE(form->m_bSaveSet);
+    EXPECT_EQ(StoredStarts(2009)[2], "2009-03-15");
+    EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "12");
+    EXPECT_EQ(contracts::ReadJournal(*set->Open()).size(), 1u);
+    ExpectInvariantsHold();
   }
-  ASSERT_TRUE(EditCell(4, "2009-03-15"));
-  ASSERT_TRUE(ClickOK());
-
-  EXPECT_TRUE(form->IsLoaded());
-  EXPECT_FALSE(form->m_bSaveSet);
-  ASSERT_EQ(host.journal->notations.size(), 1u);
-  EXPECT_EQ(host.journal->notations[0].text,
-            "本次修改未保存：保存后的会计期间将违反规则 3。2009年：会计期间数 PeriodCount 为 13，但启用年度存有 12 "
-            "个会计期间。请改正后再保存。");
-  EXPECT_EQ(host.journal->notations[0].title, "Quorin提示");
-  EXPECT_TRUE(ui.MessageBoxes().empty());  // no success notice
-  EXPECT_EQ(GridDates()[2], "2009-03-15");
-  EXPECT_EQ(StoredStarts(2009)[2], "2009-03-01");
-  EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "<none>");
-  EXPECT_TRUE(contracts::ReadJournal(*set->Open()).empty());
-
-  // The same edits save once the writer stores what it is given.
-  *wrong = false;
-  AnswerOk();  // the success notice
-  ASSERT_TRUE(ClickOK());
-  EXPECT_FALSE(form->IsLoaded());
-  EXPECT_TRUE(form->m_bSaveSet);
-  EXPECT_EQ(StoredStarts(2009)[2], "2009-03-15");
-  EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "12");
-  EXPECT_EQ(contracts::ReadJournal(*set->Open()).size(), 1u);
 }
 
 // An account set whose profile table has no key may hold one entry twice;
