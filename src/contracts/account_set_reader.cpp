@@ -127,7 +127,8 @@ std::vector<int32_t> YearsAndNeighbours(Connection& connection, const std::vecto
   return {all.begin(), all.end()};
 }
 
-periods::AccountSetState ReadAccountSetState(Connection& connection, const std::vector<int32_t>& years) {
+periods::AccountSetState ReadAccountSetState(Connection& connection, const std::vector<int32_t>& years,
+                                             std::optional<bool> period13Stored) {
   periods::AccountSetState state;
   ReadLedgerAndBalance(connection, state);
   // Rule 3 judges the start year the ledger names: it is always read.
@@ -145,7 +146,7 @@ periods::AccountSetState ReadAccountSetState(Connection& connection, const std::
   // needed only when those read hold none.
   state.period13Stored =
       std::any_of(state.periods.begin(), state.periods.end(), [](const auto& row) { return row.period == 13; }) ||
-      Period13Stored(connection);
+      (period13Stored ? *period13Stored : Period13Stored(connection));
   return state;
 }
 

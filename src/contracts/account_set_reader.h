@@ -30,7 +30,11 @@ periods::AccountSetState ReadAccountSetState(Connection& connection);
 // Every read of t_PeriodDate is one by year or an aggregate the engine answers
 // from the table's key or a single pass that stops at the first match, so the
 // rows read do not grow with the stored years.
-periods::AccountSetState ReadAccountSetState(Connection& connection, const std::vector<int32_t>& years);
+// `period13Stored`, when given, is whether a period 13 is stored as the caller
+// has just read it in the same transaction: the pass over the table is then
+// left out.
+periods::AccountSetState ReadAccountSetState(Connection& connection, const std::vector<int32_t>& years,
+                                             std::optional<bool> period13Stored = std::nullopt);
 
 // The start year the ledger's entry names: the whole number it begins with,
 // when that is a year above 0.

@@ -33,8 +33,8 @@ SaveGate::SaveGate(Connection& connection, std::vector<int32_t> years)
   m_before = periods::CheckAccountSet(state);
 }
 
-std::vector<periods::Finding> SaveGate::NewFindings() const {
-  const periods::AccountSetState state = ReadAccountSetState(*m_connection, m_years);
+std::vector<periods::Finding> SaveGate::NewFindings(std::optional<bool> period13Stored) const {
+  const periods::AccountSetState state = ReadAccountSetState(*m_connection, m_years, period13Stored);
   std::vector<int32_t> years = m_years;
   if (const auto start = LedgerStartYear(state.ledger)) years.push_back(*start);
   // Judged: the years read before, and a neighbour read now only that the

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "contracts/database.h"
@@ -25,7 +26,10 @@ class SaveGate {
 
   // Reads the account set as the save is about to commit it: the findings it
   // did not have before, in the checker's order. Empty: the save may commit.
-  std::vector<periods::Finding> NewFindings() const;
+  // `period13Stored`: whether a period 13 is stored, when the save has just
+  // read it after its last write of t_PeriodDate (the rebuild of FCheck
+  // does), so that the table is not passed over again.
+  std::vector<periods::Finding> NewFindings(std::optional<bool> period13Stored = std::nullopt) const;
 
  private:
   Connection* m_connection;

@@ -154,7 +154,10 @@ bool frmFiscal::SavePro() {
     // rule the account set kept is refused like a validation refusal, before
     // the journal has an entry of it.
     if (gate) {
-      const std::vector<periods::Finding> findings = gate->NewFindings();
+      // The rebuild has just looked for a period 13, after the last write of
+      // the periods.
+      const std::vector<periods::Finding> findings =
+          gate->NewFindings(plan.writeLedgerEntries ? std::optional(m_lCheckMultiplier == 13) : std::nullopt);
       if (!findings.empty()) {
         m_lRefusedRow = 0;
         message = GateRefusal(findings);
