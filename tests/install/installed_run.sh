@@ -29,6 +29,9 @@ for file in bin/ostrel lib/libOstrel.so.3 lib/libostrel_platform.so lib/libostre
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
 
+# The installed binaries load nothing from the working directory.
+bash "$(dirname "$0")/../app/runpath_check.sh" "$prefix/bin" "$prefix/lib" || fail "an installed RUNPATH has an empty or relative entry"
+
 # The desktop entry is valid and its Exec names the installed launcher, which
 # the menu can start whatever PATH holds.
 entry="$prefix/share/applications/ostrel.desktop"
