@@ -23,12 +23,14 @@ struct CheckResult {
   std::vector<periods::Finding> findings;
   std::vector<periods::YearGap> gaps;
   ReadOnlyAccountSet::WorkTable workTable;
+  std::optional<std::string> rolledBack;  // the notice, when the opening rolled a hot journal back
 };
 
-CheckResult Check(const std::string& connectString) {
+CheckResult Check(const std::string& connectString, const LauncherTexts& texts) {
   ReadOnlyAccountSet accountSet(connectString);
   CheckResult result;
   result.shownName = accountSet.ShownName();
+  if (accountSet.RolledBackInterruptedSave()) result.rolledBack = RolledBackNotice(accountSet, texts);
   const periods::AccountSetState state = contracts::ReadAccountSetState(accountSet.Connection());
   result.workTable = accountSet.ProbeWorkTable();
   // A new account set holds neither periods nor ledger entries until the
@@ -77,6 +79,7 @@ void WriteReport(const CheckResult& result, const LauncherTexts& texts, std::ost
     out << "   " << texts.FormatResString("问题：%1", {text.what}) << "\n";
     out << "   " << texts.FormatResString("处理：%1", {text.todo}) << "\n";
   }
+  if (result.rolledBack) out << *result.rolledBack << "\n";
   if (result.notSetUp) out << NotSetUpNotice(texts) << "\n";
   if (result.closed) out << ClosedNotice(texts) << "\n";
   for (const periods::YearGap& gap : result.gaps) out << GapNotice(gap, texts) << "\n";
@@ -107,6 +110,7 @@ nlohmann::json JsonReport(const CheckResult& result, const LauncherTexts& texts)
                         {"todo", text.todo}});
   }
   nlohmann::json notices = nlohmann::json::array();
+  if (result.rolledBack) notices.push_back({{"kind", "interruptedSaveRolledBack"}, {"text", *result.rolledBack}});
   if (result.notSetUp) notices.push_back({{"kind", "notSetUp"}, {"text", NotSetUpNotice(texts)}});
   if (result.closed) notices.push_back({{"kind", "closedLedger"}, {"text", ClosedNotice(texts)}});
   for (const periods::YearGap& gap : result.gaps) {
@@ -138,7 +142,7 @@ int RunCheck(const CheckOptions& options) {
   const std::string connectString = ReadOnlyAccountSet::ConnectStringOf(options.source, "check");
   CheckResult result;
   try {
-    result = Check(connectString);
+    result = Check(connectString, texts);
   } catch (const platform::Error& error) {
     // The engines' descriptions never carry the password.
     const std::string message =

@@ -5,6 +5,7 @@
 
 #include "app/journal_report.h"
 #include "app/launcher_texts.h"
+#include "app/person_language.h"
 #include "app/read_only_account_set.h"
 #include "contracts/journal_table.h"
 #include "platform/error.h"
@@ -40,10 +41,11 @@ int RunHistory(const HistoryOptions& options) {
   try {
     ReadOnlyAccountSet accountSet(connectString);
     shownName = accountSet.ShownName();
+    if (accountSet.RolledBackInterruptedSave()) std::cerr << "ostrel: " << RolledBackNotice(accountSet, texts) << "\n";
     entries = EntriesOfYear(contracts::ReadJournal(accountSet.Connection()), options.year);
   } catch (const platform::Error& error) {
     // The engines' descriptions never carry the password.
-    const std::string message = texts.FormatResString("无法读取保存记录：%1", {error.Description()});
+    const std::string message = texts.FormatResString("无法读取保存记录：%1", {PersonText(error)});
     if (options.json) std::cout << nlohmann::json{{"read", false}, {"error", message}}.dump(2) << "\n";
     std::cerr << "ostrel: " << message << "\n";
     return kExitHistoryUnreadable;

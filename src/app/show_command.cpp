@@ -144,6 +144,7 @@ int RunShow(const ShowOptions& options) {
     ReadOnlyAccountSet accountSet(connectString);
     shownName = accountSet.ShownName();
     identity = accountSet.Identity();
+    if (accountSet.RolledBackInterruptedSave()) std::cerr << "ostrel: " << RolledBackNotice(accountSet, texts) << "\n";
     calendar = CalendarOf(contracts::ReadAccountSetState(accountSet.Connection()), options.year);
   } catch (const platform::Error& error) {
     std::cerr << "ostrel: " << texts.FormatResString("无法读取账套：%1", {PersonText(error)}) << "\n";

@@ -1,0 +1,139 @@
+// check, show and history on a SQLite file that a save cut short left with
+// its journal beside it (a hot journal): the commands roll the journal back
+// where the person may write the file, say so, and read the account set as
+// it was before that save; they never call it unusable. A FIFO or a device
+// given as the account set is refused at once.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "account_set_commands.h"
+#include "contracts/connection_string.h"
+#include "support/temp_files.h"
+
+namespace ostrel::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The file and its journal as a crash inside a save leaves them: the save has
+// written part of its pages into the file (a small cache spills them), and
+// the journal holds what they were. Copied while the save's transaction is
+// open, then the transaction is rolled back on the original.
+struct CrashedSave {
+  std::string file;
+  std::string journal;
+};
+
+CrashedSave CrashInsideASave(const std::string& path, const std::string& copyTo) {
+  auto connection = contracts::OpenConnection("Provider=SQLite;Data Source=" + path);
+  connection->Execute("PRAGMA cache_size = 2");
+  connection->Execute("BEGIN IMMEDIATE");
+  connection->Execute("DELETE FROM t_PeriodDate");
+  connection->Execute("CREATE TABLE filler (x TEXT)");
+  for (int i = 0; i < 200; ++i) connection->Execute("INSERT INTO filler VALUES (?)", {std::string(2000, 'x')});
+  std::filesystem::copy_file(path, copyTo);
+  std::filesystem::copy_file(path + "-journal", copyTo + "-journal");
+  connection->Execute("ROLLBACK");
+  return {ReadAll(copyTo), ReadAll(copyTo + "-journal")};
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void Restore(const CrashedSave& crashed, const std::string& path) {
+  WriteFile(path, crashed.file);
+  WriteFile(path + "-journal", crashed.journal);
+}
+
+TEST(InterruptedSave, ReadOnlyCommandsRollTheHotJournalBackAndReadTheSavedState) {
+  auto set = ConsistentAccountSet(contracts::Engine::SQLite);
+  const std::string path = contracts::ParseConnectionString(set->ConnectString()).dataSource;
+  const std::vector<std::string> startsBefore = set->StoredStarts(2010);
+  ASSERT_FALSE(startsBefore.empty());
+  const std::string original = ReadAll(path);
+  const CrashedSave crashed = CrashInsideASave(path, path + ".crashed");
+  // The crash left the file changed: only the journal holds the saved state.
+  ASSERT_NE(crashed.file, original);
+  ASSERT_FALSE(crashed.journal.empty());
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;     // a part of standard output
+    std::string notice;  // a part of standard error, or of standard output for check
+  };
+  const std::string rolledBack = "it was rolled back first";
+  const std::vector<Case> cases = {
+      {{"check", path, "--lang", "en"}, "The account set is consistent.", rolledBack},
+      {{"check", path, "--json", "--lang", "en"}, "\"interruptedSaveRolledBack\"", rolledBack},
+      {{"check", path, "--lang", "chs"}, "账套一致。", "已先把它回滚"},
+      {{"show", path, "--format", "csv", "--lang", "en"}, "2010,3,2010-03-01", rolledBack},
+      {{"show", path, "--format", "json", "--lang", "en"}, "\"year\": 2010", rolledBack},
+      {{"history", path, "--lang", "en"}, "No save recorded.", rolledBack},
+      {{"history", path, "--json", "--lang", "en"}, "\"read\": true", rolledBack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Restore(crashed, path);
+    const LauncherRun run = RunLauncher(c.args);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr(c.out));
+    EXPECT_THAT(c.args.front() == "check" ? run.out : run.err, HasSubstr(c.notice));
+    EXPECT_THAT(run.err + run.out, Not(HasSubstr("not a usable")));
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    EXPECT_EQ(set->StoredStarts(2010), startsBefore);
+  }
+  // Without a journal to roll back, nothing is written and nothing is told.
+  const std::string rolled = ReadAll(path);
+  const LauncherRun again = RunLauncher({"check", path, "--lang", "en"});
+  EXPECT_EQ(again.exitStatus, 0) << again.err;
+  EXPECT_THAT(again.out, Not(HasSubstr(rolledBack)));
+  EXPECT_EQ(ReadAll(path), rolled);
+}
+
+// Only someone who may write the file and its folder can roll the journal
+// back; the others are told that the data are intact and what to do, and the
+// file and its journal stay as they are.
+TEST(InterruptedSave, AFileThePersonMayNotWriteIsToldAsIntactWithWhatToDo) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file; the refusal needs an ordinary user";
+  auto set = ConsistentAccountSet(contracts::Engine::SQLite);
+  const std::string path = contracts::ParseConnectionString(set->ConnectString()).dataSource;
+  const CrashedSave crashed = CrashInsideASave(path, path + ".crashed");
+  Restore(crashed, path);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  for (const std::string command : {"check", "show", "history"}) {
+    SCOPED_TRACE(command);
+    const LauncherRun run = RunLauncher({command, path, "--lang", "en"});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_THAT(run.err, HasSubstr("The saved data are intact"));
+    EXPECT_THAT(run.err, Not(HasSubstr("not a usable")));
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  EXPECT_EQ(ReadAll(path), crashed.file);
+  EXPECT_EQ(ReadAll(path + "-journal"), crashed.journal);
+}
+
+TEST(InterruptedSave, WhatIsNoPlainFileIsRefusedAtOnce) {
+  TempFolder folder;
+  const std::string fifo = folder.File("account.db");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& target : {fifo, std::string("/dev/zero"), folder.Path().string()}) {
+    for (const std::string command : {"check", "show", "history"}) {
+      SCOPED_TRACE(command + " " + target);
+      const LauncherRun run = RunLauncher({command, target, "--lang", "en"});
+      EXPECT_EQ(run.exitStatus, 2);
+      EXPECT_THAT(run.err, HasSubstr("is not a plain file"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::testing
