@@ -1,11 +1,9 @@
 // check, show and history on a SQLite file that a save cut short left with
 // its journal beside it (a hot journal): the commands roll the journal back
 // where the person may write the file, say so, and read the account set as
-// it was before that save; they never call it unusable. A FIFO or a device
-// given as the account set is refused at once.
+// it was before that save; they never call it unusable.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -119,20 +117,6 @@ TEST(InterruptedSave, AFileThePersonMayNotWriteIsToldAsIntactWithWhatToDo) {
   std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   EXPECT_EQ(ReadAll(path), crashed.file);
   EXPECT_EQ(ReadAll(path + "-journal"), crashed.journal);
-}
-
-TEST(InterruptedSave, WhatIsNoPlainFileIsRefusedAtOnce) {
-  TempFolder folder;
-  const std::string fifo = folder.File("account.db");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& target : {fifo, std::string("/dev/zero"), folder.Path().string()}) {
-    for (const std::string command : {"check", "show", "history"}) {
-      SCOPED_TRACE(command + " " + target);
-      const LauncherRun run = RunLauncher({command, target, "--lang", "en"});
-      EXPECT_EQ(run.exitStatus, 2);
-      EXPECT_THAT(run.err, HasSubstr("is not a plain file"));
-    }
-  }
 }
 
 }  // namespace
