@@ -3,7 +3,9 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/echo.h"
 #include "app/finding_texts.h"
+#include "app/json_text.h"
 #include "app/launcher_texts.h"
 #include "app/person_language.h"
 #include "app/read_only_account_set.h"
@@ -66,7 +68,7 @@ std::string NotSetUpNotice(const LauncherTexts& texts) {
 }
 
 void WriteReport(const CheckResult& result, const LauncherTexts& texts, std::ostream& out) {
-  out << texts.FormatResString("账套 %1", {result.shownName}) << "\n";
+  out << texts.FormatResString("账套 %1", {ShownText(result.shownName)}) << "\n";
   if (!result.findings.empty()) {
     out << texts.FormatResString("发现 %1 个问题：", {std::to_string(result.findings.size())}) << "\n";
   }
@@ -151,13 +153,13 @@ int RunCheck(const CheckOptions& options) {
                                     {PersonText(error)})
             : texts.FormatResString("无法检查账套：%1", {PersonText(error)});
     if (options.json) {
-      std::cout << nlohmann::json{{"checked", false}, {"error", message}}.dump(2) << "\n";
+      std::cout << DumpJson(nlohmann::json{{"checked", false}, {"error", message}}) << "\n";
     }
     std::cerr << "ostrel: " << message << "\n";
     return kExitNotChecked;
   }
   if (options.json) {
-    std::cout << JsonReport(result, texts).dump(2) << "\n";
+    std::cout << DumpJson(JsonReport(result, texts)) << "\n";
   } else {
     WriteReport(result, texts, std::cout);
   }

@@ -7,7 +7,9 @@
 
 #include "app/calendar.h"
 #include "app/calendar_ics.h"
+#include "app/echo.h"
 #include "app/finding_texts.h"
+#include "app/json_text.h"
 #include "app/launcher_texts.h"
 #include "app/person_language.h"
 #include "app/read_only_account_set.h"
@@ -47,7 +49,7 @@ std::string YesNo(bool value, const LauncherTexts& texts) {
 }
 
 void WriteText(const Calendar& calendar, const std::string& shownName, const LauncherTexts& texts, std::ostream& out) {
-  out << texts.FormatResString("账套 %1", {shownName}) << "\n";
+  out << texts.FormatResString("账套 %1", {ShownText(shownName)}) << "\n";
   out << texts.FormatResString("启用会计年度：%1", {calendar.startYear.value_or("-")}) << "  "
       << texts.FormatResString("启用会计期间：%1", {calendar.startPeriod.value_or("-")}) << "  "
       << texts.FormatResString("已结账：%1", {YesNo(calendar.closed, texts)}) << "\n";
@@ -129,7 +131,7 @@ void WriteJson(const Calendar& calendar, const std::string& shownName, std::ostr
                                      {"startPeriod", Entry(calendar.startPeriod)},
                                      {"closed", calendar.closed}}},
                                    {"periods", periods}};
-  out << document.dump(2) << "\n";
+  out << DumpJson(document) << "\n";
 }
 
 }  // namespace
