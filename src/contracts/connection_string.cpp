@@ -165,6 +165,34 @@ std::vector<Entry> SplitEntries(std::string_view text) {
   return entries;
 }
 
+// The values that name the server and the login; a password may hold anything.
+bool IsLoginName(std::string_view key) {
+  for (const char* name : {"Host", "Port", "Database", "User ID"}) {
+    if (platform::EqualsNoCase(key, name)) return true;
+  }
+  return false;
+}
+
+// A blank or tab, then a word of letters, digits or '_', then blanks or tabs
+// and '='.
+bool HasWordAssignmentAfterBlank(std::string_view value) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  const auto isWord = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (!isBlank(value[at])) continue;
+    std::size_t next = at + 1;
+    while (next < value.size() && isBlank(value[next])) ++next;
+    const std::size_t wordStart = next;
+    while (next < value.size() && isWord(value[next])) ++next;
+    if (next == wordStart) continue;
+    while (next < value.size() && isBlank(value[next])) ++next;
+    if (next < value.size() && value[next] == '=') return true;
+  }
+  return false;
+}
+
 // A value that would not read back as it is when written plainly.
 bool NeedsQuotes(const std::string& value) {
   return value.find_first_of(";={}\"'") != std::string::npos ||
@@ -204,6 +232,11 @@ ConnectionSettings ParseConnectionString(std::string_view connectionString) {
                ? platform::ErrorText("连接字符串中 %1 的值含有“%2=”：它之前是否缺少“;”？", {KnownKeyName(key), held})
                : platform::ErrorText("连接字符串第 %1 项的值含有“%2=”：它之前是否缺少“;”？",
                                      {std::to_string(entry.index), held}));
+    }
+    // A login's names hold no "WORD=" after a blank: that is the next entry,
+    // its key misspelt ("User ID=u pw=..."), with the ';' before it left out.
+    if (entry.plain && IsLoginName(key) && HasWordAssignmentAfterBlank(entry.value)) {
+      Fail(platform::ErrorText("连接字符串中 %1 的值在空白之后含有“=”：它之前是否缺少“;”？", {KnownKeyName(key)}));
     }
     if (!values.emplace(key, std::move(entry.value)).second) {
       Fail(IsKnownKey(key) ? platform::ErrorText("连接字符串中的 %1 出现了两次", {KnownKeyName(key)})

@@ -146,6 +146,9 @@ TEST(ConnectionStringTest, RefusalsNameTheKeyNeverTheValue) {
       {"Provider=PostgreSQL;Host=/a hunter2 uid\t\t=x", "Host 的值含有“UID=”"},
       {"Provider=PostgreSQL;Host=/a;Passwrd=hunter2 Server=x", "第 3 项的值含有“Server=”"},
       {"Provider=SQLite;Data Source=/a.db Pwd=hunter2", "Data Source 的值含有“Pwd=”"},
+      // The next entry with its key misspelt, the ';' before it left out.
+      {"Provider=PostgreSQL;Host=/a;User ID=u pw=hunter2", "User ID 的值在空白之后含有“=”"},
+      {"Provider=PostgreSQL;Host=/a;Database=d\thunter2 = x", "Database 的值在空白之后含有“=”"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
