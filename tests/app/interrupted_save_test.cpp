@@ -11,6 +11,7 @@
 
 #include "account_set_commands.h"
 #include "contracts/connection_string.h"
+#include "support/child_process.h"
 #include "support/temp_files.h"
 
 namespace ostrel::testing {
@@ -98,23 +99,44 @@ TEST(InterruptedSave, ReadOnlyCommandsRollTheHotJournalBackAndReadTheSavedState)
 
 // Only someone who may write the file and its folder can roll the journal
 // back; the others are told that the data are intact and what to do, and the
-// file and its journal stay as they are.
-TEST(InterruptedSave, AFileThePersonMayNotWriteIsToldAsIntactWithWhatToDo) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file; the refusal needs an ordinary user";
+// file and its journal stay as they are. Under root, which may write every
+// file, the commands run as the user nobody.
+TEST(InterruptedSave, APersonWhoMayNotWriteTheFileIsToldItIsIntactAndWhatToDo) {
+  std::vector<std::string> asReader;
+  if (::geteuid() == 0) {
+    if (!std::filesystem::exists("/usr/sbin/runuser")) GTEST_SKIP() << "no runuser to run as an ordinary user";
+    asReader = {"/usr/sbin/runuser", "-u", "nobody", "--"};
+  }
   auto set = ConsistentAccountSet(contracts::Engine::SQLite);
   const std::string path = contracts::ParseConnectionString(set->ConnectString()).dataSource;
   const CrashedSave crashed = CrashInsideASave(path, path + ".crashed");
   Restore(crashed, path);
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
-  for (const std::string command : {"check", "show", "history"}) {
-    SCOPED_TRACE(command);
-    const LauncherRun run = RunLauncher({command, path, "--lang", "en"});
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_THAT(run.err, HasSubstr("The saved data are intact"));
-    EXPECT_THAT(run.err, Not(HasSubstr("not a usable")));
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(path).parent_path();
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(folder, readOnly);
+  for (const std::string& file : {path, path + "-journal"}) {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  for (const char* command : {"check", "show", "history"}) {
+    SCOPED_TRACE(command);
+    TempFile err("", ".err");
+    std::vector<std::string> argv = asReader;
+    argv.insert(argv.end(), {OSTREL_LAUNCHER, command, path, "--lang", "en"});
+    ChildOptions options;
+    options.stderrFile = err.Path();
+    options.stdinFromNull = true;
+    ChildProcess child(argv, options);
+    EXPECT_EQ(child.Wait(), 2);
+    EXPECT_THAT(err.Text(), HasSubstr("The saved data are intact"));
+    EXPECT_THAT(err.Text(), HasSubstr("have a user who may write them run ostrel check once"));
+    EXPECT_THAT(err.Text(), Not(HasSubstr("not a usable")));
+  }
+  fs::permissions(folder, fs::perms::owner_all);
+  for (const std::string& file : {path, path + "-journal"}) {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  }
   EXPECT_EQ(ReadAll(path), crashed.file);
   EXPECT_EQ(ReadAll(path + "-journal"), crashed.journal);
 }
