@@ -75,11 +75,13 @@ void WriteReport(const CheckResult& result, const LauncherTexts& texts, std::ost
   int number = 0;
   for (const periods::Finding& finding : result.findings) {
     const FindingText text = TellFinding(finding, texts);
-    out << texts.FormatResString("%1. [规则 %2] %3",
-                                 {std::to_string(++number), std::to_string(static_cast<int>(finding.rule)), text.where})
+    // A finding quotes stored values, which another program may have written.
+    out << texts.FormatResString(
+               "%1. [规则 %2] %3",
+               {std::to_string(++number), std::to_string(static_cast<int>(finding.rule)), ShownText(text.where)})
         << "\n";
-    out << "   " << texts.FormatResString("问题：%1", {text.what}) << "\n";
-    out << "   " << texts.FormatResString("处理：%1", {text.todo}) << "\n";
+    out << "   " << texts.FormatResString("问题：%1", {ShownText(text.what)}) << "\n";
+    out << "   " << texts.FormatResString("处理：%1", {ShownText(text.todo)}) << "\n";
   }
   if (result.rolledBack) out << *result.rolledBack << "\n";
   if (result.notSetUp) out << NotSetUpNotice(texts) << "\n";

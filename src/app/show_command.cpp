@@ -50,8 +50,8 @@ std::string YesNo(bool value, const LauncherTexts& texts) {
 
 void WriteText(const Calendar& calendar, const std::string& shownName, const LauncherTexts& texts, std::ostream& out) {
   out << texts.FormatResString("账套 %1", {ShownText(shownName)}) << "\n";
-  out << texts.FormatResString("启用会计年度：%1", {calendar.startYear.value_or("-")}) << "  "
-      << texts.FormatResString("启用会计期间：%1", {calendar.startPeriod.value_or("-")}) << "  "
+  out << texts.FormatResString("启用会计年度：%1", {ShownText(calendar.startYear.value_or("-"))}) << "  "
+      << texts.FormatResString("启用会计期间：%1", {ShownText(calendar.startPeriod.value_or("-"))}) << "  "
       << texts.FormatResString("已结账：%1", {YesNo(calendar.closed, texts)}) << "\n";
   const std::vector<std::string> headers = {texts.GetResString("年度"), texts.GetResString("期间"),
                                             texts.GetResString("开始日期"), texts.GetResString("结束日期"),

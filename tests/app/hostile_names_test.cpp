@@ -108,5 +108,18 @@ TEST(HostileNames, AFileNameThatIsNotUtf8KeepsEveryJsonDocumentValid) {
   EXPECT_THAT(text.out, HasSubstr("gb\\xD5\\xC5.db"));
 }
 
+// A stored value that another program wrote, quoted by check and show.
+TEST(HostileNames, StoredValuesAreQuotedWithTheirControlsEscaped) {
+  auto set = ConsistentAccountSet(Engine::SQLite);
+  set->SetProfile("GL", "StartYear", "2\x1b[2J\r\n1. forged \xd5");
+  for (const std::string command : {"check", "show"}) {
+    SCOPED_TRACE(command);
+    const LauncherRun run = RunOn(*set, command, {"--lang", "en"});
+    EXPECT_THAT(run.out, HasSubstr("2\\x1B[2J\\x0D\\x0A1. forged \\xD5"));
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+    EXPECT_THAT(run.out, Not(HasSubstr("\n1. forged")));
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::testing
