@@ -1,4 +1,5 @@
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,10 @@ class SqliteDialectImpl final : public Dialect {
     }
     return {};
   }
+
+  // DROP COLUMN takes the column out of the table's definition: no number
+  // stays used.
+  std::optional<ColumnNumbers> BalanceColumnNumbers(Connection&) const override { return std::nullopt; }
 
   std::string DateColumnType() const override { return "DATETIME"; }
 
