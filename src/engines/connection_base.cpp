@@ -20,6 +20,8 @@ void ConnectionBase::BeforeStatement(std::string_view sql) const {
 }
 
 void ConnectionBase::ExecuteBatch(const std::vector<contracts::Statement>& statements) {
+  // Nothing to run, nothing to undo: no savepoint or transaction is sent.
+  if (statements.empty()) return;
   const bool nested = InTransaction();
   if (nested) {
     RunControl(std::string("SAVEPOINT ") + kSavepoint);

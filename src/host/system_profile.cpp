@@ -10,14 +10,18 @@ platform::Variant SystemProfile::Setprofile(std::string& context, const std::str
   const std::string text = value.ToText();
   auto connection = contracts::OpenConnection(ConnectStringOf(context));
 
-  contracts::Transaction transaction(*connection);
-  const int64_t updated = connection->Execute("UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = ? AND FKey = ?",
-                                              {text, category, key});
-  if (updated == 0) {
-    connection->Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES (?, ?, ?, ?)",
-                        {category, key, text, int32_t{0}});
-  }
-  transaction.Commit();
+  // Each statement is whole or nothing by itself, so the entry needs no
+  // transaction of its own: inside a save that would be a savepoint per
+  // entry, a round trip each way to a server. An entry that exists is one
+  // UPDATE; a missing one is inserted only while it is still missing, and
+  // updated after all when another writer added it in between.
+  const std::string update = "UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = ? AND FKey = ?";
+  if (connection->Execute(update, {text, category, key}) != 0) return true;
+  const int64_t inserted = connection->Execute(
+      "INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) SELECT ?, ?, ?, ? WHERE NOT EXISTS "
+      "(SELECT 1 FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?)",
+      {category, key, text, int32_t{0}, category, key});
+  if (inserted == 0) connection->Execute(update, {text, category, key});
   return true;
 }
 
