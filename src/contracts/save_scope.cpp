@@ -75,6 +75,7 @@ class AmbientProxy final : public Connection {
     return Real().Query(sql, params, maxRows);
   }
   int64_t Execute(std::string_view sql, const Params& params) override { return Real().Execute(sql, params); }
+  void ExecuteDeferred(std::string_view sql, const Params& params) override { Real().ExecuteDeferred(sql, params); }
   void ExecuteBatch(const std::vector<Statement>& statements) override { Real().ExecuteBatch(statements); }
 
   void Begin() override {

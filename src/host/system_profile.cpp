@@ -1,6 +1,7 @@
 #include "host/system_profile.h"
 
 #include "contracts/database.h"
+#include "contracts/dialect.h"
 #include "host/login_context.h"
 
 namespace ostrel::host {
@@ -12,16 +13,12 @@ platform::Variant SystemProfile::Setprofile(std::string& context, const std::str
 
   // Each statement is whole or nothing by itself, so the entry needs no
   // transaction of its own: inside a save that would be a savepoint per
-  // entry, a round trip each way to a server. An entry that exists is one
-  // UPDATE; a missing one is inserted only while it is still missing, and
-  // updated after all when another writer added it in between.
-  const std::string update = "UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = ? AND FKey = ?";
-  if (connection->Execute(update, {text, category, key}) != 0) return true;
-  const int64_t inserted = connection->Execute(
-      "INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) SELECT ?, ?, ?, ? WHERE NOT EXISTS "
-      "(SELECT 1 FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?)",
-      {category, key, text, int32_t{0}, category, key});
-  if (inserted == 0) connection->Execute(update, {text, category, key});
+  // entry, a round trip each way to a server. Inside a save the statements
+  // also go with the save's next one (ExecuteDeferred): the ten entries of a
+  // save reach a server in one round trip, and a failure fails the save.
+  for (const contracts::Statement& statement : connection->GetDialect().WriteProfileEntry(category, key, text)) {
+    connection->ExecuteDeferred(statement.sql, statement.params);
+  }
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "contracts/dialect.h"
 #include "engines/connection_base.h"
@@ -130,6 +132,17 @@ class PostgresConnection final : public ConnectionBase {
     return changed == nullptr || *changed == '\0' ? 0 : std::strtoll(changed, nullptr, 10);
   }
 
+  // Kept until the next statement, which sends them all in one pipeline.
+  // The statement hook sees the statement now, where Execute would send it.
+  void ExecuteDeferred(std::string_view sql, const Params& params) override {
+    if (!InTransaction()) {
+      Execute(sql, params);
+      return;
+    }
+    BeforeStatement(sql);
+    m_deferred.push_back(Prepare(sql, params));
+  }
+
   bool InTransaction() const override {
     const PGTransactionStatusType status = PQtransactionStatus(m_conn.get());
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
@@ -154,32 +167,98 @@ class PostgresConnection final : public ConnectionBase {
     }
   }
 
-  void RunQuietly(const std::string& sql) noexcept override { PQclear(PQexec(m_conn.get(), sql.c_str())); }
+  // The way out of a failure: what was deferred goes with the transaction or
+  // savepoint being given up.
+  void RunQuietly(const std::string& sql) noexcept override {
+    m_deferred.clear();
+    PQclear(PQexec(m_conn.get(), sql.c_str()));
+  }
 
-  ResultPtr Run(std::string_view sql, const Params& params) {
-    BeforeStatement(sql);
+  // A statement with its placeholders numbered and its parameters as text.
+  struct Prepared {
+    std::string sql;
+    std::vector<std::optional<std::string>> texts;
+
+    std::vector<const char*> Values() const {
+      std::vector<const char*> values;
+      values.reserve(texts.size());
+      for (const auto& text : texts) values.push_back(text ? text->c_str() : nullptr);
+      return values;
+    }
+  };
+
+  static Prepared Prepare(std::string_view sql, const Params& params) {
     int count = 0;
-    const std::string numbered = NumberPlaceholders(sql, count);
+    Prepared prepared{NumberPlaceholders(sql, count), {}};
     if (count != static_cast<int>(params.size())) {
       throw platform::Error(
           platform::kErrInvalidCall,
           "the statement takes " + std::to_string(count) + " parameters, " + std::to_string(params.size()) + " given",
           kSource);
     }
-    std::vector<std::optional<std::string>> texts;
-    texts.reserve(params.size());
-    for (const auto& param : params) texts.push_back(ParameterText(param));
-    std::vector<const char*> values;
-    values.reserve(texts.size());
-    for (const auto& text : texts) values.push_back(text ? text->c_str() : nullptr);
+    prepared.texts.reserve(params.size());
+    for (const auto& param : params) prepared.texts.push_back(ParameterText(param));
+    return prepared;
+  }
 
+  ResultPtr Run(std::string_view sql, const Params& params) {
+    BeforeStatement(sql);
+    const Prepared prepared = Prepare(sql, params);
+    if (!m_deferred.empty()) return RunAfterDeferred(prepared);
+    const std::vector<const char*> values = prepared.Values();
     // Parameter types are left to the server (OID 0), so that a text reaches a
     // timestamp column and "1" a Boolean or an integer column alike.
-    ResultPtr result(PQexecParams(m_conn.get(), numbered.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0));
+    ResultPtr result(PQexecParams(m_conn.get(), prepared.sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                  values.data(), nullptr, nullptr, 0));
     if (!result) Raise(nullptr);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Raise(result.get());
     return result;
+  }
+
+  // The deferred statements and then `last` in one pipeline: sent together,
+  // answered in order. The server skips everything after a failure up to the
+  // pipeline's end, so the first failure is the one raised; `last`'s answer
+  // is returned when all succeeded.
+  ResultPtr RunAfterDeferred(const Prepared& last) {
+    std::vector<Prepared> batch = std::exchange(m_deferred, {});
+    batch.push_back(last);
+    if (PQenterPipelineMode(m_conn.get()) != 1) Raise(nullptr);
+    ResultPtr failure;
+    ResultPtr answer;
+    bool sent = true;
+    for (const Prepared& statement : batch) {
+      const std::vector<const char*> values = statement.Values();
+      if (PQsendQueryParams(m_conn.get(), statement.sql.c_str(), static_cast<int>(values.size()), nullptr,
+                            values.data(), nullptr, nullptr, 0) != 1) {
+        sent = false;
+        break;
+      }
+    }
+    if (sent && PQpipelineSync(m_conn.get()) != 1) sent = false;
+    if (sent) {
+      // One or more results per statement, each statement's ended by a null,
+      // then the pipeline's end.
+      for (;;) {
+        ResultPtr result(PQgetResult(m_conn.get()));
+        if (!result) {
+          if (PQstatus(m_conn.get()) == CONNECTION_BAD) break;
+          continue;
+        }
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status == PGRES_PIPELINE_SYNC) break;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+          answer = std::move(result);
+        } else if (status != PGRES_PIPELINE_ABORTED && !failure) {
+          failure = std::move(result);
+        }
+      }
+    }
+    PQexitPipelineMode(m_conn.get());
+    if (!sent) Raise(nullptr);
+    if (failure) Raise(failure.get());
+    if (!answer) Raise(nullptr);
+    return answer;
   }
 
   [[noreturn]] void Raise(const PGresult* result) const {
@@ -199,6 +278,7 @@ class PostgresConnection final : public ConnectionBase {
   }
 
   PgConnPtr m_conn;
+  std::vector<Prepared> m_deferred;  // ExecuteDeferred's statements not yet sent
 };
 
 }  // namespace

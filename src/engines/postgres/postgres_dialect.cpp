@@ -252,6 +252,16 @@ class PostgresDialectImpl final : public Dialect {
     return ColumnNumbers{state.lastColumnNumber, kColumnNumberLimit};
   }
 
+  // One statement: the update, and the insert when it found no row.
+  std::vector<Statement> WriteProfileEntry(const std::string& category, const std::string& key,
+                                           const std::string& value) const override {
+    return {
+        {"WITH updated AS (UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = ? AND FKey = ? RETURNING 1) "
+         "INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) SELECT ?, ?, ?, 0 "
+         "WHERE NOT EXISTS (SELECT 1 FROM updated)",
+         {value, category, key, category, key, value}}};
+  }
+
   std::string DateColumnType() const override { return "timestamp"; }
 
   std::string CreateWorkTable() const override {
