@@ -54,13 +54,6 @@ class Dialect {
   // missing.
   virtual std::optional<ColumnNumbers> BalanceColumnNumbers(Connection& connection) const = 0;
 
-  // The statements that write one entry of t_SystemProfile (FReadonly 0 when
-  // it is new; every row of the category and key otherwise), with the
-  // category, key and value bound. None depends on another's answer, so that
-  // they can be sent with Connection::ExecuteDeferred.
-  virtual std::vector<Statement> WriteProfileEntry(const std::string& category, const std::string& key,
-                                                   const std::string& value) const = 0;
-
   // Column type of the work table's two date columns.
   virtual std::string DateColumnType() const = 0;
 

@@ -1,7 +1,6 @@
 #include "host/system_profile.h"
 
 #include "contracts/database.h"
-#include "contracts/dialect.h"
 #include "host/login_context.h"
 
 namespace ostrel::host {
@@ -13,12 +12,17 @@ platform::Variant SystemProfile::Setprofile(std::string& context, const std::str
 
   // Each statement is whole or nothing by itself, so the entry needs no
   // transaction of its own: inside a save that would be a savepoint per
-  // entry, a round trip each way to a server. Inside a save the statements
-  // also go with the save's next one (ExecuteDeferred): the ten entries of a
-  // save reach a server in one round trip, and a failure fails the save.
-  for (const contracts::Statement& statement : connection->GetDialect().WriteProfileEntry(category, key, text)) {
-    connection->ExecuteDeferred(statement.sql, statement.params);
-  }
+  // entry, a round trip each way to a server. A missing entry is inserted,
+  // then the value is written, also over an entry another writer added in
+  // between; neither statement needs the other's answer, so inside a save
+  // both go with the save's next statement (ExecuteDeferred), and the ten
+  // entries of a save reach a server in one round trip.
+  connection->ExecuteDeferred(
+      "INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) SELECT ?, ?, ?, ? "
+      "WHERE NOT EXISTS (SELECT 1 FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?)",
+      {category, key, text, int32_t{0}, category, key});
+  connection->ExecuteDeferred("UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = ? AND FKey = ?",
+                              {text, category, key});
   return true;
 }
 

@@ -115,8 +115,10 @@ struct CheckState {
   }
 };
 
-// pg_get_indexdef spells out the index's method, columns, predicate and
-// options; to_regclass and to_regprocedure follow the search path as the
+// The index counts as the rebuild's when it is a valid b-tree on ICBal's
+// FCheck alone, ascending, with the default operator class, no predicate,
+// no expression and no options (what pg_get_indexdef would spell out, without
+// its cost); to_regclass and to_regprocedure follow the search path as the
 // unqualified names in the statements do. The trigger's type 23 is ROW (1) |
 // BEFORE (2) | INSERT (4) | UPDATE (16).
 constexpr const char* kInspect =
@@ -135,10 +137,14 @@ constexpr const char* kInspect =
     "FROM pg_catalog.pg_trigger t WHERE t.tgrelid = c.oid AND t.tgname = 'zz_icbal_fcheck'), "
     "(SELECT pg_catalog.pg_get_expr(k.conbin, k.conrelid) FROM pg_catalog.pg_constraint k "
     "WHERE k.conrelid = c.oid AND k.conname = 'ck_icbal_fcheck' AND k.contype = 'c' AND k.convalidated), "
-    "(SELECT CASE WHEN i.indrelid = c.oid AND i.indisvalid AND i.indisready AND i.indislive "
-    "AND pg_catalog.pg_get_indexdef(i.indexrelid) = 'CREATE INDEX idx_icbal_fcheck ON ' || "
-    "pg_catalog.quote_ident(n.nspname) || '.icbal USING btree (fcheck)' THEN 2 ELSE 1 END "
-    "FROM pg_catalog.pg_index i WHERE i.indexrelid = pg_catalog.to_regclass('idx_icbal_fcheck')), "
+    "(SELECT CASE WHEN i.indrelid = c.oid AND i.indisvalid AND i.indisready AND i.indislive AND i.indnatts = 1 "
+    "AND NOT i.indisunique AND NOT i.indisexclusion AND i.indpred IS NULL AND i.indexprs IS NULL "
+    "AND i.indkey[0] = a.attnum AND i.indoption[0] = 0 AND x.reloptions IS NULL "
+    "AND x.relam = (SELECT m.oid FROM pg_catalog.pg_am m WHERE m.amname = 'btree') "
+    "AND i.indclass[0] = (SELECT o.oid FROM pg_catalog.pg_opclass o WHERE o.opcdefault AND o.opcmethod = x.relam "
+    "AND o.opcintype = a.atttypid) THEN 2 ELSE 1 END "
+    "FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid "
+    "WHERE i.indexrelid = pg_catalog.to_regclass('idx_icbal_fcheck')), "
     "(SELECT pg_catalog.max(b.attnum) FROM pg_catalog.pg_attribute b WHERE b.attrelid = c.oid AND b.attnum > 0) "
     "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
     "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attname = 'fcheck' AND a.attnum > 0 "
@@ -250,16 +256,6 @@ class PostgresDialectImpl final : public Dialect {
     const CheckState state = Inspect(connection);
     if (!state.tableExists) return std::nullopt;
     return ColumnNumbers{state.lastColumnNumber, kColumnNumberLimit};
-  }
-
-  // One statement: the update, and the insert when it found no row.
-  std::vector<Statement> WriteProfileEntry(const std::string& category, const std::string& key,
-                                           const std::string& value) const override {
-    return {
-        {"WITH updated AS (UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = ? AND FKey = ? RETURNING 1) "
-         "INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) SELECT ?, ?, ?, 0 "
-         "WHERE NOT EXISTS (SELECT 1 FROM updated)",
-         {value, category, key, category, key, value}}};
   }
 
   std::string DateColumnType() const override { return "timestamp"; }

@@ -144,16 +144,6 @@ class SqliteDialectImpl final : public Dialect {
   // stays used.
   std::optional<ColumnNumbers> BalanceColumnNumbers(Connection&) const override { return std::nullopt; }
 
-  // The insert of a missing entry, then the update, which also covers an
-  // entry another writer added in between: the value written is this one.
-  std::vector<Statement> WriteProfileEntry(const std::string& category, const std::string& key,
-                                           const std::string& value) const override {
-    return {{"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) SELECT ?, ?, ?, 0 "
-             "WHERE NOT EXISTS (SELECT 1 FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?)",
-             {category, key, value, category, key}},
-            {"UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = ? AND FKey = ?", {value, category, key}}};
-  }
-
   std::string DateColumnType() const override { return "DATETIME"; }
 
   std::string CreateWorkTable() const override {
