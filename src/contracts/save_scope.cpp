@@ -75,7 +75,9 @@ class AmbientProxy final : public Connection {
     return Real().Query(sql, params, maxRows);
   }
   int64_t Execute(std::string_view sql, const Params& params) override { return Real().Execute(sql, params); }
-  void ExecuteDeferred(std::string_view sql, const Params& params) override { Real().ExecuteDeferred(sql, params); }
+  void ExecuteDeferred(std::string_view sql, const Params& params, const std::optional<Statement>& ifNoRow) override {
+    Real().ExecuteDeferred(sql, params, ifNoRow);
+  }
   void ExecuteBatch(const std::vector<Statement>& statements) override { Real().ExecuteBatch(statements); }
 
   void Begin() override {

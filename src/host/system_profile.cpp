@@ -12,17 +12,15 @@ platform::Variant SystemProfile::Setprofile(std::string& context, const std::str
 
   // Each statement is whole or nothing by itself, so the entry needs no
   // transaction of its own: inside a save that would be a savepoint per
-  // entry, a round trip each way to a server. A missing entry is inserted,
-  // then the value is written, also over an entry another writer added in
-  // between; neither statement needs the other's answer, so inside a save
-  // both go with the save's next statement (ExecuteDeferred), and the ten
-  // entries of a save reach a server in one round trip.
+  // entry, a round trip each way to a server. An entry that exists is one
+  // UPDATE; a missing one is inserted while it is still missing. Inside a
+  // save the UPDATE goes with the save's next statement (ExecuteDeferred), so
+  // that the ten entries of a save reach a server in one round trip.
   connection->ExecuteDeferred(
-      "INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) SELECT ?, ?, ?, ? "
-      "WHERE NOT EXISTS (SELECT 1 FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?)",
-      {category, key, text, int32_t{0}, category, key});
-  connection->ExecuteDeferred("UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = ? AND FKey = ?",
-                              {text, category, key});
+      "UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = ? AND FKey = ?", {text, category, key},
+      contracts::Statement{"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) SELECT ?, ?, ?, ? "
+                           "WHERE NOT EXISTS (SELECT 1 FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?)",
+                           {category, key, text, int32_t{0}, category, key}});
   return true;
 }
 

@@ -34,8 +34,16 @@ TEST_P(DatabaseTransactionTest, DeferredStatementsRunBeforeTheNextOne) {
   m_db->ExecuteDeferred("UPDATE t_PeriodDate SET FPeriod = FPeriod + 20 WHERE FPeriod = ?", {10});
   EXPECT_EQ(m_db->Query("SELECT FPeriod FROM t_PeriodDate WHERE FPeriod >= 10")->Field(0).ToText(), "30");
   m_db->ExecuteDeferred("DELETE FROM t_PeriodDate WHERE FPeriod = ?", {1});
+  // The fallback runs only for a statement that changed no row.
+  const Statement insert13{"INSERT INTO t_PeriodDate (FYear, FPeriod) VALUES (?, ?)", {2009, 13}};
+  const Statement insert14{"INSERT INTO t_PeriodDate (FYear, FPeriod) VALUES (?, ?)", {2009, 14}};
+  m_db->ExecuteDeferred("UPDATE t_PeriodDate SET FEndDate = FEndDate WHERE FPeriod = ?", {13}, insert13);
+  m_db->ExecuteDeferred("UPDATE t_PeriodDate SET FEndDate = FEndDate WHERE FPeriod = ?", {2}, insert14);
   m_db->Commit();
-  EXPECT_EQ(Periods(), 9);
+  EXPECT_EQ(Periods(), 10);
+  EXPECT_EQ(m_set->Open()->Query("SELECT FPeriod FROM t_PeriodDate WHERE FPeriod IN (13, 14)")->Field(0).ToText(),
+            "13");
+  m_db->Execute("DELETE FROM t_PeriodDate WHERE FPeriod = 13");
 
   // SQLite runs each at once and reports the refusal there.
   m_db->Begin();

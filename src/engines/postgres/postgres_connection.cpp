@@ -132,15 +132,17 @@ class PostgresConnection final : public ConnectionBase {
     return changed == nullptr || *changed == '\0' ? 0 : std::strtoll(changed, nullptr, 10);
   }
 
-  // Kept until the next statement, which sends them all in one pipeline.
-  // The statement hook sees the statement now, where Execute would send it.
-  void ExecuteDeferred(std::string_view sql, const Params& params) override {
+  // Kept until the next statement, before which they all go in one
+  // pipeline. The statement hook sees the statement now, where Execute would
+  // send it, and `ifNoRow` when it runs.
+  void ExecuteDeferred(std::string_view sql, const Params& params,
+                       const std::optional<contracts::Statement>& ifNoRow) override {
     if (!InTransaction()) {
-      Execute(sql, params);
+      if (Execute(sql, params) == 0 && ifNoRow) Execute(ifNoRow->sql, ifNoRow->params);
       return;
     }
     BeforeStatement(sql);
-    m_deferred.push_back(Prepare(sql, params));
+    m_deferred.push_back({Prepare(sql, params), ifNoRow});
   }
 
   bool InTransaction() const override {
@@ -202,9 +204,11 @@ class PostgresConnection final : public ConnectionBase {
   }
 
   ResultPtr Run(std::string_view sql, const Params& params) {
+    // What was deferred runs first, and the statement hook sees it in that
+    // order.
+    if (!m_deferred.empty()) RunDeferred();
     BeforeStatement(sql);
     const Prepared prepared = Prepare(sql, params);
-    if (!m_deferred.empty()) return RunAfterDeferred(prepared);
     const std::vector<const char*> values = prepared.Values();
     // Parameter types are left to the server (OID 0), so that a text reaches a
     // timestamp column and "1" a Boolean or an integer column alike.
@@ -216,49 +220,53 @@ class PostgresConnection final : public ConnectionBase {
     return result;
   }
 
-  // The deferred statements and then `last` in one pipeline: sent together,
-  // answered in order. The server skips everything after a failure up to the
-  // pipeline's end, so the first failure is the one raised; `last`'s answer
-  // is returned when all succeeded.
-  ResultPtr RunAfterDeferred(const Prepared& last) {
-    std::vector<Prepared> batch = std::exchange(m_deferred, {});
-    batch.push_back(last);
+  // The deferred statements in one pipeline: sent together, answered in
+  // order. The server skips everything after a failure up to the pipeline's
+  // end, so the first failure is the one raised. Then the `ifNoRow`
+  // statements of those that changed no row, one by one.
+  void RunDeferred() {
+    std::vector<Deferred> batch = std::exchange(m_deferred, {});
     if (PQenterPipelineMode(m_conn.get()) != 1) Raise(nullptr);
-    ResultPtr failure;
-    ResultPtr answer;
     bool sent = true;
-    for (const Prepared& statement : batch) {
-      const std::vector<const char*> values = statement.Values();
-      if (PQsendQueryParams(m_conn.get(), statement.sql.c_str(), static_cast<int>(values.size()), nullptr,
+    for (const Deferred& deferred : batch) {
+      const std::vector<const char*> values = deferred.statement.Values();
+      if (PQsendQueryParams(m_conn.get(), deferred.statement.sql.c_str(), static_cast<int>(values.size()), nullptr,
                             values.data(), nullptr, nullptr, 0) != 1) {
         sent = false;
         break;
       }
     }
     if (sent && PQpipelineSync(m_conn.get()) != 1) sent = false;
-    if (sent) {
-      // One or more results per statement, each statement's ended by a null,
-      // then the pipeline's end.
-      for (;;) {
-        ResultPtr result(PQgetResult(m_conn.get()));
-        if (!result) {
-          if (PQstatus(m_conn.get()) == CONNECTION_BAD) break;
-          continue;
+    ResultPtr failure;
+    std::vector<const contracts::Statement*> fallbacks;
+    std::size_t answered = 0;  // statements whose results have ended
+    bool gotResult = false;    // a result of the current statement came
+    while (sent) {
+      ResultPtr result(PQgetResult(m_conn.get()));
+      if (!result) {
+        // The end of one statement's results.
+        if (PQstatus(m_conn.get()) == CONNECTION_BAD) break;
+        if (gotResult) ++answered;
+        gotResult = false;
+        continue;
+      }
+      const ExecStatusType status = PQresultStatus(result.get());
+      if (status == PGRES_PIPELINE_SYNC) break;
+      gotResult = true;
+      if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        const char* changed = PQcmdTuples(result.get());
+        const bool noRow = changed == nullptr || *changed == '\0' || std::string_view(changed) == "0";
+        if (answered < batch.size() && noRow && batch[answered].ifNoRow) {
+          fallbacks.push_back(&*batch[answered].ifNoRow);
         }
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (status == PGRES_PIPELINE_SYNC) break;
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-          answer = std::move(result);
-        } else if (status != PGRES_PIPELINE_ABORTED && !failure) {
-          failure = std::move(result);
-        }
+      } else if (status != PGRES_PIPELINE_ABORTED && !failure) {
+        failure = std::move(result);
       }
     }
     PQexitPipelineMode(m_conn.get());
     if (!sent) Raise(nullptr);
     if (failure) Raise(failure.get());
-    if (!answer) Raise(nullptr);
-    return answer;
+    for (const contracts::Statement* fallback : fallbacks) Execute(fallback->sql, fallback->params);
   }
 
   [[noreturn]] void Raise(const PGresult* result) const {
@@ -277,8 +285,13 @@ class PostgresConnection final : public ConnectionBase {
     throw platform::Error(number, platform::ErrorText("数据库语句执行失败", {}, description), kSource);
   }
 
+  struct Deferred {
+    Prepared statement;
+    std::optional<contracts::Statement> ifNoRow;
+  };
+
   PgConnPtr m_conn;
-  std::vector<Prepared> m_deferred;  // ExecuteDeferred's statements not yet sent
+  std::vector<Deferred> m_deferred;  // ExecuteDeferred's statements not yet sent
 };
 
 }  // namespace
