@@ -57,6 +57,9 @@ void ConnectionBase::Commit() {
                           m_source);
   }
   if (!InTransaction()) throw platform::Error(platform::kErrInvalidCall, "no transaction is open", m_source);
+  // Deferred statements go first and on their own: a connection that breaks
+  // while they are sent leaves the transaction uncommitted, not unknown.
+  SendDeferred();
   try {
     SendCommit();
   } catch (const platform::Error& error) {

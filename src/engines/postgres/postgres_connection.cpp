@@ -157,6 +157,10 @@ class PostgresConnection final : public ConnectionBase {
 
   void RunControl(const std::string& sql) override { Run(sql, {}); }
 
+  void SendDeferred() override {
+    if (!m_deferred.empty()) RunDeferred();
+  }
+
   // The server answers COMMIT of a transaction that a failed statement aborted
   // with ROLLBACK; that is a failure, not a commit.
   void SendCommit() override {
