@@ -40,10 +40,11 @@ void Merge(const Map& before, const Map& after, Changed changed) {
   }
 }
 
-// The categories of the entries a save writes: the ledger's, and the one
-// that mirrors its start and layout.
-constexpr const char* kLedgerCategory = "GL";
-constexpr const char* kMirrorCategory = "PA";
+// The entries of the categories a save writes: the ledger's ("GL"), and the
+// one that mirrors its start and layout ("PA"). The names are the system's
+// own constants, written into the statement.
+constexpr const char* kSavedEntriesQuery =
+    "SELECT FCategory, FKey, FValue FROM t_SystemProfile WHERE FCategory IN ('GL', 'PA')";
 
 // Rows whose key no change list can name are left out: the journal records
 // what it can and never fails a save on a row it reads only for itself.
@@ -87,9 +88,7 @@ JournalState ReadJournalState(Connection& connection) {
 JournalState ReadJournalState(Connection& connection, const std::vector<int32_t>& years, std::optional<int32_t> below) {
   JournalState state;
   if (auto rows = QueryPeriodRows(connection, years, below)) AddPeriodRows(*rows, state);
-  AddProfileRows(*connection.Query("SELECT FCategory, FKey, FValue FROM t_SystemProfile WHERE FCategory IN (?, ?)",
-                                   {kLedgerCategory, kMirrorCategory}),
-                 state);
+  AddProfileRows(*connection.Query(kSavedEntriesQuery), state);
   return state;
 }
 
