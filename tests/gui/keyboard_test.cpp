@@ -201,6 +201,10 @@ TEST_P(AccessKeys, YesAndNoAnswerEveryQuestionByTheirAccessKeys) {
       set->AddCalendarYear(2013);
       set->SetProfile("GL", "StartYear", "2012");
       Open();
+      // Esc reaches Close through the window's shortcut, which a window that
+      // is not active yet (X11 activates late under load) does not take.
+      view->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
       TypeIntoStartDate(5, "2012-05-20");
       boxes.PressAccessKey(answer.key);
       if (answer.saved) boxes.Press(texts.ok);  // the success notice
