@@ -6,43 +6,62 @@
 
 namespace ostrel::app {
 
+// These texts are also the manual pages' source: help2man turns each into
+// ostrel(1) and ostrel-COMMAND(1) (packaging/man), so they keep its layout:
+// a "Usage:" line (more as "   or: "), paragraphs, and headed lists whose
+// items are indented by two spaces, their descriptions by two more than the
+// longest item. "Exit status:" becomes the page's EXIT STATUS section.
 std::string MainHelp() {
-  return "usage: ostrel COMMAND [OPTIONS]\n"
+  return "Usage: ostrel COMMAND [OPTIONS]\n"
+         "   or: ostrel --help | --version\n"
+         "\n"
+         "The launcher of the accounting-period dialog and its read-only tools.\n"
          "\n"
          "Commands:\n"
-         "  init    create a new account set (SQLite file or PostgreSQL database)\n"
-         "  open    open the accounting-period dialog on an account set\n"
-         "  check   check an account set's periods and ledger settings (read-only)\n"
-         "  show    show or export the calendar of an account set (read-only)\n"
-         "  history list the saves recorded in an account set's journal (read-only)\n"
+         "  init     create a new account set (SQLite file or PostgreSQL database)\n"
+         "  open     open the accounting-period dialog on an account set\n"
+         "  check    check an account set's periods and ledger settings (read-only)\n"
+         "  show     show or export the calendar of an account set (read-only)\n"
+         "  history  list the saves recorded in an account set's journal (read-only)\n"
          "\n"
-         "  ostrel COMMAND --help   options of a command\n"
-         "  ostrel --version        the version\n";
+         "Options:\n"
+         "  --help     this text; after a command, the options of the command\n"
+         "  --version  the version\n"
+         "\n"
+         "Exit status:\n"
+         "  0  --help or --version\n"
+         "  2  a usage error (no command or an unknown one)\n"
+         "  Every command tells its own; see ostrel COMMAND --help.\n";
 }
 
 std::string InitHelp() {
-  return "usage: ostrel init PATH [--demo]\n"
-         "       ostrel init --connect CONN [--demo]\n"
+  return "Usage: ostrel init PATH [--demo]\n"
+         "   or: ostrel init --connect CONN [--demo]\n"
          "\n"
          "Creates a new account set: the SQLite file PATH, or the tables in the\n"
          "PostgreSQL database named by the connection string CONN\n"
          "(Provider=PostgreSQL;Host=...;Port=...;Database=...;User ID=...;Password=...).\n"
          "An existing account set is never overwritten.\n"
          "\n"
+         "Options:\n"
          "  --connect CONN  CONN may be @FILE (its first line) or env (OSTREL_CONNECT);\n"
          "                  with neither PATH nor --connect, OSTREL_CONNECT is used\n"
          "  --demo          store three fiscal years of calendar-month periods (last,\n"
          "                  this and next year), the ledger's start in last year's\n"
-         "                  period 1, and a few hundred balance rows\n";
+         "                  period 1, and a few hundred balance rows\n"
+         "\n"
+         "Exit status:\n"
+         "  0  the account set was created\n"
+         "  2  it was not (it exists already, or it could not be written), or a\n"
+         "     usage error\n";
 }
 
 std::string OpenHelp() {
-  return "usage: ostrel open [PATH | --connect CONN | --context CTX] [OPTIONS]\n"
+  return "Usage: ostrel open [PATH | --connect CONN | --context CTX] [OPTIONS]\n"
          "\n"
          "Opens the dialog on the account set, in a window, or runs it from a script.\n"
-         "Exit status: 0 when the dialog saved, 1 when it did not, 2 on a usage or\n"
-         "launch error.\n"
          "\n"
+         "Options:\n"
          "  PATH              a SQLite account set\n"
          "  --connect CONN    a connection string; @FILE or env (OSTREL_CONNECT)\n"
          "  --context CTX     a whole login-context string; @FILE (all of it) or env\n"
@@ -55,11 +74,16 @@ std::string OpenHelp() {
          "                    ledger settings before and after, the multiplier, the\n"
          "                    journal entry it would add) and is rolled back; nothing\n"
          "                    is stored, though the dialog answers as after a save\n"
-         "  --screenshot PNG  show the window, save a picture of it, close it\n";
+         "  --screenshot PNG  show the window, save a picture of it, close it\n"
+         "\n"
+         "Exit status:\n"
+         "  0  the dialog saved\n"
+         "  1  it did not\n"
+         "  2  a usage or launch error\n";
 }
 
 std::string CheckHelp() {
-  return "usage: ostrel check [PATH | --connect CONN] [--lang LANG] [--json]\n"
+  return "Usage: ostrel check [PATH | --connect CONN] [--lang LANG] [--json]\n"
          "\n"
          "Checks the account set without changing it: the periods of every year\n"
          "(numbered 1..n, each starting the day after the one before), no overlap\n"
@@ -69,52 +93,62 @@ std::string CheckHelp() {
          "do. Gaps between years and a leftover work table PeriodDate are reported as\n"
          "notices; so is a closed ledger, whose entries a save does not write and\n"
          "which are therefore not checked against the periods.\n"
-         "Exit status: 0 when the account set is consistent (notices allowed), 1 when\n"
-         "there are findings, 2 when it could not be checked or on a usage error.\n"
          "\n"
+         "Options:\n"
          "  PATH            a SQLite account set\n"
          "  --connect CONN  a connection string; @FILE (its first line) or env\n"
          "                  (OSTREL_CONNECT); with neither PATH nor --connect,\n"
          "                  OSTREL_CONNECT is used\n"
          "  --lang LANG     chs, en or cht (default: the process locale)\n"
-         "  --json          one JSON object for tools instead of the report\n";
+         "  --json          one JSON object for tools instead of the report\n"
+         "\n"
+         "Exit status:\n"
+         "  0  the account set is consistent (notices allowed)\n"
+         "  1  there are findings\n"
+         "  2  it could not be checked, or a usage error\n";
 }
 
 std::string ShowHelp() {
-  return "usage: ostrel show [PATH | --connect CONN] [--lang LANG] [--year Y]\n"
-         "                   [--format text|csv|json|ics]\n"
+  return "Usage: ostrel show [PATH | --connect CONN] [OPTIONS]\n"
          "\n"
          "Shows the account set's calendar without changing it: every period with its\n"
          "year, number, start, end and days, and the ledger's start (StartYear,\n"
          "StartPeriod, Closed).\n"
-         "Exit status: 0 when shown, 1 when --year names a year without periods, 2\n"
-         "when the account set could not be read or on a usage error.\n"
          "\n"
+         "Options:\n"
          "  PATH            a SQLite account set\n"
          "  --connect CONN  a connection string; @FILE or env (OSTREL_CONNECT)\n"
          "  --lang LANG     chs, en or cht (default: the process locale)\n"
          "  --year Y        only the periods of the year Y\n"
          "  --format F      text (default), csv (a header row, then one row per\n"
          "                  period), json, or ics (an iCalendar file with one all-day\n"
-         "                  event per period, for a calendar program)\n";
+         "                  event per period, for a calendar program)\n"
+         "\n"
+         "Exit status:\n"
+         "  0  the calendar was shown\n"
+         "  1  --year names a year without periods\n"
+         "  2  the account set could not be read, or a usage error\n";
 }
 
 std::string HistoryHelp() {
-  return "usage: ostrel history [PATH | --connect CONN] [--lang LANG] [--year Y] [--json]\n"
+  return "Usage: ostrel history [PATH | --connect CONN] [--lang LANG] [--year Y] [--json]\n"
          "\n"
          "Lists the saves recorded in the account set's journal, newest first, without\n"
          "changing the account set: when (UTC), who (UserName and UserID of the login\n"
          "context), every period and ledger setting the save changed with its value\n"
          "before and after, and the multiplier of ICBal's check column FCheck.\n"
-         "Exit status: 0 when the journal was read (also when it holds no entry), 2\n"
-         "when the account set could not be read or on a usage error.\n"
          "\n"
+         "Options:\n"
          "  PATH            a SQLite account set\n"
          "  --connect CONN  a connection string; @FILE or env (OSTREL_CONNECT)\n"
          "  --lang LANG     chs, en or cht (default: the process locale)\n"
          "  --year Y        only the saves that changed a period of the year Y or\n"
          "                  were made while Y was the ledger's start year\n"
-         "  --json          one JSON object for tools instead of the list\n";
+         "  --json          one JSON object for tools instead of the list\n"
+         "\n"
+         "Exit status:\n"
+         "  0  the journal was read (also when it holds no entry)\n"
+         "  2  the account set could not be read, or a usage error\n";
 }
 
 namespace {

@@ -129,8 +129,27 @@ std::optional<ServerRegistration> LookUpProgId(const std::filesystem::path& file
   return found;
 }
 
+std::vector<std::filesystem::path> SystemRegistryFiles() {
+  std::vector<std::filesystem::path> files;
+  std::string folders = "/usr/local/share:/usr/share";
+  if (const char* xdg = std::getenv("XDG_DATA_DIRS"); xdg && *xdg) folders = xdg;
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::filesystem::path folder = folders.substr(start, end - start);
+    if (folder.is_absolute()) files.push_back(folder / "ostrel" / "registry");
+    start = end + 1;
+  }
+  return files;
+}
+
 std::optional<ServerRegistration> LookUpProgId(const std::string& progId) {
-  return LookUpProgId(RegistryFilePath(), progId);
+  if (auto found = LookUpProgId(RegistryFilePath(), progId)) return found;
+  for (const std::filesystem::path& file : SystemRegistryFiles()) {
+    if (auto found = LookUpProgId(file, progId)) return found;
+  }
+  return std::nullopt;
 }
 
 void RegisterServer(const std::filesystem::path& file, const std::string& libraryPath) {

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "entry/ostrel_abi.h"
 
@@ -49,7 +50,14 @@ struct ServerRegistration {
 // file registers nothing). Fails with kErrRegistryFile when the file exists
 // but cannot be read.
 std::optional<ServerRegistration> LookUpProgId(const std::filesystem::path& file, const std::string& progId);
+// The user's registry file first, then the registration files that installs
+// ship (SystemRegistryFiles), in that order; the first complete entry wins.
 std::optional<ServerRegistration> LookUpProgId(const std::string& progId);
+
+// The registration files of installed components: ostrel/registry in every
+// absolute folder of XDG_DATA_DIRS, else in /usr/local/share and /usr/share.
+// They are read, never written.
+std::vector<std::filesystem::path> SystemRegistryFiles();
 
 // "{0DCF48BC-DA93-47F8-9445-BFA6F1EE24A7}" and back; braces are required,
 // hex digits in either case.

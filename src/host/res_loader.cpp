@@ -25,8 +25,9 @@ bool IsPlainName(const std::string& name) {
 
 std::string InstalledBeside(const std::filesystem::path& binaryFolder) {
   std::error_code ec;
-  // Libraries may sit one level deeper (lib/<multiarch>) than executables.
-  for (const auto& up : {binaryFolder.parent_path(), binaryFolder.parent_path().parent_path()}) {
+  // Libraries may sit two levels deeper (lib/<multiarch>/ostrel) than executables.
+  const std::filesystem::path above = binaryFolder.parent_path();
+  for (const auto& up : {above, above.parent_path(), above.parent_path().parent_path()}) {
     std::filesystem::path candidate = up / OSTREL_INSTALL_RESOURCE_SUBDIR;
     if (!up.empty() && std::filesystem::is_directory(candidate, ec)) {
       return candidate.string();

@@ -275,7 +275,7 @@ TEST(CheckCommand, UsageErrorsAndHelp) {
   }
   const LauncherRun help = RunLauncher({"check", "--help"});
   EXPECT_EQ(help.exitStatus, 0);
-  EXPECT_THAT(help.out, HasSubstr("usage: ostrel check"));
+  EXPECT_THAT(help.out, HasSubstr("Usage: ostrel check"));
   EXPECT_THAT(RunLauncher({"--help"}).out, HasSubstr("check"));
 }
 

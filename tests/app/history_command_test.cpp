@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, HistoryCommandTest, ::testing::ValuesIn(AllEng
 TEST(HistoryCommandLine, HelpAndUsageErrors) {
   const LauncherRun help = RunLauncher({"history", "--help"});
   EXPECT_EQ(help.exitStatus, 0);
-  EXPECT_THAT(help.out, HasSubstr("usage: ostrel history [PATH | --connect CONN]"));
+  EXPECT_THAT(help.out, HasSubstr("Usage: ostrel history [PATH | --connect CONN]"));
   EXPECT_THAT(RunLauncher({"--help"}).out, HasSubstr("  history "));
   const struct {
     std::vector<std::string> args;

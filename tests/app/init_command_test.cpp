@@ -123,7 +123,7 @@ TEST(InitCommand, UsageErrorsExitTwoWithOneLine) {
   for (const char* command : {"init", "open"}) {
     LauncherRun help = RunLauncher({command, "--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_THAT(help.out, HasSubstr(std::string("usage: ostrel ") + command));
+    EXPECT_THAT(help.out, HasSubstr(std::string("Usage: ostrel ") + command));
   }
   EXPECT_THAT(RunLauncher({"--version"}).out, HasSubstr("ostrel 3.0.0"));
 }

@@ -261,7 +261,7 @@ TEST(ShowCommand, UsageErrorsAndHelp) {
   }
   const LauncherRun help = RunLauncher({"show", "--help"});
   EXPECT_EQ(help.exitStatus, 0);
-  EXPECT_THAT(help.out, HasSubstr("usage: ostrel show"));
+  EXPECT_THAT(help.out, HasSubstr("Usage: ostrel show"));
   EXPECT_THAT(help.out, HasSubstr("--format"));
   EXPECT_THAT(RunLauncher({"--help"}).out, HasSubstr("show"));
 }

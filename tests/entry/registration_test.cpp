@@ -130,6 +130,41 @@ TEST(Registration, LookUpFindsNothingWithoutACompleteEntry) {
   EXPECT_EQ(found->threadingModel, "");
 }
 
+TEST(Registration, AnInstalledRegistrationIsReadAfterTheUsersOwn) {
+  TempConfigHome config;
+  const std::string installed =
+      "[ProgID\\Ostrel.Application]\nCLSID={0DCF48BC-DA93-47F8-9445-BFA6F1EE24A7}\n"
+      "[CLSID\\{0DCF48BC-DA93-47F8-9445-BFA6F1EE24A7}]\nInprocServer32=/usr/lib/ostrel/libOstrel.so.3\n";
+  config.WriteInstalled(installed);
+  ASSERT_TRUE(LookUpProgId(OSTREL_PROGID));
+  EXPECT_EQ(LookUpProgId(OSTREL_PROGID)->libraryPath, "/usr/lib/ostrel/libOstrel.so.3");
+  // The user's own registration wins; unregistering it brings the installed one back.
+  RegisterServer(config.RegistryFile(), "/home/tester/lib/libOstrel.so.3");
+  EXPECT_EQ(LookUpProgId(OSTREL_PROGID)->libraryPath, "/home/tester/lib/libOstrel.so.3");
+  UnregisterServer(config.RegistryFile());
+  EXPECT_EQ(LookUpProgId(OSTREL_PROGID)->libraryPath, "/usr/lib/ostrel/libOstrel.so.3");
+}
+
+TEST(Registration, InstalledRegistrationsAreInTheDataFolders) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> xdg;
+    std::vector<std::filesystem::path> expected;
+  };
+  const std::vector<Case> cases = {
+      {"no XDG_DATA_DIRS", std::nullopt, {"/usr/local/share/ostrel/registry", "/usr/share/ostrel/registry"}},
+      {"empty XDG_DATA_DIRS", "", {"/usr/local/share/ostrel/registry", "/usr/share/ostrel/registry"}},
+      {"relative and empty entries left out",
+       "/opt/share::rel:/usr/share",
+       {"/opt/share/ostrel/registry", "/usr/share/ostrel/registry"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv xdg("XDG_DATA_DIRS", c.xdg);
+    EXPECT_EQ(SystemRegistryFiles(), c.expected);
+  }
+}
+
 TEST(Registration, FileLivesInTheUsersConfigFolder) {
   struct Case {
     const char* what;

@@ -1,6 +1,8 @@
 // A temporary XDG configuration folder for the tests of the registry file: the
 // folder is made fresh, XDG_CONFIG_HOME points at it while the object lives,
-// and both go (the variable back to its old value) when it ends.
+// and both go (the variable back to its old value) when it ends. XDG_DATA_DIRS
+// points at its empty "data" folder meanwhile, so that the registration of an
+// installed package is not read.
 #pragma once
 
 #include <filesystem>
@@ -14,7 +16,10 @@ namespace ostrel::testing {
 
 class TempConfigHome {
  public:
-  TempConfigHome() : m_folder("ostrel-config"), m_env("XDG_CONFIG_HOME", m_folder.Path().string()) {}
+  TempConfigHome()
+      : m_folder("ostrel-config"),
+        m_env("XDG_CONFIG_HOME", m_folder.Path().string()),
+        m_dataEnv("XDG_DATA_DIRS", (m_folder.Path() / "data").string()) {}
   TempConfigHome(const TempConfigHome&) = delete;
   TempConfigHome& operator=(const TempConfigHome&) = delete;
 
@@ -27,9 +32,18 @@ class TempConfigHome {
   }
   std::string Read() const { return ReadAll(RegistryFile()); }
 
+  // A registration file as an install ships it, in the first folder of
+  // XDG_DATA_DIRS.
+  void WriteInstalled(const std::string& text) const {
+    const std::filesystem::path file = m_folder.Path() / "data" / "ostrel" / "registry";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
+
  private:
   TempFolder m_folder;
   ScopedEnv m_env;
+  ScopedEnv m_dataEnv;
 };
 
 // Entries of other components that registration must leave as they are.

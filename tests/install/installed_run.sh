@@ -2,15 +2,16 @@
 # Installs the build tree into a throwaway prefix and runs the installed
 # launcher as a user would: --version, init with demo data, and a scripted
 # open in English and Traditional Chinese. The installed ostrel must find its
-# shared libraries and libOstrel.so in PREFIX/lib (RUNPATH $ORIGIN/../lib) and
+# shared libraries and libOstrel.so in PREFIX/PRIVATE_LIBDIR (RUNPATH $ORIGIN/../PRIVATE_LIBDIR) and
 # the catalogs in PREFIX/share/ostrel/resources; nothing may be loaded from the
 # build tree. The catalog check alters the installed English catalog, so that
 # a caption can only come from there.
-#   installed_run.sh CMAKE BUILD_DIR VERSION
+#   installed_run.sh CMAKE BUILD_DIR VERSION PRIVATE_LIBDIR
 set -euo pipefail
 cmake_command=$1
 build=$(cd "$2" && pwd)
 version=$3
+libdir=$4  # the component's own libraries, relative to the prefix
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -23,11 +24,16 @@ fail() { echo "installed_run: $*" >&2; exit 1; }
   fail "cmake --install failed"
 }
 
-for file in bin/ostrel lib/libOstrel.so.3 lib/libostrel_platform.so lib/libostrel_contracts.so \
-            lib/libostrel_host.so lib/libostrel_pg.so share/ostrel/resources/en/VexaBase.po share/ostrel/resources/cht/VexaBase.po \
-            share/icons/hicolor/scalable/apps/ostrel.svg share/applications/ostrel.desktop include/ostrel/ostrel_abi.h; do
+for file in bin/ostrel $libdir/libOstrel.so.3 $libdir/libostrel_platform.so $libdir/libostrel_contracts.so \
+            $libdir/libostrel_host.so $libdir/libostrel_pg.so share/ostrel/resources/en/VexaBase.po share/ostrel/resources/cht/VexaBase.po \
+            share/icons/hicolor/scalable/apps/ostrel.svg share/applications/ostrel.desktop include/ostrel/ostrel_abi.h \
+            share/man/man1/ostrel.1.gz share/man/man1/ostrel-open.1.gz share/bash-completion/completions/ostrel \
+            share/ostrel/registry share/doc/ostrel/copyright; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
+# The registration names the library installed under this prefix.
+grep -qxF "InprocServer32=$prefix/$libdir/libOstrel.so.3" "$prefix/share/ostrel/registry" ||
+  fail "the registration does not name $prefix/$libdir/libOstrel.so.3: $(cat "$prefix/share/ostrel/registry")"
 
 # The desktop entry is valid and its Exec names the installed launcher, which
 # the menu can start whatever PATH holds.
@@ -96,8 +102,8 @@ expect_caption cht "會計期間"
 # Every library of the component came from the prefix, none from the build tree.
 initialised=$(cat "$work"/ld.en.* | grep -o 'calling init: .*' | sed 's/calling init: //' | sort -u)
 for library in libOstrel.so.3 libostrel_platform.so libostrel_contracts.so libostrel_host.so; do
-  echo "$initialised" | grep -Eq "^$prefix/(bin/\.\./)?lib/$library\$" ||
-    fail "$library was not loaded from $prefix/lib; loaded: $(echo "$initialised" | grep ostrel || true)"
+  echo "$initialised" | grep -Eq "^$prefix/(bin/\.\./)?$libdir/$library\$" ||
+    fail "$library was not loaded from $prefix/$libdir; loaded: $(echo "$initialised" | grep ostrel || true)"
 done
 # An SQLite account set needs no PostgreSQL client: its module is not loaded.
 if echo "$initialised" | grep -Eq '/(libostrel_pg|libpq)\.so'; then
