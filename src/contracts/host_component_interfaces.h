@@ -34,7 +34,8 @@ class IPeriodUpdater : public virtual platform::Component {
   // t_PeriodDate is to hold afterwards; refuses with kErrUpdaterRefusal, or
   // with kErrUpdaterOverlapsPrevious / kErrUpdaterOverlapsNext and the
   // description "OWN-DATE OTHER-YEAR OTHER-DATE" when the year would overlap
-  // a stored neighbour.
+  // a stored neighbour, or with kErrUpdaterBoundaryUnreadable when a
+  // neighbour's boundary date cannot be read.
   virtual void ModifyPeriodDate(std::string& connectString, double year, std::string& periodDates) = 0;
   // Makes sure `year` has periods; the caller goes on with `year` as it stands.
   virtual void AddDate(std::string& connectString, int32_t& year) = 0;

@@ -239,6 +239,7 @@ void frmFiscal::ActivateFromProfile() {
   } catch (const platform::Error& error) {
     if (error.Number() == contracts::kErrLockTimeout) throw;
   }
+  if (tvwPeriod.SelectedOrNull() == nullptr) DisableLayoutWithoutYear();
 
   txtCurPeriod.SetText(periods::StartPeriodToShow(GetProfile("GL", "StartPeriod")));
   txtCurPeriod.SetTag(txtCurPeriod.Text());

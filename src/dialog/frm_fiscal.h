@@ -119,6 +119,9 @@ class frmFiscal : public platform::Form {
   void LoadYearPeriods(int32_t lYear);
   void FillGridDates(const std::vector<platform::Date>& colDates);
   void LockPeriodCells(bool bEditable);
+  bool LayoutHasYear();                   // a year is shown for the layout controls to lay out
+  void DisableLayoutWithoutYear();        // the layout controls take no click while no year is shown
+  void ClampStartPeriod();                // the start period within udCurPeriod's maximum, for the start year
   std::vector<std::string> StartTexts();  // the start-date texts of rows 2..RowCount
   std::string GetPeriodDates(bool bMonthDay);
   void SetEditRecord(const periods::EditRecord& record);

@@ -41,21 +41,44 @@ bool frmFiscal::ShownYearIsStartYear() {
   return tvwPeriod.SelectedItem().Text() == txtCurYear.Text();
 }
 
+// No year shown (an empty grid, no node selected): there is nothing to lay
+// out, and the handlers leave every control and the grid as they are.
+bool frmFiscal::LayoutHasYear() {
+  return tvwPeriod.SelectedOrNull() != nullptr;
+}
+
+// While no year is shown the layout controls take no click; the next load of
+// a year sets them again.
+void frmFiscal::DisableLayoutWithoutYear() {
+  chkMonth.SetEnabled(false);
+  opt12.SetEnabled(false);
+  opt13.SetEnabled(false);
+}
+
 void frmFiscal::opt12_Click() {
+  if (!LayoutHasYear()) return;
   udCurPeriod.SetMax(12);
   LockPeriodCells(chkMonth.Value() != 1);
   if (qr.RowCount() != 13) {
     FillGridDates(TemplateDates(ShownYear(), 12, periods::kTemplate12));
   }
-  // The start year now has 12 periods: a start period past them could not be
-  // stepped back and would not be one of them. Other years leave it alone.
+  ClampStartPeriod();
+}
+
+// The start year shown under a maximum lower than the start period (12
+// periods after 13): a start period past them could not be stepped back and
+// would not be one of them, so it becomes the last. Other years leave it
+// alone. Run wherever the maximum may have been lowered: opt12's handler and
+// every load, which also reaches the start year after a node click and a step.
+void frmFiscal::ClampStartPeriod() {
   if (tvwPeriod.SelectedOrNull() != nullptr && ShownYearIsStartYear() &&
-      periods::StartPeriodPastLayout(platform::LeadingNumber(txtCurPeriod.Text()), 12)) {
-    txtCurPeriod.SetText("12");
+      periods::StartPeriodPastLayout(platform::LeadingNumber(txtCurPeriod.Text()), udCurPeriod.Max())) {
+    txtCurPeriod.SetText(std::to_string(udCurPeriod.Max()));
   }
 }
 
 void frmFiscal::opt13_Click() {
+  if (!LayoutHasYear()) return;
   udCurPeriod.SetMax(13);
   chkMonth.SetValue(0);
   chkMonth_Click();
@@ -65,6 +88,7 @@ void frmFiscal::opt13_Click() {
 }
 
 void frmFiscal::chkMonth_Click() {
+  if (!LayoutHasYear()) return;
   const bool checked = chkMonth.Value() == 1;
   if (const std::optional<bool> enabled = periods::GridEnabledUnder(m_bClosed, checked)) qr.SetEnabled(*enabled);
   if (checked) opt12.SetValue(true);  // runs opt12's handler when it was not selected

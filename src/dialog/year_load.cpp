@@ -106,6 +106,7 @@ void frmFiscal::ShowNoYear() {
   if (platform::TreeNode* selected = tvwPeriod.SelectedOrNull()) selected->SetSelected(false);
   m_strSavedDates = GetPeriodDates(false);
   ClearEditRecord();
+  DisableLayoutWithoutYear();
 }
 
 // Pass on, like the handler that calls it. Every record is read before the
@@ -191,6 +192,7 @@ void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& 
     opt13.SetEnabled(false);
     chkMonth.SetEnabled(opt12.Value());
   }
+  ClampStartPeriod();
 }
 
 }  // namespace ostrel::dialog

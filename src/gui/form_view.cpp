@@ -14,6 +14,7 @@
 #include "gui/binding.h"
 #include "gui/busy_pointer.h"
 #include "gui/fonts.h"
+#include "gui/qt_ui.h"
 #include "gui/twips.h"
 #include "gui/window_icons.h"
 #include "localisation/mdl_language.h"
@@ -150,9 +151,9 @@ void FormView::Dispatch(const std::function<void()>& action, Work work) {
   } catch (const platform::Error& error) {
     // Left to the front end: a failure that leaves a handler is shown, the
     // dialog stays as the handler left it.
-    QMessageBox::warning(this, windowTitle(), QString::fromStdString(localisation::DescribeError(error)));
+    ShowFailure(QString::fromStdString(localisation::DescribeError(error)));
   } catch (const std::exception& error) {
-    QMessageBox::warning(this, windowTitle(), QString::fromUtf8(error.what()));
+    ShowFailure(QString::fromUtf8(error.what()));
   }
   --m_dispatchDepth;
   if (m_dispatchDepth == 0) {
@@ -162,6 +163,17 @@ void FormView::Dispatch(const std::function<void()>& action, Work work) {
       done(QDialog::Accepted);
     }
   }
+}
+
+// Like every box of the dialog: the title "Quorin提示" in the person's
+// language, never the window's caption, and the warning's OK in that language.
+void FormView::ShowFailure(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromStdString(localisation::GetResString("Quorin提示")), text,
+                  QMessageBox::NoButton, this);
+  QPushButton* ok = box.addButton(QString::fromUtf8(ButtonTextsFor(m_languageId).ok), QMessageBox::AcceptRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
 }
 
 void FormView::PressButton(platform::CommandButton* button) {

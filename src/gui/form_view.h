@@ -59,6 +59,8 @@ class FormView : public QDialog {
   void reject() override;
 
  private:
+  // A failure that left a handler, in a warning box.
+  void ShowFailure(const QString& text);
   void MirrorForm();
   void MirrorWindowKind();
   void MirrorClientSize();

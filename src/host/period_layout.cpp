@@ -32,7 +32,7 @@ int DigitsValue(std::string_view digits) {
 }  // namespace
 
 int32_t FiscalYear(double year) {
-  if (!std::isfinite(year) || year != std::floor(year) || year < 100 || year > 9998) {
+  if (!std::isfinite(year) || year != std::floor(year) || !platform::YearHoldsDates(static_cast<int64_t>(year))) {
     Refuse(platform::ErrorText("会计年度无效：%1", {platform::NumberToText(year)}));
   }
   return static_cast<int32_t>(year);
@@ -68,8 +68,13 @@ std::vector<PeriodRow> LayOutYear(int32_t year, const std::vector<platform::Date
   std::vector<platform::Date> days;
   days.reserve(starts.size());
   for (const auto& start : starts) days.push_back(Midnight(start));
-  // The year closes where the next one would begin.
+  // The year closes where the next one would begin. Its last day must still
+  // be a date that can be written: year 9999 ends on 9999-12-31 at the latest.
   const platform::Date close = Anniversary(days.front());
+  if (!platform::YearHoldsDates(close.AddDays(-1).Year())) {
+    Refuse(platform::ErrorText("会计年度 %1 的最后一期将结束于 %2 之后，无法保存。请让该年的第一期提前开始。",
+                               {std::to_string(year), "9999-12-31"}));
+  }
 
   std::vector<PeriodRow> rows;
   rows.reserve(days.size());
@@ -103,7 +108,8 @@ std::vector<platform::Date> ParsePeriodDateList(std::string_view list) {
     const int m = DigitsValue(group.substr(4, 2));
     const int d = DigitsValue(group.substr(6, 2));
     // FromYmd rolls overflow forward; a real day is one that survives the trip.
-    if (y < 100 || m < 1 || m > 12 || d < 1) Refuse(platform::ErrorText("期间日期无效：%1", {std::string(group)}));
+    if (!platform::YearHoldsDates(y) || m < 1 || m > 12 || d < 1)
+      Refuse(platform::ErrorText("期间日期无效：%1", {std::string(group)}));
     const platform::Date date = platform::Date::FromYmd(y, m, d);
     if (date.Year() != y || date.Month() != m || date.Day() != d)
       Refuse(platform::ErrorText("期间日期无效：%1", {std::string(group)}));

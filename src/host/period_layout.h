@@ -25,8 +25,8 @@ struct PeriodRow {
 };
 
 // The fiscal year number a caller passes as a floating-point value. Fails with
-// kErrInvalidCall unless it is a whole year from 100 to 9998 (the year after it
-// must still have a date).
+// kErrInvalidCall unless it is a whole year from 100 to 9999, the years the
+// dialog loads (platform::YearHoldsDates).
 int32_t FiscalYear(double year);
 
 // The same month and day of the next year, a day past the month's end rolling
@@ -42,8 +42,9 @@ std::vector<platform::Date> CalendarMonthStarts(int32_t year);
 std::vector<platform::Date> ShiftByYears(const std::vector<platform::Date>& starts, int years);
 
 // The rows of one fiscal year from its start dates, which must rise strictly,
-// number 1 to 13 and lie before the first start's anniversary; otherwise fails
-// with kErrInvalidCall. The times of day of the starts are dropped.
+// number 1 to 13 and lie before the first start's anniversary, which may be
+// 10000-01-01 at the latest (the last end a date can hold is 9999-12-31);
+// otherwise fails with kErrInvalidCall. The times of day of the starts are dropped.
 std::vector<PeriodRow> LayOutYear(int32_t year, const std::vector<platform::Date>& starts);
 
 // The start dates of a PeriodDateList: groups of eight digits yyyyMMdd, one per

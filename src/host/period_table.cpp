@@ -45,14 +45,25 @@ std::vector<PeriodRow> ReadYear(contracts::Connection& connection, int32_t year)
   return rows;
 }
 
-std::optional<platform::Date> FirstStart(contracts::Connection& connection, int32_t year) {
-  auto rs = connection.Query("SELECT FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year}, 1);
-  return rs->Eof() ? std::nullopt : TryDate(rs->Field(0));
+std::optional<BoundaryDate> FirstStart(contracts::Connection& connection, int32_t year) {
+  auto rs =
+      connection.Query("SELECT FPeriod, FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year}, 1);
+  if (rs->Eof()) return std::nullopt;
+  return BoundaryDate{ToYear(rs->Field(0)), TryDate(rs->Field(1))};
 }
 
-std::optional<platform::Date> LastEnd(contracts::Connection& connection, int32_t year) {
-  auto rs = connection.Query("SELECT FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod DESC", {year}, 1);
-  return rs->Eof() ? std::nullopt : TryDate(rs->Field(0));
+std::optional<BoundaryDate> LastEnd(contracts::Connection& connection, int32_t year) {
+  auto rs =
+      connection.Query("SELECT FPeriod, FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod DESC", {year}, 1);
+  if (rs->Eof()) return std::nullopt;
+  return BoundaryDate{ToYear(rs->Field(0)), TryDate(rs->Field(1))};
+}
+
+std::optional<BoundaryDate> LastStart(contracts::Connection& connection, int32_t year) {
+  auto rs =
+      connection.Query("SELECT FPeriod, FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod DESC", {year}, 1);
+  if (rs->Eof()) return std::nullopt;
+  return BoundaryDate{ToYear(rs->Field(0)), TryDate(rs->Field(1))};
 }
 
 void DeleteYear(contracts::Connection& connection, int32_t year) {

@@ -22,10 +22,19 @@ std::vector<int32_t> StoredYears(contracts::Connection& connection);
 // One year's rows of t_PeriodDate by period number; empty when it has none.
 std::vector<PeriodRow> ReadYear(contracts::Connection& connection, int32_t year);
 
+// A year's boundary period: its number and its date, which is empty when the
+// stored value is Null or no date.
+struct BoundaryDate {
+  int32_t period = 0;
+  std::optional<platform::Date> date;
+};
+
 // The start of a year's first period and the end of its last, by period
-// number; empty when the year has no periods or that value is Null or no date.
-std::optional<platform::Date> FirstStart(contracts::Connection& connection, int32_t year);
-std::optional<platform::Date> LastEnd(contracts::Connection& connection, int32_t year);
+// number; empty when the year has no periods.
+std::optional<BoundaryDate> FirstStart(contracts::Connection& connection, int32_t year);
+std::optional<BoundaryDate> LastEnd(contracts::Connection& connection, int32_t year);
+// The start of a year's last period.
+std::optional<BoundaryDate> LastStart(contracts::Connection& connection, int32_t year);
 
 void DeleteYear(contracts::Connection& connection, int32_t year);
 

@@ -50,27 +50,42 @@ int64_t Day(const platform::Date& date) {
   return date.DayNumber();
 }
 
+// A neighbour's boundary date that is Null or no date cannot be compared: the
+// year is refused rather than laid out over that neighbour unseen.
+platform::Date ReadableBoundary(int32_t otherYear, const BoundaryDate& boundary) {
+  if (boundary.date) return *boundary.date;
+  throw platform::Error(
+      platform::kErrUpdaterBoundaryUnreadable,
+      platform::ErrorText(
+          "%1年第%2期的日期无法读取，无法检查会计期间是否与该年重叠，未作任何修改。请先修正该期间的日期。",
+          {std::to_string(otherYear), std::to_string(boundary.period)}),
+      kSource);
+}
+
 // A year's periods may neither begin on or before the last day of the stored
 // year before it nor end on or after the first day of the stored year after
-// it; a gap between them is allowed. A neighbour's boundary that is no date
-// cannot be compared and refuses nothing.
+// it; a gap between them is allowed.
 void RefuseOverlaps(contracts::Connection& connection, int32_t year, const std::vector<PeriodRow>& rows) {
   const auto years = StoredYears(connection);
   const auto before = std::lower_bound(years.begin(), years.end(), year);
   const auto after = std::upper_bound(years.begin(), years.end(), year);
   if (before != years.begin()) {
     const int32_t previousYear = *std::prev(before);
-    const auto previousEnd = LastEnd(connection, previousYear);
-    if (previousEnd && Day(rows.front().start) <= Day(*previousEnd)) {
-      throw platform::Error(platform::kErrUpdaterOverlapsPrevious,
-                            OverlapDescription(rows.front().start, previousYear, *previousEnd), kSource);
+    if (const auto boundary = LastEnd(connection, previousYear)) {
+      const platform::Date previousEnd = ReadableBoundary(previousYear, *boundary);
+      if (Day(rows.front().start) <= Day(previousEnd)) {
+        throw platform::Error(platform::kErrUpdaterOverlapsPrevious,
+                              OverlapDescription(rows.front().start, previousYear, previousEnd), kSource);
+      }
     }
   }
   if (after != years.end()) {
-    const auto nextStart = FirstStart(connection, *after);
-    if (nextStart && Day(rows.back().end) >= Day(*nextStart)) {
-      throw platform::Error(platform::kErrUpdaterOverlapsNext, OverlapDescription(rows.back().end, *after, *nextStart),
-                            kSource);
+    if (const auto boundary = FirstStart(connection, *after)) {
+      const platform::Date nextStart = ReadableBoundary(*after, *boundary);
+      if (Day(rows.back().end) >= Day(nextStart)) {
+        throw platform::Error(platform::kErrUpdaterOverlapsNext, OverlapDescription(rows.back().end, *after, nextStart),
+                              kSource);
+      }
     }
   }
 }
@@ -80,9 +95,11 @@ void FillWorkTable(contracts::Connection& connection, int32_t year, const std::s
   const contracts::Dialect& dialect = connection.GetDialect();
 
   contracts::Transaction transaction(connection);
-  const auto previous = ReadYear(connection, year - 1);
-  if (!previous.empty() && rows.front().start < previous.back().start) {
-    throw platform::Error(platform::kErrUpdaterRefusal, platform::DateToText(previous.back().start), kSource);
+  if (const auto previous = LastStart(connection, year - 1)) {
+    const platform::Date previousStart = ReadableBoundary(year - 1, *previous);
+    if (rows.front().start < previousStart) {
+      throw platform::Error(platform::kErrUpdaterRefusal, platform::DateToText(previousStart), kSource);
+    }
   }
   RefuseOverlaps(connection, year, rows);
   connection.Execute(dialect.DropWorkTableIfExists());

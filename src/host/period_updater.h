@@ -24,13 +24,17 @@ class PeriodUpdater : public contracts::IPeriodUpdater {
   // end of the nearest stored year before it, kErrUpdaterOverlapsNext when the
   // last end is on or after the first start of the nearest stored year after
   // it; the description is "OWN-DATE OTHER-YEAR OTHER-DATE" (short date
-  // format, one blank between). The list is left as it is.
+  // format, one blank between). A neighbour whose boundary date (the last
+  // end before, the first start after) is Null or no date refuses with
+  // kErrUpdaterBoundaryUnreadable, a description naming that year and
+  // period. The list is left as it is.
   void ModifyPeriodDate(std::string& connectString, double year, std::string& periodDates) override;
 
   // A year without periods gets the layout of the nearest stored year (the
   // earlier one on a tie) moved by whole years, or the calendar months when no
   // year is stored. A layout that would overlap a stored neighbour is refused
-  // as ModifyPeriodDate refuses it, and nothing is added. A year that has
+  // (or next to a neighbour whose boundary cannot be read) as
+  // ModifyPeriodDate refuses it, and nothing is added. A year that has
   // periods is left alone. `year` is not changed.
   void AddDate(std::string& connectString, int32_t& year) override;
 };

@@ -61,10 +61,6 @@ bool StartPeriodPastLayout(double startPeriod, int32_t count) {
   return startPeriod > count;
 }
 
-bool YearHoldsDates(int32_t year) {
-  return year >= kFirstDateYear && year <= kLastDateYear;
-}
-
 bool LayoutLocksStarts(bool closed, bool startYear, bool byMonth) {
   return closed && (startYear || byMonth);
 }

@@ -47,10 +47,10 @@ LockReason WhyStartIsLocked(bool closed, bool startYear, bool byMonth);
 // them is brought back to the last (it could not be stepped back otherwise).
 bool StartPeriodPastLayout(double startPeriod, int32_t count);
 
-// The years whose periods a date can hold.
-inline constexpr int32_t kFirstDateYear = 100;
-inline constexpr int32_t kLastDateYear = 9999;
-bool YearHoldsDates(int32_t year);
+// The years whose periods a date can hold: the platform's one range.
+using platform::kFirstDateYear;
+using platform::kLastDateYear;
+using platform::YearHoldsDates;
 
 // A closed ledger locks the start year's start dates, and calendar-month
 // periods in every year; an open ledger locks none when a layout is written.

@@ -68,6 +68,10 @@ bool UpDown::UserClickDown() {
   return Step(-1);
 }
 
+// The step is added to the number shown and the sum kept within the range. A
+// number shown outside the range moves towards it (13 under a maximum of 12,
+// down: 12) and never away from it or across the step's direction (9999
+// under a maximum of 2100, up: nothing moves, rather than 2100).
 bool UpDown::Step(int32_t direction) {
   if (!Enabled()) return false;
   // A reversed range (Min above Max) still bounds the value on both sides.
@@ -75,9 +79,10 @@ bool UpDown::Step(int32_t direction) {
   int64_t high = std::max(m_min, m_max);
   double shown = LeadingNumber(m_buddy->Text());
   int64_t current = std::isfinite(shown) ? static_cast<int64_t>(std::clamp(std::nearbyint(shown), -1e15, 1e15)) : low;
-  int64_t start = std::clamp(current, low, high);
-  int64_t next = std::clamp(start + static_cast<int64_t>(direction) * m_increment, low, high);
-  if (next == current) return true;  // at the end of the range: nothing moves, nothing is raised
+  int64_t next = std::clamp(current + static_cast<int64_t>(direction) * m_increment, low, high);
+  // At the end of the range, or beyond it on the step's side: nothing moves,
+  // nothing is raised.
+  if (direction > 0 ? next <= current : next >= current) return true;
   m_buddy->SetText(std::to_string(next));
   if (Change) Change();
   return true;

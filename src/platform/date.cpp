@@ -171,7 +171,7 @@ std::optional<Date> Parse(std::string_view original) {
     if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
   }
 
-  if (year < 100) return std::nullopt;
+  if (!YearHoldsDates(year)) return std::nullopt;
   year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                      std::chrono::day(static_cast<unsigned>(day))};
   if (!ymd.ok()) return std::nullopt;

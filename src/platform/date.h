@@ -55,6 +55,14 @@ class Date {
   double m_serial = 0.0;
 };
 
+// The years a date is written and read in: four digits, 0100 to 9999. The
+// one range for every year the component loads, lays out and saves.
+inline constexpr int32_t kFirstDateYear = 100;
+inline constexpr int32_t kLastDateYear = 9999;
+constexpr bool YearHoldsDates(int64_t year) {
+  return year >= kFirstDateYear && year <= kLastDateYear;
+}
+
 // Whole days from `from` to `to` (calendar days, time of day ignored).
 int64_t DaysBetween(const Date& from, const Date& to);
 

@@ -20,6 +20,9 @@ inline constexpr int32_t kErrUpdaterRefusal =
 // stored year before it, or after it.
 inline constexpr int32_t kErrUpdaterOverlapsPrevious = static_cast<int32_t>(0x800403EAu);
 inline constexpr int32_t kErrUpdaterOverlapsNext = static_cast<int32_t>(0x800403EBu);
+// The period updater cannot read the boundary date of a stored neighbour, so
+// it cannot tell whether the year would overlap it.
+inline constexpr int32_t kErrUpdaterBoundaryUnreadable = static_cast<int32_t>(0x800403ECu);
 inline constexpr int32_t kErrInvalidCall = 5;                               // invalid procedure call or argument
 inline constexpr int32_t kErrOverflow = 6;                                  // number out of range
 inline constexpr int32_t kErrSubscript = 9;                                 // row, column or index out of range

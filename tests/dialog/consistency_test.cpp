@@ -134,6 +134,23 @@ TEST_P(DialogEngineTest, AnEditWhoseCascadePassesTheLastDateIsRefused) {
   EXPECT_EQ(GridDates()[11], "9999-12-20");
 }
 
+// The last year a date can hold loads and saves under one range: an edit of
+// 9999 is stored, not refused as an invalid fiscal year.
+TEST_P(DialogEngineTest, TheLastYearADateCanHoldSavesAsItLoads) {
+  set->AddCalendarYear(9999);
+  set->SetProfile("GL", "StartYear", "9999");
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickCheck());
+  ASSERT_TRUE(EditCell(12, "9999-11-20"));
+
+  AnswerOk();
+  ASSERT_TRUE(ClickOK());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"会计期间修改成功！"});
+  EXPECT_TRUE(form->m_bSaveSet);
+  EXPECT_EQ(StoredStarts(9999)[10], "9999-11-20");
+  EXPECT_EQ(StoredStarts(9999)[11], "9999-12-20");
+}
+
 TEST_P(DialogEngineTest, ANullPeriodNumberFailsTheLoadLikeAnyNullField) {
   set->DropTable("t_PeriodDate");
   const char* dateType = GetParam() == contracts::Engine::PostgreSQL ? "timestamp" : "DATETIME";

@@ -1,6 +1,9 @@
 #include "dialog_fixture.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "contracts/account_set_reader.h"
@@ -8,6 +11,8 @@
 #include "host/lang_info.h"
 #include "host/language_components.h"
 #include "host/period_updater.h"
+#include "host/po_catalog.h"
+#include "host/res_loader.h"
 #include "localisation/mdl_language.h"
 #include "platform/date.h"
 #include "platform/text.h"
@@ -41,6 +46,19 @@ DialogFixture::~DialogFixture() {
 
 void DialogFixture::TearDown() {
   if (form && set && form->m_bSaveSet && !m_skipInvariants) ExpectInvariantsHold();
+  // Every box and notation of the dialog has the one title, in whichever
+  // language the test gave the host (it may have put it back by now).
+  static const std::set<std::string> titles = [] {
+    std::set<std::string> texts{"Quorin提示"};
+    for (const char* language : {"en", "cht"}) {
+      const auto catalog = host::PoCatalog::Load(host::FindResourceDirectory() + "/" + language + "/VexaBase.po");
+      if (const std::optional<std::string> text = catalog->Find("", "Quorin提示")) texts.insert(*text);
+    }
+    return texts;
+  }();
+  for (const auto& shown : {ui.MessageBoxes(), ui.Notations()}) {
+    for (const platform::UiEvent& box : shown) EXPECT_TRUE(titles.contains(box.title)) << box.title << ": " << box.text;
+  }
   EXPECT_TRUE(ui.Unanswered().empty()) << "unanswered: " << ui.Unanswered().front();
   EXPECT_EQ(ui.PendingAnswers(), 0u) << "a question the test expected was not asked";
 }

@@ -8,7 +8,9 @@
 // instantiated once, in dialog_fixture.cpp: write TEST_P(DialogEngineTest, ...)
 // and nothing more). A test may call Start(engine) again for a fresh account
 // set and dialog. At the end of every test no message box may have gone
-// unanswered and no queued answer may be left over, and when the dialog saved
+// unanswered, no queued answer may be left over, every box and notation shown
+// (since the last ClearEvents) must have the title "Quorin提示" in one of the
+// languages, and when the dialog saved
 // the account set breaks no invariant that it did not break when it was
 // opened (periods/invariants.h).
 #pragma once

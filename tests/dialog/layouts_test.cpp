@@ -4,6 +4,7 @@
 // (tests/periods/layouts_test.cpp).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,83 @@ TEST_F(DialogTest, ClosedLedgerLocksCalendarMonthsWrittenIntoAnotherYear) {
   EXPECT_EQ(GridDates(), FirstOfMonths(2010, 1, 12));
   EXPECT_EQ(LockedCells(), std::vector<bool>(12, true));
   EXPECT_TRUE(form->qr.Enabled());
+}
+
+// With no year shown (an empty grid, no node selected) a layout has nothing to
+// lay out: the layout controls take no click, a handler that code runs
+// changes nothing else and raises nothing, and the next year loaded sets them
+// as its layout says.
+TEST_F(DialogTest, LayoutControlsWithNoYearShownChangeNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(DialogTest&)> reachEmptyGrid;
+    const char* nextKey;  // a year listed whose load succeeds
+  };
+  const Case cases[] = {
+      {"a start year without a node",
+       [](DialogTest& t) {
+         t.set->SetProfile("GL", "StartYear", "2008");
+         ASSERT_TRUE(t.Open());
+       },
+       "2009a"},
+      {"a failed load after a step",
+       [](DialogTest& t) {
+         t.set->SetProfile("GL", "StartYear", "2009");
+         t.set->Open()->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2010 AND FPeriod = 4");
+         ASSERT_TRUE(t.Open());
+         t.AnswerOk();  // the failure
+         t.SpinYear(1);
+       },
+       "2011a"},
+  };
+  struct Click {
+    const char* name;
+    std::function<bool(DialogTest&)> click;
+  };
+  const Click clicks[] = {
+      {"chkMonth", [](DialogTest& t) { return t.ClickCheck(); }},
+      {"opt12", [](DialogTest& t) { return t.ClickOpt12(); }},
+      {"opt13", [](DialogTest& t) { return t.ClickOpt13(); }},
+  };
+  for (const Case& c : cases) {
+    for (const Click& click : clicks) {
+      SCOPED_TRACE(std::string(c.name) + ", " + click.name);
+      Start(contracts::Engine::SQLite);
+      set->AddCalendarYear(2009, 13);
+      set->AddCalendarYear(2010, 13);
+      set->AddCalendarYear(2011, 13);
+      c.reachEmptyGrid(*this);
+      ASSERT_EQ(form->qr.RowCount(), 1);
+      ASSERT_EQ(SelectedKey(), "");
+      ui.ClearEvents();
+      const int max = form->udCurPeriod.Max();
+      const bool opt12 = form->opt12.Value();
+      const bool opt13 = form->opt13.Value();
+      const int check = form->chkMonth.Value();
+      const bool gridEnabled = form->qr.Enabled();
+
+      EXPECT_FALSE(click.click(*this)) << "the click was taken";
+      form->opt13.SetValue(true);  // a handler that code runs
+      form->chkMonth.SetValue(1 - check);
+      EXPECT_EQ(form->udCurPeriod.Max(), max);
+      EXPECT_EQ(form->qr.Enabled(), gridEnabled);
+      EXPECT_EQ(form->qr.RowCount(), 1);
+      EXPECT_TRUE(ui.MessageBoxes().empty());
+      form->chkMonth.SetValue(check);
+      form->opt12.SetValue(opt12);
+      form->opt13.SetValue(opt13);
+
+      // Another year, not the start year: its 13 periods, their layout
+      // shown and not to be chosen.
+      ASSERT_TRUE(ClickNode(c.nextKey));
+      EXPECT_EQ(GridDates().size(), 13u);
+      EXPECT_EQ(form->udCurPeriod.Max(), 13);
+      EXPECT_TRUE(form->opt13.Value());
+      EXPECT_FALSE(form->opt12.Value());
+      EXPECT_EQ(form->chkMonth.Value(), 0);
+      EXPECT_FALSE(form->chkMonth.Enabled());
+    }
+  }
 }
 
 }  // namespace

@@ -554,6 +554,38 @@ TEST_P(SavingTest, StartYearOfNeither12Nor13PeriodsIsRefused) {
   EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "<none>");
 }
 
+// A 12-period start year reached by a step brings a start period of 13 down
+// to 12 however the grid came to show 12 periods: by the step's own load, or
+// by a node click before it (which ran opt12's handler while 2010 was not yet
+// the start year). The period steps on from 12, and the save stores it.
+TEST_P(SavingTest, AStepOntoATwelvePeriodStartYearBringsTheStartPeriodWithinIt) {
+  const bool clickFirst[] = {false, true};
+  for (const bool click : clickFirst) {
+    SCOPED_TRACE(click ? "node click, then the step" : "the step alone");
+    Start(GetParam());
+    set->AddCalendarYear(2009, 13);
+    set->AddCalendarYear(2010, 12);
+    set->SetProfile("GL", "StartYear", "2009");
+    set->SetProfile("GL", "StartPeriod", "13");
+    ASSERT_TRUE(Open());
+    if (click) {
+      ASSERT_TRUE(ClickNode("2010a"));
+      EXPECT_EQ(form->txtCurPeriod.Text(), "13") << "another year leaves the start period alone";
+    }
+    SpinYear(1);
+    ASSERT_EQ(form->txtCurYear.Text(), "2010");
+    EXPECT_EQ(form->udCurPeriod.Max(), 12);
+    EXPECT_EQ(form->txtCurPeriod.Text(), "12");
+    SpinPeriod(-1);
+    EXPECT_EQ(form->txtCurPeriod.Text(), "11");
+
+    ASSERT_TRUE(ClickOK());
+    EXPECT_TRUE(form->m_bSaveSet);
+    EXPECT_EQ(set->StoredProfile("GL", "StartYear"), "2010");
+    EXPECT_EQ(set->StoredProfile("GL", "StartPeriod"), "11");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SavingTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
 
 }  // namespace

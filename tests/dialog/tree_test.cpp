@@ -242,6 +242,65 @@ TEST_P(DialogEngineTest, StartYearThatWouldOverlapANeighbourIsNotAdded) {
   EXPECT_EQ(StoredStarts(2013)[1], "2013-02-01");
 }
 
+// A stored neighbour whose boundary date cannot be read (2011's first start
+// is Null) cannot show whether the new start year would overlap it: the step
+// is refused naming that year and period, and 2010 is not laid out from
+// 2009's April layout over 2011's first three months.
+TEST_P(DialogEngineTest, StartYearNextToAnUnreadableBoundaryIsNotAdded) {
+  for (int p = 1; p <= 12; ++p) {
+    const platform::Date start = platform::Date::FromYmd(2009, p + 3, 1);
+    const platform::Date end = platform::Date::FromYmd(2009, p + 4, 1).AddDays(-1);
+    set->AddPeriod(2009, p, platform::DateToDbText(start), platform::DateToDbText(end));
+  }
+  set->AddCalendarYear(2011);
+  set->Open()->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2011 AND FPeriod = 1");
+  set->SetProfile("GL", "StartYear", "2009");
+  ASSERT_TRUE(Open());
+  ui.ClearEvents();
+
+  AnswerOk();
+  SpinYear(1);
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"2011年第1期的日期无法读取，无法检查会计期间是否与该年重叠，未作任何修改。"
+                                     "请先修正该期间的日期。"});
+  EXPECT_EQ(form->txtCurYear.Text(), "2009");
+  EXPECT_EQ(SelectedKey(), "2009a");
+  EXPECT_EQ(StoredYears(), (std::vector<int>{2009, 2011}));
+
+  // An edit of 2009 meets the same boundary when OK has the updater check it.
+  ui.ClearEvents();
+  ASSERT_EQ(form->chkMonth.Value(), 0);
+  ASSERT_TRUE(EditCell(3, "2009-05-15"));
+  ASSERT_TRUE(ClickOK());
+  ASSERT_EQ(ui.Notations().size(), 1u);
+  EXPECT_EQ(ui.Notations()[0].text,
+            "2011年第1期的日期无法读取，无法检查会计期间是否与该年重叠，未作任何修改。请先修正该期间的日期。");
+  EXPECT_TRUE(form->IsLoaded());
+  EXPECT_FALSE(form->m_bSaveSet);
+  EXPECT_EQ(StoredStarts(2009)[1], "2009-05-01");
+}
+
+// The up-downs step the number the boxes show: a start year stored beyond
+// the up-down's range does not jump to its end (nor is that year added), and
+// a start period the profile gives beyond the start year's 12 periods steps
+// down to 12, not 11.
+TEST_P(DialogEngineTest, TheUpDownsStepTheNumberShown) {
+  set->AddCalendarYear(9999);
+  set->SetProfile("GL", "StartYear", "9999");
+  set->SetProfile("GL", "StartPeriod", "13");
+  ASSERT_TRUE(Open());
+  ASSERT_EQ(form->udCurYear.Max(), 2100);
+  ASSERT_EQ(form->udCurPeriod.Max(), 12);
+  ui.ClearEvents();
+
+  SpinYear(1);
+  EXPECT_EQ(form->txtCurYear.Text(), "9999");
+  EXPECT_EQ(StoredYears(), std::vector<int>{9999});
+  SpinPeriod(-1);
+  EXPECT_EQ(form->txtCurPeriod.Text(), "12");
+  EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
 TEST_F(DialogTest, SteppingTheYearWithUnsavedEditsAsksFirst) {
   for (int year = 2009; year <= 2010; ++year) set->AddCalendarYear(year, 13);
   set->SetProfile("GL", "StartYear", "2009");

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "fiscal_view_fixture.h"
 #include "gui/node_pictures.h"
 #include "host/period_updater.h"
+#include "platform/error.h"
 
 namespace ostrel::gui::testing {
 namespace {
@@ -153,6 +155,30 @@ TEST_F(FiscalViewTest, EscAsksAboutUnsavedChangesAndClosesOnNoWithoutSaving) {
   EXPECT_EQ(boxes.Seen().size(), 1u);
   EXPECT_FALSE(form->IsLoaded());
 }
+
+// A failure that leaves a handler is told in the window's warning box: under
+// the title every box of the dialog has, in the person's language, never the
+// window's caption, and with that language's OK.
+class FailureBox : public FiscalViewTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FailureBox, AFailureThatLeavesAHandlerIsToldUnderTheDialogsTitle) {
+  const std::string language = GetParam();
+  const std::string title = language == "en" ? "Quorin" : "Quorin提示";
+  const std::string ok = ButtonTextsFor(language).ok;
+  UseLanguage(language);
+  Open();
+  form->cmdOK.Click = [] { throw platform::Error(platform::kErrDatabase, "磁盘已满", "test"); };
+  boxes.Press(ok);
+  QTest::mouseClick(Widget<QPushButton>("cmdOK"), Qt::LeftButton);
+  ASSERT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_EQ(boxes.Seen()[0].title, title);
+  EXPECT_NE(boxes.Seen()[0].title, view->windowTitle().toStdString());
+  EXPECT_EQ(boxes.Seen()[0].text, "磁盘已满");
+  EXPECT_EQ(boxes.Seen()[0].pressed, ok);
+  EXPECT_TRUE(form->IsLoaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FailureBox, ::testing::Values("chs", "en", "cht"));
 
 // What the period updater saw of the screen while the dialog had it provide a
 // year: the pointer and whether the tree was shown.

@@ -37,6 +37,9 @@ void FiscalViewTest::SetUp() {
 }
 
 void FiscalViewTest::TearDown() {
+  // Every box of the dialog, whatever showed it, has the one title.
+  const std::string title = localisation::GetResString("Quorin提示");
+  for (const SeenBox& box : boxes.Seen()) EXPECT_EQ(box.title, title) << "the box: " << box.text;
   EXPECT_TRUE(boxes.Unanswered().empty()) << "unanswered: " << boxes.Unanswered().front();
   EXPECT_EQ(boxes.PendingAnswers(), 0u) << "a box the test expected was not shown";
 }

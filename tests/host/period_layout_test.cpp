@@ -119,14 +119,36 @@ TEST(PeriodLayoutTest, RefusesMalformedPeriodDateList) {
   }
 }
 
-TEST(PeriodLayoutTest, FiscalYearMustBeAWholeYearWithASuccessor) {
-  EXPECT_EQ(FiscalYear(2009.0), 2009);
+// The years the dialog loads are the years it saves: 100 to 9999.
+TEST(PeriodLayoutTest, FiscalYearIsAWholeYearADateCanHold) {
+  for (double year : {100.0, 2009.0, 9999.0}) EXPECT_EQ(FiscalYear(year), static_cast<int32_t>(year));
   const double refused[] = {
-      2009.5, 0, -2009, 99, 9999, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+      2009.5, 0, -2009, 99, 10000, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
   for (double year : refused) {
     SCOPED_TRACE(year);
     EXPECT_EQ(ErrorNumberOf([&] { FiscalYear(year); }), platform::kErrInvalidCall);
   }
+}
+
+// Year 9999 is laid out while its last day is a date that can be written:
+// from 1 January it ends on 9999-12-31; any later first start would end in
+// the year 10000, which no date text holds.
+TEST(PeriodLayoutTest, TheLastYearEndsOnTheLastDay) {
+  const std::vector<PeriodRow> rows = LayOutYear(9999, CalendarMonthStarts(9999));
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(platform::DateToText(rows.back().end), "9999-12-31");
+
+  std::vector<platform::Date> late = CalendarMonthStarts(9999);
+  late.front() = platform::Date::FromYmd(9999, 1, 2);
+  try {
+    LayOutYear(9999, late);
+    ADD_FAILURE() << "9999 was laid out to end in 10000";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.Number(), platform::kErrInvalidCall);
+    ASSERT_TRUE(e.Composition().has_value());
+    EXPECT_EQ(e.Composition()->values, (std::vector<std::string>{"9999", "9999-12-31"}));
+  }
+  EXPECT_EQ(ErrorNumberOf([&] { LayOutYear(9998, ShiftByYears(late, -1)); }), 0) << "9998 still ends in 9999";
 }
 
 }  // namespace

@@ -339,6 +339,74 @@ TEST_P(PeriodUpdaterTest, ListRefusesAYearThatWouldOverlapAStoredNeighbour) {
   EXPECT_EQ(platform::kErrUpdaterRefusal, static_cast<int32_t>(0x800403E9u));
 }
 
+// A neighbour whose boundary date is Null (on SQLite also a text that is no
+// date) cannot be compared with the year: the year is refused naming that
+// neighbour and its period, and nothing is written, whether the year is
+// edited or added. Without the refusal each of these would be laid out over
+// the neighbour (or, edited, against a previous start never read).
+TEST_P(PeriodUpdaterTest, ANeighbourWhoseBoundaryCannotBeReadRefusesTheYear) {
+  struct Case {
+    const char* name;
+    std::vector<int> calendarYears;
+    int fromApril;  // a year stored from 1 April, 0 for none
+    int year;       // the year edited or added
+    bool add;
+    int brokenYear;
+    int brokenPeriod;
+    const char* column;
+  };
+  const Case cases[] = {
+      {"the next year's first start, added", {2011}, 2009, 2010, true, 2011, 1, "FStartDate"},
+      {"the next year's first start, edited", {2009, 2010, 2011}, 0, 2010, false, 2011, 1, "FStartDate"},
+      {"the previous year's last end, added", {2007, 2010}, 0, 2009, true, 2007, 12, "FEndDate"},
+      {"the previous year's last end, edited", {2009, 2010, 2011}, 0, 2010, false, 2009, 12, "FEndDate"},
+      {"the previous year's last start, edited", {2009, 2010, 2011}, 0, 2010, false, 2009, 12, "FStartDate"},
+  };
+  std::vector<platform::Variant> brokenValues{platform::Variant()};
+  if (GetParam() == contracts::Engine::SQLite) brokenValues.emplace_back("no date");
+  for (const auto& c : cases) {
+    for (const auto& broken : brokenValues) {
+      SCOPED_TRACE(std::string(c.name) + (broken.IsNull() ? " (Null)" : " (no date)"));
+      m_set = testing::TestAccountSet::Create(GetParam());
+      m_connectString = m_set->ConnectString();
+      for (int calendarYear : c.calendarYears) m_set->AddCalendarYear(calendarYear);
+      if (c.fromApril != 0) {
+        std::vector<std::string> starts;
+        for (int i = 0; i < 12; ++i) {
+          starts.push_back(platform::DateToText(platform::Date::FromYmd(c.fromApril, 4 + i, 1)));
+        }
+        StoreYear(c.fromApril, starts, std::to_string(c.fromApril + 1) + "-03-31");
+      }
+      {
+        auto connection = m_set->Open();
+        connection->Execute(std::string("UPDATE t_PeriodDate SET ") + c.column + " = ? WHERE FYear = ? AND FPeriod = ?",
+                            {broken, int32_t{c.brokenYear}, int32_t{c.brokenPeriod}});
+      }
+      const auto rowsBefore = m_set->Open()->Query("SELECT FYear FROM t_PeriodDate")->RecordCount();
+
+      std::optional<platform::Error> error;
+      if (c.add) {
+        int32_t year = c.year;
+        try {
+          PeriodUpdater().AddDate(m_connectString, year);
+        } catch (const platform::Error& e) {
+          error = e;
+        }
+      } else {
+        error = Modify(c.year, ListOf(MonthStarts(c.year, 1)));
+      }
+
+      ASSERT_TRUE(error.has_value()) << "the year was taken over an unread boundary";
+      EXPECT_EQ(error->Number(), platform::kErrUpdaterBoundaryUnreadable) << FailureText(error);
+      ASSERT_TRUE(error->Composition().has_value());
+      EXPECT_EQ(error->Composition()->values,
+                (std::vector<std::string>{std::to_string(c.brokenYear), std::to_string(c.brokenPeriod)}));
+      EXPECT_EQ(m_set->Open()->Query("SELECT FYear FROM t_PeriodDate")->RecordCount(), rowsBefore);
+      EXPECT_FALSE(m_set->WorkTableExists());
+    }
+  }
+}
+
 // The neighbours are the nearest stored years, also when years between are
 // missing.
 TEST_P(PeriodUpdaterTest, TheNeighboursAreTheNearestStoredYears) {
