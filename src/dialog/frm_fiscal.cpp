@@ -123,6 +123,10 @@ frmFiscal::frmFiscal() : platform::Form("frmFiscal") {
   AddControl(Frame1_1);
 
   udCurYear.Change = [this] { udCurYear_Change(); };
+  // The start period's step changes no cell; it ends an open edit all the
+  // same, as every other control does, so that no edit stays open unseen
+  // behind the arrows, which take no focus.
+  udCurPeriod.Change = [this] { FinishOpenEdit(); };
   opt12.Click = [this] { opt12_Click(); };
   opt13.Click = [this] { opt13_Click(); };
   chkMonth.Click = [this] { chkMonth_Click(); };
@@ -130,6 +134,7 @@ frmFiscal::frmFiscal() : platform::Form("frmFiscal") {
     qr_CellEvent(code, row, col, source);
   };
   qr.CellToolTip = [this](int32_t row, int32_t) { return PeriodToolTip(row); };
+  qr.EditDropped = [this](int32_t row, int32_t, const std::string& typed) { TellDroppedEdit(row, typed); };
   cmdOK.Click = [this] { cmdOK_Click(); };
   cmdCancel.Click = [this] { cmdCancel_Click(); };
   // A person's click on a node has no caller that could report a failed load;

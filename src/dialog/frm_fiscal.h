@@ -5,12 +5,13 @@
 // under the names the rest of the suite knows. The code is split by concern
 // over several sources:
 //   frm_fiscal.cpp          construction, controls, Load/Activate/Unload, OK, Close, GetProfile
-//   year_tree.cpp           RefreshPeriodDate (ProvideYearPeriods, ListYearsFrom), udCurYear_Change
+//   year_tree.cpp           RefreshPeriodDate (OpenWithStartYearLimit, ProvideYearPeriods,
+//                           ListYearsFrom), udCurYear_Change (SaveBeforeStep)
 //   year_load.cpp           tvwPeriod_NodeClick (ShowNode, SaveYearShown), LoadYearPeriods,
 //                           ShowYearPeriods, ShowNoYear
 //   layouts.cpp             opt12/opt13/chkMonth handlers, FillGridDates, LockPeriodCells
 //   period_strings.cpp      StartTexts, GetPeriodDates
-//   editing.cpp             qr_CellEvent, the edit record
+//   editing.cpp             qr_CellEvent, the edit record, FinishOpenEdit and a dropped edit's notice
 //   validate_commit.cpp     ValidateAndCommit, OverlapMessage
 //   saving.cpp              SavePro, RebuildBalanceCheck
 //   save_baseline.cpp       what a save may replace, as the dialog last saw it stored
@@ -133,6 +134,15 @@ class frmFiscal : public platform::Form {
   periods::StartYearPeriods ReadStartYearPeriods();
   std::string StartYearRefusal(const periods::StartYearPeriods& periods);
 
+  // Before a control acts on the grid: an edit the person left open is ended
+  // as Enter ends it, in the year and cell it was typed into, so that the
+  // unsaved-changes question covers it; typing the edit refuses is told.
+  void FinishOpenEdit();
+  // The grid closed an edit without taking it (platform::PeriodGrid::EditDropped).
+  void TellDroppedEdit(int32_t row, const std::string& typed);
+  // Set by qr_CellEvent when it refuses the edit it ends.
+  bool m_bEditRefused = false;
+
   // Helpers shared by the handlers of this dialog.
   void ShowWarning(const std::string& text);  // warning icon, OK, the dialog's title
   // A failure's description in a warning; a lock or connect wait that ran out
@@ -147,10 +157,16 @@ class frmFiscal : public platform::Form {
   std::string PeriodToolTip(int32_t row);  // start, end and days of a period row; why it is locked
   void SetLockedBoxTips();                 // why the start year and period cannot be changed
 
-  // The refresh in its two halves: providing the start year's periods, and
-  // listing (and loading) the years. udCurYear_Change asks about pending
-  // edits between them.
+  // The refresh in its parts: a new connection and the start-year limit,
+  // providing the start year's periods, and listing (and loading) the years.
+  // udCurYear_Change asks about pending edits, and saves them, after the
+  // limit and before the periods are provided.
+  void OpenWithStartYearLimit(int32_t lCurYear);
   int32_t ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear);
+  // The save after Yes to a start-year step; false when it was refused
+  // (told already). It stores the new start year only for a step down onto a
+  // stored year, else the start year shown before the step (see there).
+  bool SaveBeforeStep(int32_t lNewYear);
   void ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled);
   void ShowRefreshFailure(const platform::Error& error);
   // The period updater's refusal of a year that would overlap a stored
@@ -167,9 +183,12 @@ class frmFiscal : public platform::Form {
   void ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& periods);
   void ShowNoYear();
   // The node-click handling with the key of the year the grid shows, which
-  // the root's re-entry hands on, and the save of that year.
+  // the root's re-entry hands on, and the save of that year (false when it
+  // was refused). A refused or failed save keeps the year shown: its tag and
+  // its node's selection are put back (KeepYearShown).
   void ShowNode(platform::TreeNode& Node, std::string shownKey);
-  void SaveYearShown(const std::string& shownKey);
+  bool SaveYearShown(const std::string& shownKey);
+  void KeepYearShown(const std::string& shownKey);
 
   bool m_bActivated = false;  // the profile is read on the first activation only
 

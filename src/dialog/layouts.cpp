@@ -57,6 +57,7 @@ void frmFiscal::DisableLayoutWithoutYear() {
 
 void frmFiscal::opt12_Click() {
   if (!LayoutHasYear()) return;
+  FinishOpenEdit();
   udCurPeriod.SetMax(12);
   LockPeriodCells(chkMonth.Value() != 1);
   if (qr.RowCount() != 13) {
@@ -79,6 +80,7 @@ void frmFiscal::ClampStartPeriod() {
 
 void frmFiscal::opt13_Click() {
   if (!LayoutHasYear()) return;
+  FinishOpenEdit();
   udCurPeriod.SetMax(13);
   chkMonth.SetValue(0);
   chkMonth_Click();
@@ -89,6 +91,7 @@ void frmFiscal::opt13_Click() {
 
 void frmFiscal::chkMonth_Click() {
   if (!LayoutHasYear()) return;
+  FinishOpenEdit();
   const bool checked = chkMonth.Value() == 1;
   if (const std::optional<bool> enabled = periods::GridEnabledUnder(m_bClosed, checked)) qr.SetEnabled(*enabled);
   if (checked) opt12.SetValue(true);  // runs opt12's handler when it was not selected

@@ -44,8 +44,11 @@ int32_t YearOfKey(const std::string& key) {
 // failure of SavePro end the handling and reach the caller. A failed load
 // never leaves one year's dates under another year's name: while the grid
 // still holds the year shown before, that year stays shown and selected;
-// when the load got as far as the grid, no year is shown.
+// when the load got as far as the grid, no year is shown. A save after Yes
+// that is refused or fails cancels the click: the year shown stays, with its
+// edits, its tag and its node selected.
 void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
+  FinishOpenEdit();
   ShowNode(Node, tvwPeriod.Tag());
 }
 
@@ -54,7 +57,10 @@ void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
 void frmFiscal::ShowNode(platform::TreeNode& Node, const std::string shownKey) {
   const std::string key = Node.Key();
   if (key == tvwPeriod.Tag()) return;  // the year is shown already
-  if (!m_strSavedDates.empty() && HasUnsavedDates() && AskToSave()) SaveYearShown(shownKey);
+  if (!m_strSavedDates.empty() && HasUnsavedDates() && AskToSave() && !SaveYearShown(shownKey)) {
+    KeepYearShown(shownKey);
+    return;
+  }
   const bool gridEnabled = qr.Enabled();
   tvwPeriod.SetTag(key);
   try {
@@ -88,14 +94,31 @@ void frmFiscal::ShowNode(platform::TreeNode& Node, const std::string shownKey) {
 // The save commits the year its tag names. Under the root's key, which names
 // no year (the year 0), it is given the key of the year shown for as long as
 // it runs.
-void frmFiscal::SaveYearShown(const std::string& shownKey) {
+bool frmFiscal::SaveYearShown(const std::string& shownKey) {
   struct TagBack {
     platform::TreeView& tree;
     std::string tag;
     ~TagBack() { tree.SetTag(tag); }
   } back{tvwPeriod, tvwPeriod.Tag()};
   tvwPeriod.SetTag(shownKey);
-  SavePro();
+  try {
+    return SavePro();
+  } catch (const platform::Error&) {
+    back.tag = shownKey;
+    KeepYearShown(shownKey);
+    throw;
+  }
+}
+
+// The click did not happen: the tree names and selects the year the grid
+// shows, so that the layout handlers and the next save take that year.
+void frmFiscal::KeepYearShown(const std::string& shownKey) {
+  tvwPeriod.SetTag(shownKey);
+  if (platform::TreeNode* shown = tvwPeriod.Nodes().Find(shownKey)) {
+    shown->SetSelected(true);
+  } else if (platform::TreeNode* selected = tvwPeriod.SelectedOrNull()) {
+    selected->SetSelected(false);
+  }
 }
 
 // An empty grid under no year: nothing shown, nothing selected, nothing

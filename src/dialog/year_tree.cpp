@@ -52,6 +52,7 @@ bool frmFiscal::RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear) {
   bool result = false;
   try {
     const bool firstFill = lCurYear == 0;
+    OpenWithStartYearLimit(lCurYear);
     const int32_t listFrom = ProvideYearPeriods(lCurYear, lShowYear);
     ListYearsFrom(listFrom, !firstFill || lShowYear != 0, result);
   } catch (const platform::Error& error) {
@@ -68,10 +69,9 @@ void frmFiscal::ShowRefreshFailure(const platform::Error& error) {
   }
 }
 
-// Pass on. A new connection, the start-year limit and the period updater:
-// answers the year to list from. A start year past the limit fails with the
-// limit's message as its description.
-int32_t frmFiscal::ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear) {
+// Pass on. A new connection and the start-year limit: a start year past the
+// limit fails with the limit's message as its description.
+void frmFiscal::OpenWithStartYearLimit(int32_t lCurYear) {
   // The connection in use goes only once its successor is open: a file or
   // server that is busy right now must not leave the dialog without one.
   m_cnConnection = contracts::OpenConnection(m_strConnectString);
@@ -80,16 +80,20 @@ int32_t frmFiscal::ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear) {
   // says; the first fill is never refused.
   m_rsRecords = m_cnConnection->Query("SELECT Max(FYear) FROM t_perioddate");
   const platform::Variant maxYear = m_rsRecords->Field(0);
+  m_rsRecords.reset();
   // Read as a number only when there is a year to compare.
   const std::optional<double> lastStored =
       lCurYear == 0 || maxYear.IsNull() ? std::nullopt : std::optional<double>(maxYear.ToDouble());
   if (periods::StartYearPastLastStored(lCurYear, lastStored)) {
-    m_rsRecords.reset();
     throw platform::Error(platform::kErrInvalidCall,
                           localisation::FormatResString("启用会计年度不能大于%1", {platform::Trim(maxYear.ToText())}),
                           "frmFiscal");
   }
+}
 
+// Pass on. The period updater: answers the year to list from.
+int32_t frmFiscal::ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear) {
+  if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
   auto updater = platform::CreateObject<contracts::IPeriodUpdater>(contracts::kProgIdPeriodUpdater);
   if (lCurYear == 0) {
     lCurYear = periods::StartYearOfEntry(GetProfile("GL", "StartYear"));
@@ -150,47 +154,93 @@ void frmFiscal::ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled) {
   }
 }
 
-// The step is settled before anything is asked: a year that the limit
-// refuses, or that the updater cannot provide (a failure, a lock held
-// elsewhere, a year that would overlap its neighbours), puts the box back on
-// the start year it showed, and nothing is asked, saved, added or deleted. Once the year is provided, pending edits are
-// asked about over the usable dialog; a failing save is shown and then treated
-// like a refused one: the new start year is listed and loaded all the same.
-// The tree and the pointer are put back however the rebuild ends.
+// A step in three stages, each of which may leave the box on the start year
+// it showed before (m_strShownStartYear), with nothing added or deleted:
+//  1. the start-year limit: a refusal is told and nothing is asked;
+//  2. pending edits (an edit left open is ended first) are asked about, and
+//     Yes saves them; a save that is refused (told by SavePro) or fails (told
+//     here) cancels the step, and the grid keeps the year and its edits;
+//  3. the updater provides the new year from what is stored now, saved edits
+//     included; a failure, a lock held elsewhere or a year that would overlap
+//     its neighbours is told and puts the box back, and what was saved stays.
+// Only then is the tree listed from the new year and the year loaded. The
+// tree and the pointer are put back however the step ends.
 void frmFiscal::udCurYear_Change() {
-  int32_t listFrom = 0;
+  FinishOpenEdit();
+  const std::string stepped = txtCurYear.Text();
+  const auto stepBack = [this] { txtCurYear.SetText(m_strShownStartYear); };
+  int32_t year = 0;
   std::optional<RebuildCursor> cursor(std::in_place, *this);
   try {
-    listFrom = ProvideYearPeriods(platform::ToInt32(txtCurYear.Text()), 0);
+    year = platform::ToInt32(stepped);
+    OpenWithStartYearLimit(year);
   } catch (const platform::Error& error) {
     cursor.reset();
-    const std::string refused = txtCurYear.Text();
-    txtCurYear.SetText(m_strShownStartYear);
+    stepBack();
+    ShowRefreshFailure(error);
+    return;
+  }
+
+  if (HasUnsavedDates()) {
+    cursor.reset();
+    bool saved = true;
+    try {
+      if (AskToSave()) saved = SaveBeforeStep(year);
+    } catch (const platform::Error& error) {
+      saved = false;
+      ShowFailure(error);
+    }
+    if (!saved) {
+      stepBack();
+      return;
+    }
+    cursor.emplace(*this);
+  }
+
+  int32_t listFrom = 0;
+  try {
+    listFrom = ProvideYearPeriods(year, 0);
+  } catch (const platform::Error& error) {
+    cursor.reset();
+    stepBack();
     // A year that cannot be laid out between its stored neighbours.
     if (IsOverlapRefusal(error)) {
-      ShowWarning(OverlapMessage(error, platform::LeadingNumber(refused)));
+      ShowWarning(OverlapMessage(error, platform::LeadingNumber(stepped)));
     } else {
       ShowRefreshFailure(error);
     }
     return;
   }
-  m_strShownStartYear = txtCurYear.Text();
-
-  if (HasUnsavedDates()) {
-    cursor.reset();
-    try {
-      if (AskToSave()) SavePro();
-    } catch (const platform::Error& error) {
-      ShowFailure(error);
-    }
-    cursor.emplace(*this);
-  }
+  m_strShownStartYear = stepped;
   try {
     bool filled = false;
     ListYearsFrom(listFrom, true, filled);
   } catch (const platform::Error& error) {
     ShowRefreshFailure(error);
   }
+}
+
+// Pass on, like SavePro. A commit deletes the years before the start year it
+// is saved under, and the ledger's entries must describe that year's stored
+// periods. The save therefore stores the new start year only when the step
+// goes down onto a stored year; otherwise (a step up, or a year the updater
+// has still to add) it stores the start year shown before the step, so that
+// the year whose edits it saves is never deleted by it and the entries
+// describe periods that exist. The next OK stores the new start year.
+bool frmFiscal::SaveBeforeStep(int32_t lNewYear) {
+  if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
+  const bool down = lNewYear < platform::LeadingNumber(m_strShownStartYear);
+  const bool stored =
+      down &&
+      !m_cnConnection->Query("SELECT FYear FROM t_PeriodDate WHERE FYear = ?", {platform::Variant(lNewYear)}, 1)->Eof();
+  if (stored) return SavePro();
+  struct BoxBack {
+    platform::TextBox& box;
+    std::string text;
+    ~BoxBack() { box.SetText(text); }
+  } back{txtCurYear, txtCurYear.Text()};
+  txtCurYear.SetText(m_strShownStartYear);
+  return SavePro();
 }
 
 }  // namespace ostrel::dialog

@@ -167,6 +167,7 @@ class TextBoxBinding : public Binding {
     m_widget->Step = [this](int direction) {
       platform::UpDown* upDown = UpDownOf(View(), m_box);
       if (upDown == nullptr) return false;
+      View().FinishCellEdits();
       View().Dispatch([upDown, direction] { direction > 0 ? upDown->UserClickUp() : upDown->UserClickDown(); },
                       FormView::Work::MaySave);
       return true;
@@ -203,7 +204,10 @@ class UpDownBinding : public Binding {
       : Binding(view, upDown), m_upDown(upDown), m_widget(new UpDownWidget(parent)) {
     m_widget->setObjectName(Text(upDown.Name()));
     AddFocusCue(*m_widget);
+    // The arrows take no focus, so no focus change has ended an open cell
+    // editor: it is ended here, before the step acts on the grid.
     m_widget->Clicked = [this](int direction) {
+      View().FinishCellEdits();
       View().Dispatch([this, direction] { direction > 0 ? m_upDown.UserClickUp() : m_upDown.UserClickDown(); },
                       FormView::Work::MaySave);
     };
@@ -225,6 +229,7 @@ class CheckBoxBinding : public Binding {
     m_widget->setTristate(false);
     // Qt has toggled its box already; the model decides what it shows.
     QObject::connect(m_widget, &QCheckBox::clicked, m_widget, [this] {
+      View().FinishCellEdits();
       View().Dispatch([this] { m_box.UserClick(); });
       Mirror();
     });
@@ -254,6 +259,7 @@ class OptionBinding : public Binding {
     m_widget->setObjectName(Text(option.Name()));
     m_widget->setAutoExclusive(false);  // the model's group excludes
     QObject::connect(m_widget, &QRadioButton::clicked, m_widget, [this] {
+      View().FinishCellEdits();
       View().Dispatch([this] { m_option.UserClick(); });
       Mirror();
     });

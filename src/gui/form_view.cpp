@@ -14,6 +14,7 @@
 #include "gui/binding.h"
 #include "gui/busy_pointer.h"
 #include "gui/fonts.h"
+#include "gui/grid_binding.h"
 #include "gui/qt_ui.h"
 #include "gui/twips.h"
 #include "gui/window_icons.h"
@@ -140,6 +141,12 @@ void FormView::showEvent(QShowEvent* event) {
 
 void FormView::MirrorAll() {
   for (auto& binding : m_bindings) binding->Mirror();
+}
+
+void FormView::FinishCellEdits() {
+  for (auto& binding : m_bindings) {
+    if (auto* grid = dynamic_cast<GridBinding*>(binding.get()); grid != nullptr) grid->FinishOpenEditor();
+  }
 }
 
 void FormView::Dispatch(const std::function<void()>& action, Work work) {

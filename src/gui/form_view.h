@@ -45,6 +45,11 @@ class FormView : public QDialog {
   // unwinding through Qt; nested calls run inside the outer one.
   void Dispatch(const std::function<void()>& action, Work work = Work::Quick);
   bool Dispatching() const { return m_dispatchDepth > 0; }
+  // Ends every open cell editor as Enter does, before a person's action on
+  // another control: the model's edit then holds what the person typed, for
+  // the year and cell it was typed into. Focus changes do this on their own;
+  // controls that take no focus call it.
+  void FinishCellEdits();
   void MirrorAll();
 
   // The first activation is the one RunModal performs; later ones come from

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -37,7 +38,17 @@ class CellDelegate : public QStyledItemDelegate {
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
     if (!m_binding->PersonBeginsEdit(ModelRow(index), ModelCol(index))) return nullptr;
-    return new DateCellEditor(parent);
+    auto* editor = new DateCellEditor(parent);
+    m_open = editor;
+    return editor;
+  }
+
+  // Ends the open editor as Enter does: the model takes what it shows.
+  void FinishOpenEditor() {
+    QWidget* editor = m_open;
+    if (editor == nullptr) return;
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
   }
 
   void setEditorData(QWidget* editor, const QModelIndex&) const override {
@@ -86,6 +97,7 @@ class CellDelegate : public QStyledItemDelegate {
   }
 
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+    if (editor == m_open) m_open = nullptr;
     if (!m_committed) m_binding->PersonCancelsEdit(ModelRow(index), ModelCol(index));
     m_committed = false;
     QStyledItemDelegate::destroyEditor(editor, index);
@@ -94,6 +106,7 @@ class CellDelegate : public QStyledItemDelegate {
  private:
   GridBinding* m_binding;
   mutable bool m_committed = false;
+  mutable QPointer<QWidget> m_open;  // the editor shown, if any
 };
 
 // A small padlock for the cells a person cannot edit.
@@ -156,7 +169,8 @@ GridBinding::GridBinding(FormView& view, platform::PeriodGrid& grid, QWidget* pa
   m_widget->setTabKeyNavigation(false);
   m_widget->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-  m_widget->setItemDelegate(new CellDelegate(*this, m_widget));
+  m_delegate = new CellDelegate(*this, m_widget);
+  m_widget->setItemDelegate(m_delegate);
   // A cell's tooltip is asked of the model when it is due (over an open
   // editor too, whose own tooltip is empty and passes the event on).
   m_widget->viewport()->installEventFilter(&m_tipFilter);
@@ -182,6 +196,10 @@ bool GridBinding::TipFilter::eventFilter(QObject*, QEvent* event) {
     QToolTip::showText(help->globalPos(), QString::fromStdString(tip), table->viewport(), table->visualRect(index));
   }
   return true;
+}
+
+void GridBinding::FinishOpenEditor() {
+  static_cast<CellDelegate*>(m_delegate)->FinishOpenEditor();
 }
 
 bool GridBinding::PersonBeginsEdit(int row, int col) {

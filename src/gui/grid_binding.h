@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include "gui/binding.h"
@@ -28,6 +29,11 @@ class GridBinding : public Binding {
   // them made the opening quadratic in the cells.
   bool MirrorsAfterActions() const override { return true; }
   QTableWidget* Table() const { return m_widget; }
+
+  // Ends an open cell editor as Enter does (nothing when none is open): a
+  // control that takes no focus, such as an up-down's arrow, calls it
+  // before it acts, since no focus change ends the editor then.
+  void FinishOpenEditor();
 
   // Called by the delegate; each answers or does what its model call does.
   bool PersonBeginsEdit(int row, int col);
@@ -49,6 +55,7 @@ class GridBinding : public Binding {
 
   platform::PeriodGrid& m_grid;
   QTableWidget* m_widget;
+  QStyledItemDelegate* m_delegate = nullptr;
   bool m_inOwnEdit = false;
   int32_t m_selectionsShown = 0;
   TipFilter m_tipFilter{*this};

@@ -37,6 +37,9 @@ TreeBinding::TreeBinding(FormView& view, platform::TreeView& tree, QWidget* pare
 void TreeBinding::PersonClicked(QTreeWidgetItem* item) {
   if (item == nullptr) return;
   const std::string key = item->data(0, Qt::UserRole).toString().toStdString();
+  // The click's focus change normally ends an open cell editor; one still
+  // open is ended before the click acts on the grid.
+  View().FinishCellEdits();
   m_inOwnSignal = true;
   View().Dispatch([this, key] { m_tree.UserClickNode(key); }, FormView::Work::MaySave);
   m_inOwnSignal = false;

@@ -100,7 +100,7 @@ void PeriodGrid::SetRowCount(int32_t rows) {
   if (rows < 0) {
     throw Error(kErrInvalidCall, ErrorText("行数不能为负：%1", {std::to_string(rows)}), kSource);
   }
-  if (m_editing && !m_endingEdit && m_editRow > rows) CancelEdit();
+  if (m_editing && !m_endingEdit && m_editRow > rows) DropEdit();
   std::size_t old = m_rows.size();
   m_rows.resize(static_cast<std::size_t>(rows));
   for (std::size_t r = old; r < m_rows.size(); ++r) m_rows[r].resize(kColumns);
@@ -157,6 +157,7 @@ bool PeriodGrid::BeginEdit(int32_t row, int32_t col) {
   m_editRow = row;
   m_editCol = col;
   m_editText = At(row, col).text;
+  m_cellRewrittenByCode = false;
   Changed();
   try {
     if (CellEvent) CellEvent(kCellEditStart, row, col, kSourceUser);
@@ -167,7 +168,11 @@ bool PeriodGrid::BeginEdit(int32_t row, int32_t col) {
   }
   // The start handler may have rewritten the cell; the editor opens on what
   // the cell holds now.
-  if (m_editing && row <= RowCount()) m_editText = At(row, col).text;
+  if (m_editing && row <= RowCount()) {
+    m_editText = At(row, col).text;
+    m_editBegunWith = m_editText;
+    m_cellRewrittenByCode = false;
+  }
   return m_editing;
 }
 
@@ -181,6 +186,12 @@ void PeriodGrid::EndEdit() {
   if (!m_editing || m_endingEdit) return;
   const int32_t row = m_editRow;
   const int32_t col = m_editCol;
+  // What was typed belongs to the cell as it was: a grid that no longer lets
+  // the person edit it, or that shows other dates there now, does not take it.
+  if (!Enabled() || At(row, col).locked || m_cellRewrittenByCode) {
+    DropEdit();
+    return;
+  }
 
   m_endingEdit = true;
   m_cellWrittenDuringEnd = false;
@@ -205,6 +216,16 @@ void PeriodGrid::CancelEdit() {
   Changed();
 }
 
+void PeriodGrid::DropEdit() {
+  if (!m_editing || m_endingEdit) return;
+  const int32_t row = m_editRow;
+  const int32_t col = m_editCol;
+  const std::string typed = m_editText;
+  m_editing = false;
+  Changed();
+  if (typed != m_editBegunWith && EditDropped) EditDropped(row, col, typed);
+}
+
 PeriodGrid::CellState& PeriodGrid::At(int32_t row, int32_t col) {
   if (row < 1 || row > RowCount() || col < 1 || col > kColumns) {
     ThrowSubscript(
@@ -215,7 +236,13 @@ PeriodGrid::CellState& PeriodGrid::At(int32_t row, int32_t col) {
 }
 
 void PeriodGrid::CellWritten(int32_t row, int32_t col) {
-  if (m_endingEdit && row == m_editRow && col == m_editCol) m_cellWrittenDuringEnd = true;
+  if (m_editing && row == m_editRow && col == m_editCol) {
+    if (m_endingEdit) {
+      m_cellWrittenDuringEnd = true;
+    } else {
+      m_cellRewrittenByCode = true;
+    }
+  }
   Changed();
 }
 

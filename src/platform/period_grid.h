@@ -14,6 +14,12 @@
 // nothing. Only the start-date column of a period row (row >= 2, column 2) can
 // be edited by a person.
 //
+// An edit never ends into a grid that changed under it: when, at its end, the
+// grid is disabled, the edited cell locked, or that cell's text written by
+// code since the edit began (another year or layout shown), and when code
+// removes the edited row, the edit is closed without code 3 and without
+// touching the cell, and EditDropped tells what was typed, if anything was.
+//
 // Every change made by code calls Changed(), so that a view can mirror the
 // model; a row or column out of range fails with kErrSubscript. A new grid
 // holds the header row only.
@@ -105,6 +111,11 @@ class PeriodGrid : public Control {
   int32_t SelectionCount() const { return m_selections; }
 
   std::function<void(int32_t code, int32_t row, int32_t col, int32_t source)> CellEvent;
+  // An open edit closed without being taken because the grid changed under
+  // it (see above); raised after the edit is closed, with the edited cell and
+  // the text typed, only when that text differs from the cell's when the edit
+  // began.
+  std::function<void(int32_t row, int32_t col, const std::string& typed)> EditDropped;
   // The text shown when the pointer rests on cell (row, col), asked only
   // then; empty, or no function, shows none.
   std::function<std::string(int32_t row, int32_t col)> CellToolTip;
@@ -133,6 +144,7 @@ class PeriodGrid : public Control {
   CellState& At(int32_t row, int32_t col);
   void CellWritten(int32_t row, int32_t col);
   void CancelEdit();
+  void DropEdit();
 
   std::vector<std::vector<CellState>> m_rows;
   float m_colWidth[kColumns] = {1500.0f, 1500.0f};
@@ -147,7 +159,9 @@ class PeriodGrid : public Control {
   int32_t m_editRow = 0;
   int32_t m_editCol = 0;
   bool m_cellWrittenDuringEnd = false;
-  bool m_endingEdit = false;  // code 3 is being handled
+  std::string m_editBegunWith;         // the cell's text when the edit began
+  bool m_cellRewrittenByCode = false;  // the edited cell was written while the edit was open
+  bool m_endingEdit = false;           // code 3 is being handled
 };
 
 }  // namespace ostrel::platform

@@ -82,6 +82,32 @@ TEST_P(ScriptedRun, EditingPeriodThreeAndPressingOkSavesAndAnswersTrue) {
       << "before: " << before;
 }
 
+// A date typed and left open, then a click on chkMonth: the edit ends in
+// the layout it was typed into before the calendar months replace it, so OK
+// stores the calendar months, not 2009-03-25 among them.
+TEST_P(ScriptedRun, AnEditLeftOpenNeverLandsInTheLayoutClickedNext) {
+  OSTREL_REQUIRE_ENGINE(GetParam());
+  auto set = TestAccountSet::Create(GetParam());
+  set->AddYearFromDay(2009, 10);
+  set->SetProfile("GL", "StartYear", "2009");
+  set->SetProfile("GL", "StartPeriod", "1");
+  TempFile script(
+      "{\"type\": [5, 2], \"text\": \"2009-03-25\"}\n"
+      "{\"click\": \"chkMonth\"}\n"
+      "{\"answer\": \"ok\"}\n"
+      "{\"click\": \"cmdOK\"}\n");
+  LauncherRun run = RunLauncher(OpenArgs(*set, script.Path()));
+
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(Events(run).back(), json({{"event", "result"}, {"WinShow", true}}));
+  const std::vector<std::string> starts = set->StoredStarts(2009);
+  ASSERT_EQ(starts.size(), 12u);
+  for (int month = 1; month <= 12; ++month) {
+    EXPECT_EQ(starts[static_cast<std::size_t>(month - 1)],
+              "2009-" + std::string(month < 10 ? "0" : "") + std::to_string(month) + "-01");
+  }
+}
+
 TEST_P(ScriptedRun, ClosingWithoutChangesAnswersFalseAndKeepsTheDates) {
   OSTREL_REQUIRE_ENGINE(GetParam());
   auto set = Year2009(GetParam());

@@ -154,6 +154,12 @@ bool DialogFixture::EditCell(int row, const std::string& text) {
   return true;
 }
 
+bool DialogFixture::TypeIntoCell(int row, const std::string& text) {
+  if (!form->qr.BeginEdit(row, 2)) return false;
+  form->qr.TypeText(text);
+  return true;
+}
+
 std::vector<std::string> DialogFixture::GridDates() {
   std::vector<std::string> dates;
   for (int32_t r = 2; r <= form->qr.RowCount(); ++r) dates.push_back(form->qr.Cell(r, 2).CellText());

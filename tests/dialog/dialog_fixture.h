@@ -88,6 +88,9 @@ class DialogFixture : public ::testing::Test {
   // Starts an edit of the start date of `row`, types `text` and leaves the
   // cell; false (and nothing typed) when the grid refuses the edit.
   bool EditCell(int row, const std::string& text);
+  // Starts the edit and types `text`, but leaves the edit open, as a person
+  // does who clicks elsewhere next; false when the grid refuses the edit.
+  bool TypeIntoCell(int row, const std::string& text);
   void Answer(platform::MsgAnswer answer) { ui.QueueAnswer(answer); }
   void AnswerYes() { Answer(platform::MsgAnswer::Yes); }
   void AnswerNo() { Answer(platform::MsgAnswer::No); }

@@ -442,11 +442,10 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
         }
         name = "type \"" + text + "\" into row " + std::to_string(row) + " and leave the edit open";
         // Beginning an edit ends one that is open, as the grid does.
-        if (!form->qr.BeginEdit(row, 2)) {
+        if (!TypeIntoCell(row, text)) {
           name += " (refused by the grid)";
           return;
         }
-        form->qr.TypeText(text);
         m_openEdit = OpenEdit{form->tvwPeriod.Tag(), row};
         ++m_stats.openEdits;
         return;

@@ -146,9 +146,12 @@ TEST_P(DialogEngineTest, StartYearPastTheLastStoredYearIsRefused) {
   EXPECT_EQ(StoredYears(), (std::vector<int>{2009, 2010}));
 }
 
-// A step that cannot be carried out (the limit, an updater that fails) is
-// settled before anything is asked: the box returns to the year shown, and
-// nothing is saved, added or deleted, also with unsaved edits in the grid.
+// A step that cannot be carried out (the limit, an updater that fails) puts
+// the box back on the year shown, and nothing is added or deleted. The limit
+// is settled before anything is asked; unsaved edits are asked about before
+// the updater provides the year, and No keeps them in the grid when the
+// updater then fails (ProvidingTheYearFailsAfterTheSave, year_change_test,
+// answers Yes).
 TEST_P(DialogEngineTest, RefusedStartYearStepAsksAndSavesNothing) {
   struct FailingUpdater : contracts::IPeriodUpdater {
     explicit FailingUpdater(int32_t number) : number(number) {}
@@ -181,16 +184,22 @@ TEST_P(DialogEngineTest, RefusedStartYearStepAsksAndSavesNothing) {
     }
     const std::vector<std::string> grid = GridDates();
     ui.ClearEvents();
+    const bool asked = c.edit && c.updaterFailure != 0;  // the limit is settled first
     {
       platform::ScopedRegistryOverride registry;
       if (c.updaterFailure != 0) {
         registry.Register(contracts::kProgIdPeriodUpdater,
                           [number = c.updaterFailure] { return std::make_shared<FailingUpdater>(number); });
       }
+      if (asked) AnswerNo();
       AnswerOk();
       SpinYear(c.steps);
     }
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.warning});
+    if (asked) {
+      EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"是否保存修改？", c.warning}));
+    } else {
+      EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.warning});
+    }
     EXPECT_EQ(form->txtCurYear.Text(), "2010");
     EXPECT_EQ(form->txtCurYear.Tag(), "2010");
     EXPECT_EQ(SelectedKey(), "2010a");
@@ -216,7 +225,8 @@ TEST_P(DialogEngineTest, RefusedStartYearStepAsksAndSavesNothing) {
 
 // A start year between two stored years that are too close for it cannot be
 // laid out without overlapping one of them: the step is refused like the
-// others, naming both years and the dates, and nothing is added or asked.
+// others, naming both years and the dates, and nothing is added; the edits
+// asked about first (No) stay in the grid.
 TEST_P(DialogEngineTest, StartYearThatWouldOverlapANeighbourIsNotAdded) {
   for (int p = 1; p <= 12; ++p) {
     const platform::Date start = platform::Date::FromYmd(2011, p, 13);
@@ -231,10 +241,12 @@ TEST_P(DialogEngineTest, StartYearThatWouldOverlapANeighbourIsNotAdded) {
   const std::vector<std::string> grid = GridDates();
   ui.ClearEvents();
 
+  AnswerNo();
   AnswerOk();
   SpinYear(-1);
   EXPECT_EQ(MessageTexts(),
-            std::vector<std::string>{"2012年最后一期结束时间(2013-01-12)必须早于2013年第一期开始时间(2013-01-01)！"});
+            (std::vector<std::string>{"是否保存修改？",
+                                      "2012年最后一期结束时间(2013-01-12)必须早于2013年第一期开始时间(2013-01-01)！"}));
   EXPECT_EQ(form->txtCurYear.Text(), "2013");
   EXPECT_EQ(SelectedKey(), "2013a");
   EXPECT_EQ(GridDates(), grid);

@@ -229,5 +229,58 @@ TEST_F(FiscalViewTest, TheHourglassShowsAndTheTreeHidesWhileTheStartYearRebuilds
   EXPECT_THAT(ShownDates(), ElementsAreArray(MonthStarts(2010, 1, 1)));
 }
 
+// The up-down's arrows take no focus themselves: a mouse press gives it to
+// the up-down, which ends a cell editor left open, but a press that moves no
+// focus (an accessibility action's) does not. Either way the step ends the
+// editor first, as Enter does, and what was typed is asked about and saved
+// for 2009 before 2008 is laid out and shown.
+TEST_F(FiscalViewTest, AStartYearArrowEndsAnOpenCellEditorInTheYearItWasTypedInto) {
+  struct Case {
+    const char* name;
+    std::function<void(QToolButton*)> press;
+  };
+  const std::vector<Case> cases = {
+      {"a mouse click", [](QToolButton* arrow) { QTest::mouseClick(arrow, Qt::LeftButton); }},
+      {"a press that moves no focus", [](QToolButton* arrow) { arrow->click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Open();
+    auto* box = Widget<QCheckBox>("chkMonth");
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QTableWidget* grid = Grid();
+    grid->setFocus();
+    grid->setCurrentCell(2, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit* editor = OpenCellEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    TypeInto(editor, "2009-03-15");
+    QToolButton* down = nullptr;
+    for (QToolButton* button : Widget<QWidget>("udCurYear")->findChildren<QToolButton*>()) {
+      if (button->arrowType() == Qt::DownArrow) down = button;
+    }
+    ASSERT_NE(down, nullptr);
+    ASSERT_EQ(down->focusPolicy(), Qt::NoFocus);
+
+    const std::size_t seenBefore = boxes.Seen().size();
+    boxes.Press("是(&Y)");
+    boxes.Press("确定");
+    c.press(down);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.Seen().size(), seenBefore + 2);
+    EXPECT_EQ(boxes.Seen()[seenBefore].text, "是否保存修改？");
+    EXPECT_EQ(boxes.Seen()[seenBefore + 1].text, "会计期间修改成功！");
+    EXPECT_EQ(StoredStarts(2009)[2], "2009-03-15");
+    EXPECT_EQ(OpenCellEditor(), nullptr);
+    EXPECT_EQ(Widget<QLineEdit>("txtCurYear")->text(), "2008");
+    EXPECT_THAT(ShownYears(), ElementsAre("2008", "2009", "2010", "2011"));
+    EXPECT_EQ(ShownDates()[2], "2008-03-15");
+    view.reset();
+    form.reset();
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::gui::testing

@@ -315,5 +315,56 @@ TEST_F(EditFlow, HandlerMayReshapeTheGridWhileTheEditEnds) {
   EXPECT_EQ(qr.Cell(3, 2).CellText(), "2009-02-01");
 }
 
+// An edit is never taken into a grid that changed under it: it is closed
+// without the end event and without touching the cell, and EditDropped tells
+// what was typed; typing nothing new tells nothing. An edit of a cell that
+// was written by code before the edit began, or whose neighbour was written,
+// ends as usual.
+TEST_F(EditFlow, AnEditTheGridCanNoLongerTakeIsDroppedAndTold) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool typed;
+    bool dropped;
+  };
+  const std::vector<Case> cases = {
+      {"grid disabled", [&] { qr.SetEnabled(false); }, true, true},
+      {"cell locked", [&] { qr.Cell(4, 2).SetCellLocked(true); }, true, true},
+      {"cell rewritten by code", [&] { qr.Cell(4, 2).SetCellText("2010-03-01"); }, true, true},
+      {"row removed", [&] { qr.SetRowCount(3); }, true, true},
+      {"grid disabled, nothing typed", [&] { qr.SetEnabled(false); }, false, true},
+      {"another cell rewritten", [&] { qr.Cell(5, 2).SetCellText("2010-04-01"); }, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    qr.SetEnabled(true);
+    qr.Cell(4, 2).SetCellLocked(false);
+    seen.clear();
+    std::vector<std::string> told;
+    qr.EditDropped = [&](int32_t row, int32_t col, const std::string& typed) {
+      told.push_back(std::to_string(row) + "," + std::to_string(col) + ":" + typed);
+    };
+    ASSERT_TRUE(qr.BeginEdit(4, 2));
+    if (c.typed) qr.TypeText("2009-03-15");
+    c.change();
+    const std::string cellBefore = qr.RowCount() >= 4 ? qr.Cell(4, 2).CellText() : std::string();
+    qr.Editor().CommitEdit(true);
+    EXPECT_FALSE(qr.IsEditing());
+    if (!c.dropped) {
+      ASSERT_EQ(seen.size(), 2u);
+      EXPECT_EQ(seen[1].code, kCellEditEnd);
+      EXPECT_EQ(qr.Cell(4, 2).CellText(), "2009-03-15");
+      EXPECT_TRUE(told.empty());
+      continue;
+    }
+    EXPECT_EQ(seen.size(), 1u);  // the start only: no end event
+    if (qr.RowCount() >= 4) {
+      EXPECT_EQ(qr.Cell(4, 2).CellText(), cellBefore);
+    }
+    EXPECT_EQ(told, c.typed ? std::vector<std::string>{"4,2:2009-03-15"} : std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::platform

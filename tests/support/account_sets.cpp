@@ -146,6 +146,15 @@ void TestAccountSet::AddCalendarYear(int year, int periods) {
   Open()->ExecuteBatch(statements);
 }
 
+void TestAccountSet::AddYearFromDay(int year, int day) {
+  std::vector<contracts::Statement> statements;
+  for (int period = 1; period <= 12; ++period) {
+    statements.push_back({"INSERT INTO t_PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
+                          {year, period, DbDate(year, period, day), DbDate(year, period + 1, day - 1)}});
+  }
+  Open()->ExecuteBatch(statements);
+}
+
 void TestAccountSet::AddCalendarYears(std::initializer_list<int> years, int periods) {
   for (const int year : years) AddCalendarYear(year, periods);
 }

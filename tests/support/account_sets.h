@@ -55,6 +55,9 @@ class TestAccountSet {
   // Convenience writers for fixtures (bound parameters, one transaction each).
   void AddCalendarYear(int year, int periods = 12);  // 1st of each month (13th: 31 Dec)
   void AddCalendarYears(std::initializer_list<int> years, int periods = 12);
+  // 12 periods, each from `day` (2 to 28) of its month to the day before that
+  // day of the next month: the year from 10 January ends on 9 January.
+  void AddYearFromDay(int year, int day);
   void AddPeriod(int year, int period, const std::string& start, const std::string& end);
   void SetProfile(const std::string& category, const std::string& key, const std::string& value);
   void AddBalanceRows(int year, int count);  // ICBal rows over periods 1..12, with non-zero amounts
