@@ -36,11 +36,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "contracts/dialect.h"
@@ -464,7 +467,6 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
   // What the dialog showed before an action, for the checks after it.
   struct Before {
     Kind kind = kClose;
-    bool saveSet = false;
     bool loaded = false;
     std::string tag;
     std::string startYear;  // txtCurYear
@@ -617,17 +619,16 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
     if (!Open()) return {};  // told why; nothing to act on
     std::vector<periods::Finding> findings = Findings();
     const Stored atOpen = ReadStored(*set);
-    Stored before = atOpen;
+    Stored last = atOpen;
 
     std::string failure;
     for (int step = 0; step < length && form->IsLoaded(); ++step) {
-      Before shown;
-      shown.kind = step == heldStep ? PickHeldKind(random) : PickKind(random);
-      shown.saveSet = form->m_bSaveSet;
-      shown.loaded = form->IsLoaded();
-      shown.tag = form->tvwPeriod.Tag();
-      shown.startYear = form->txtCurYear.Text();
-      shown.editOpen = m_openEdit.has_value() && form->qr.IsEditing();
+      Before before;
+      before.kind = step == heldStep ? PickHeldKind(random) : PickKind(random);
+      before.loaded = form->IsLoaded();
+      before.tag = form->tvwPeriod.Tag();
+      before.startYear = form->txtCurYear.Text();
+      before.editOpen = m_openEdit.has_value() && form->qr.IsEditing();
       m_action = {};
       m_firstHandler.reset();
       m_clickedKey.clear();
@@ -641,7 +642,7 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
           ++m_stats.heldSaves;
         }
         try {
-          Act(random, shown.kind, action);
+          Act(random, before.kind, action);
         } catch (const platform::Error& e) {
           // The front ends show a failure that leaves a handler and keep the
           // dialog as the handler left it; the checks below still apply. A
@@ -649,7 +650,7 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
           // let out.
           log.push_back("    the front end shows \"" + e.Description() + "\"");
           ++m_stats.shown[e.Description()];
-          if (shown.kind == kCheck || shown.kind == kOpt12 || shown.kind == kOpt13) {
+          if (before.kind == kCheck || before.kind == kOpt12 || before.kind == kOpt13) {
             failure = "the layout click let out \"" + e.Description() + "\"";
           }
         } catch (const std::exception& e) {
@@ -664,7 +665,7 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
       ++m_stats.actions;
       if (!failure.empty()) break;
 
-      failure = CheckOpenEdit(shown, m_clickedKey);
+      failure = CheckOpenEdit(before, m_clickedKey);
       if (failure.empty()) failure = CheckShownStartPeriod();
       if (failure.empty() && !m_action.wrongTitle.empty()) {
         failure = "a box of the dialog has the title \"" + m_action.wrongTitle + "\"";
@@ -672,13 +673,13 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
       if (!failure.empty()) break;
 
       const Stored after = ReadStored(*set);
-      const bool wrote = Wrote(before, after);
-      const bool journalled = after.journal > before.journal;
-      const bool changed = wrote || journalled || before.years != after.years;
+      const bool wrote = Wrote(last, after);
+      const bool journalled = after.journal > last.journal;
+      const bool changed = wrote || journalled || last.years != after.years;
       if (wrote) ++m_stats.saves;
-      before = after;
+      last = after;
 
-      if (step == heldStep) failure = CheckHeld(shown, heldKind, wrote, journalled);
+      if (step == heldStep) failure = CheckHeld(before, heldKind, wrote, journalled);
       if (failure.empty() && wrote && !journalled) failure = "the account set was written without a journalled save";
       if (failure.empty() && journalled && m_action.committed.empty()) {
         failure = "a save was journalled but none committed";
@@ -689,7 +690,7 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
                                    : "this dialog committed a save but m_bSaveSet is False";
       }
       if (failure.empty()) failure = CheckSavedYears();
-      if (failure.empty()) failure = CheckRefusedYearChange(shown);
+      if (failure.empty()) failure = CheckRefusedYearChange(before);
       // The findings follow from what is stored alone: when nothing changed
       // there is nothing new to find. A year the updater adds is looked at too.
       if (failure.empty() && changed) {
