@@ -3,11 +3,11 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "app/finding_texts.h"
 #include "app/launcher_texts.h"
 #include "app/person_language.h"
 #include "app/read_only_account_set.h"
 #include "contracts/account_set_reader.h"
+#include "localisation/finding_texts.h"
 #include "periods/invariants.h"
 #include "periods/year_gaps.h"
 #include "platform/error.h"
@@ -44,9 +44,9 @@ CheckResult Check(const std::string& connectString) {
 }
 
 std::string GapNotice(const periods::YearGap& gap, const LauncherTexts& texts) {
-  return texts.FormatResString(
-      "提示：%1年与%2年之间的 %3 天（%4 至 %5）不属于任何会计期间；年度之间允许有间隔。",
-      {gap.yearBefore, gap.yearAfter, std::to_string(gap.days), DateText(gap.first, texts), DateText(gap.last, texts)});
+  return texts.FormatResString("提示：%1年与%2年之间的 %3 天（%4 至 %5）不属于任何会计期间；年度之间允许有间隔。",
+                               {gap.yearBefore, gap.yearAfter, std::to_string(gap.days),
+                                localisation::DateText(gap.first, texts), localisation::DateText(gap.last, texts)});
 }
 
 std::string WorkTableNotice(const ReadOnlyAccountSet::WorkTable& table, const LauncherTexts& texts) {
@@ -70,7 +70,7 @@ void WriteReport(const CheckResult& result, const LauncherTexts& texts, std::ost
   }
   int number = 0;
   for (const periods::Finding& finding : result.findings) {
-    const FindingText text = TellFinding(finding, texts);
+    const localisation::FindingText text = localisation::TellFinding(finding, texts);
     out << texts.FormatResString("%1. [规则 %2] %3",
                                  {std::to_string(++number), std::to_string(static_cast<int>(finding.rule)), text.where})
         << "\n";
@@ -95,7 +95,7 @@ nlohmann::json OptionalDay(const std::optional<platform::Date>& date) {
 nlohmann::json JsonReport(const CheckResult& result, const LauncherTexts& texts) {
   nlohmann::json findings = nlohmann::json::array();
   for (const periods::Finding& finding : result.findings) {
-    const FindingText text = TellFinding(finding, texts);
+    const localisation::FindingText text = localisation::TellFinding(finding, texts);
     findings.push_back({{"rule", static_cast<int>(finding.rule)},
                         {"year", finding.year == 0 ? nlohmann::json(nullptr) : nlohmann::json(finding.year)},
                         {"period", finding.period == 0 ? nlohmann::json(nullptr) : nlohmann::json(finding.period)},

@@ -8,20 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "localisation/texts.h"
 #include "platform/variant.h"
 
 namespace ostrel::app {
 
-class LauncherTexts {
+class LauncherTexts final : public localisation::Texts {
  public:
   // languageId: "chs", "en" or "cht".
   explicit LauncherTexts(std::string languageId) : m_languageId(std::move(languageId)) {}
 
   const std::string& LanguageId() const { return m_languageId; }
 
-  std::string GetResString(const std::string& text) const;
+  std::string GetResString(const std::string& text) const override;
   // Translates the template, then fills %1, %2, ... with the values' texts.
-  std::string FormatResString(const std::string& templateText, const std::vector<platform::Variant>& values) const;
+  std::string FormatResString(const std::string& templateText,
+                              const std::vector<platform::Variant>& values) const override;
 
  private:
   std::string m_languageId;

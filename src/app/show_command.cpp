@@ -7,11 +7,11 @@
 
 #include "app/calendar.h"
 #include "app/calendar_ics.h"
-#include "app/finding_texts.h"
 #include "app/launcher_texts.h"
 #include "app/person_language.h"
 #include "app/read_only_account_set.h"
 #include "contracts/account_set_reader.h"
+#include "localisation/finding_texts.h"
 #include "platform/error.h"
 
 namespace ostrel::app {
@@ -56,8 +56,8 @@ void WriteText(const Calendar& calendar, const std::string& shownName, const Lau
                                             texts.GetResString("天数")};
   std::vector<std::vector<std::string>> rows;
   for (const CalendarPeriod& period : calendar.periods) {
-    rows.push_back({Number(period.year), Number(period.period), DateText(period.start, texts),
-                    DateText(period.end, texts), Number(period.days)});
+    rows.push_back({Number(period.year), Number(period.period), localisation::DateText(period.start, texts),
+                    localisation::DateText(period.end, texts), Number(period.days)});
   }
   std::vector<std::size_t> widths;
   for (const std::string& header : headers) widths.push_back(Cells(header));

@@ -1,6 +1,10 @@
 #include "contracts/account_set_reader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <set>
+#include <string>
 #include <variant>
 
 #include "contracts/dialect.h"
@@ -27,40 +31,122 @@ std::optional<int32_t> WholeNumberOf(const platform::Variant& value) {
   }
 }
 
+// A date as the dialog reads a stored start or end: a date value, or a text
+// (a number by its digits, so eight digits name their day) that is one.
 std::optional<platform::Date> DateOf(const platform::Variant& value) {
   if (const auto* date = std::get_if<platform::Date>(&value.Value())) return *date;
-  if (value.IsNull() || value.IsEmpty() || value.IsNumber()) return std::nullopt;
+  if (value.IsNull() || value.IsEmpty()) return std::nullopt;
   return platform::TryTextToDate(value.ToText());
+}
+
+void ReadLedgerAndBalance(Connection& connection, periods::AccountSetState& state) {
+  struct Key {
+    const char* name;
+    std::optional<std::string> periods::LedgerEntries::*slot;
+  };
+  static constexpr Key kKeys[] = {
+      {"Closed", &periods::LedgerEntries::closed},           {"StartYear", &periods::LedgerEntries::startYear},
+      {"StartPeriod", &periods::LedgerEntries::startPeriod}, {"PeriodCount", &periods::LedgerEntries::periodCount},
+      {"PeriodDates", &periods::LedgerEntries::periodDates}, {"PeriodByMonth", &periods::LedgerEntries::periodByMonth},
+  };
+  // One entry at a time, by the dialog's own statement: with duplicate rows
+  // both read the same one, the first, and a Null there is no value even when
+  // a later duplicate has one.
+  for (const Key& key : kKeys) {
+    auto entry = connection.Query(kProfileEntryQuery, {"GL", key.name});
+    if (entry->Eof() || entry->Field(0).IsNull()) continue;
+    state.ledger.*key.slot = entry->Field(0).ToText();
+  }
+
+  const Dialect& dialect = connection.GetDialect();
+  state.balance.tableExists = !connection.Query(dialect.BalanceTableExistsQuery(), {}, 1)->Eof();
+  if (state.balance.tableExists) {
+    state.balance.formula = dialect.BalanceCheckFormula(connection);
+    state.balance.indexExists = !connection.Query(dialect.BalanceCheckIndexQuery(), {}, 1)->Eof();
+  }
+}
+
+void AddPeriods(Recordset& rows, periods::AccountSetState& state) {
+  for (; !rows.Eof(); rows.MoveNext()) {
+    state.periods.push_back(periods::StoredPeriod{WholeNumberOf(rows.Field(0)), WholeNumberOf(rows.Field(1)),
+                                                  DateOf(rows.Field(2)), DateOf(rows.Field(3))});
+  }
+}
+
+}  // namespace
+
+std::optional<int32_t> LedgerStartYear(const periods::LedgerEntries& ledger) {
+  if (!ledger.startYear) return std::nullopt;
+  const double year = platform::LeadingNumber(*ledger.startYear);
+  if (year < 1 || year > 2147483647.0) return std::nullopt;
+  return static_cast<int32_t>(year);
+}
+
+namespace {
+
+std::string Placeholders(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
+  return text;
 }
 
 }  // namespace
 
 periods::AccountSetState ReadAccountSetState(Connection& connection) {
   periods::AccountSetState state;
+  AddPeriods(*connection.Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate"), state);
+  ReadLedgerAndBalance(connection, state);
+  return state;
+}
 
-  auto rows = connection.Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate");
-  for (; !rows->Eof(); rows->MoveNext()) {
-    state.periods.push_back(periods::StoredPeriod{WholeNumberOf(rows->Field(0)), WholeNumberOf(rows->Field(1)),
-                                                  DateOf(rows->Field(2)), DateOf(rows->Field(3))});
+bool Period13Stored(Connection& connection) {
+  return !connection.Query("SELECT 1 FROM t_PeriodDate WHERE FPeriod = 13 LIMIT 1", {}, 1)->Eof();
+}
+
+std::vector<int32_t> YearsAndNeighbours(Connection& connection, const std::vector<int32_t>& years) {
+  std::set<int32_t> covered(years.begin(), years.end());
+  if (covered.empty()) return {};
+  // One statement: for each year the greatest stored year below it and the
+  // least above it, each a seek on the table's key (FYear, FPeriod).
+  std::string sql = "SELECT ";
+  Params params;
+  for (const int32_t year : covered) {
+    if (!params.empty()) sql += ", ";
+    sql +=
+        "(SELECT MAX(FYear) FROM t_PeriodDate WHERE FYear < ?), (SELECT MIN(FYear) FROM t_PeriodDate WHERE FYear > ?)";
+    params.emplace_back(year);
+    params.emplace_back(year);
   }
-
-  auto entries = connection.Query("SELECT FKey, FValue FROM t_SystemProfile WHERE FCategory = ?", {"GL"});
-  for (; !entries->Eof(); entries->MoveNext()) {
-    const platform::Variant& value = entries->Field(1);
-    if (value.IsNull() || entries->Field(0).IsNull()) continue;
-    const std::string key = entries->Field(0).ToText();
-    std::optional<std::string>* slot = key == "Closed"        ? &state.ledger.closed
-                                       : key == "StartYear"   ? &state.ledger.startYear
-                                       : key == "StartPeriod" ? &state.ledger.startPeriod
-                                       : key == "PeriodCount" ? &state.ledger.periodCount
-                                       : key == "PeriodDates" ? &state.ledger.periodDates
-                                                              : nullptr;
-    if (slot != nullptr) *slot = value.ToText();
+  auto neighbours = connection.Query(sql, params, 1);
+  std::set<int32_t> all = covered;
+  if (!neighbours->Eof()) {
+    for (int i = 0; i < static_cast<int>(params.size()); ++i) {
+      if (const std::optional<int32_t> year = WholeNumberOf(neighbours->Field(i))) all.insert(*year);
+    }
   }
+  return {all.begin(), all.end()};
+}
 
-  const Dialect& dialect = connection.GetDialect();
-  state.balance.tableExists = !connection.Query(dialect.BalanceTableExistsQuery(), {}, 1)->Eof();
-  if (state.balance.tableExists) state.balance.formula = dialect.BalanceCheckFormula(connection);
+periods::AccountSetState ReadAccountSetState(Connection& connection, const std::vector<int32_t>& years,
+                                             std::optional<bool> period13Stored) {
+  periods::AccountSetState state;
+  ReadLedgerAndBalance(connection, state);
+  // Rule 3 judges the start year the ledger names: it is always read.
+  std::vector<int32_t> asked = years;
+  if (const std::optional<int32_t> start = LedgerStartYear(state.ledger)) asked.push_back(*start);
+  const std::vector<int32_t> covered = YearsAndNeighbours(connection, asked);
+  if (!covered.empty()) {
+    Params params(covered.begin(), covered.end());
+    AddPeriods(*connection.Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate WHERE FYear IN (" +
+                                     Placeholders(covered.size()) + ")",
+                                 params),
+               state);
+  }
+  // The rows left out may hold a period 13; the pass over the table is
+  // needed only when those read hold none.
+  state.period13Stored =
+      std::any_of(state.periods.begin(), state.periods.end(), [](const auto& row) { return row.period == 13; }) ||
+      (period13Stored ? *period13Stored : Period13Stored(connection));
   return state;
 }
 

@@ -38,6 +38,10 @@ class Dialect {
   // ("fyear*12+fperiod"); empty when ICBal or a computed FCheck is missing.
   virtual std::string BalanceCheckFormula(Connection& connection) const = 0;
 
+  // A query that answers one row exactly when the index idx_icbal_FCheck is
+  // on the table ICBal.
+  virtual std::string BalanceCheckIndexQuery() const = 0;
+
   // Column type of the work table's two date columns.
   virtual std::string DateColumnType() const = 0;
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "contracts/account_set_reader.h"
 #include "contracts/save_scope.h"
 #include "localisation/mdl_language.h"
 #include "periods/ledger_values.h"
@@ -174,8 +175,10 @@ std::string frmFiscal::GetProfile(const std::string& category, const std::string
   m_rsRecords.reset();
   if (!m_cnConnection) return {};
   try {
-    m_rsRecords = m_cnConnection->Query("select FValue,FReadonly from t_SystemProfile where FCategory=? and FKey=?",
-                                        {platform::Variant(category), platform::Variant(Key)});
+    // The checker reads the entry by the same statement, so that both take
+    // the same row of duplicates.
+    m_rsRecords =
+        m_cnConnection->Query(contracts::kProfileEntryQuery, {platform::Variant(category), platform::Variant(Key)});
   } catch (const platform::Error& error) {
     if (error.Number() == contracts::kErrLockTimeout) throw;
     return {};

@@ -115,6 +115,8 @@ class frmFiscal : public platform::Form {
   // Grid row of the period a refusal of ValidateAndCommit names; 0 when it
   // names none. SavePro selects that row once the person has read why.
   int32_t m_lRefusedRow = 0;
+  // The multiplier of ICBal.FCheck the last rebuild chose (0 before one).
+  int32_t m_lCheckMultiplier = 0;
 
   // --- the controls mapped to the period engine ---
   void LoadYearPeriods(int32_t lYear);

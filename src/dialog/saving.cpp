@@ -7,12 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/account_set_reader.h"
 #include "contracts/dialect.h"
 #include "contracts/host_component_interfaces.h"
+#include "contracts/save_gate.h"
 #include "contracts/save_journal.h"
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "dialog/save_baseline.h"
+#include "localisation/finding_texts.h"
 #include "localisation/mdl_language.h"
 #include "login/cparse.h"
 #include "periods/ledger_values.h"
@@ -55,6 +58,21 @@ contracts::JournalUser JournalUserOf(const std::string& context) {
   return {property("UserName"), property("UserID")};
 }
 
+// Why the gate refused a save: the first rule it would break, where and how,
+// in the person's language, and how many more there are.
+std::string GateRefusal(const std::vector<periods::Finding>& findings) {
+  const periods::Finding& first = findings.front();
+  const localisation::FindingText text = localisation::TellFinding(first, localisation::HostLanguageTexts());
+  std::string message = localisation::FormatResString(
+      "本次修改未保存：保存后的会计期间将违反规则 %1。%2：%3。请改正后再保存。",
+      {Variant(static_cast<int32_t>(first.rule)), Variant(text.where), Variant(text.what)});
+  if (findings.size() > 1) {
+    message +=
+        localisation::FormatResString("（另有 %1 处问题）", {Variant(static_cast<int32_t>(findings.size() - 1))});
+  }
+  return message;
+}
+
 }  // namespace
 
 bool frmFiscal::SavePro() {
@@ -69,6 +87,10 @@ bool frmFiscal::SavePro() {
     // replaces.
     std::optional<contracts::SaveJournal> journal;
     if (scope) journal.emplace(*m_cnConnection);
+    // The invariants as they stand before this save: what it writes may not
+    // break one that holds.
+    std::optional<contracts::SaveGate> gate;
+    if (scope) gate.emplace(*m_cnConnection, periods::GuardedYears(txtCurYear.Text(), tvwPeriod.Tag()));
 
     bool datesChanged = false;
     std::string message;
@@ -96,9 +118,9 @@ bool frmFiscal::SavePro() {
       message = ValidateAndCommit();
     }
 
-    if (!message.empty()) {
-      // Nothing of a refused save stays, and no lock is held while the person
-      // reads why.
+    // Nothing of a refused save stays, and no lock is held while the person
+    // reads why; the dialog keeps the person's edits.
+    auto refuse = [&] {
       scope.reset();
       m_strSavedDates = savedDatesBefore;
       auto notation = platform::CreateObject<contracts::INotation>(contracts::kProgIdNotation);
@@ -107,7 +129,8 @@ bool frmFiscal::SavePro() {
       notation->ShowDialog(GetResString("Quorin提示"));
       if (m_lRefusedRow >= 2 && m_lRefusedRow <= qr.RowCount()) qr.SelectRow(m_lRefusedRow);
       return false;
-    }
+    };
+    if (!message.empty()) return refuse();
 
     if (plan.writeLedgerEntries) {
       // The start year's periods, not those of the year shown.
@@ -127,12 +150,26 @@ bool frmFiscal::SavePro() {
       }
       profile.reset();
     }
+    // Everything is written and nothing committed: a save that would break a
+    // rule the account set kept is refused like a validation refusal, before
+    // the journal has an entry of it.
+    if (gate) {
+      // The rebuild has just looked for a period 13, after the last write of
+      // the periods.
+      const std::vector<periods::Finding> findings =
+          gate->NewFindings(plan.writeLedgerEntries ? std::optional(m_lCheckMultiplier == 13) : std::nullopt);
+      if (!findings.empty()) {
+        m_lRefusedRow = 0;
+        message = GateRefusal(findings);
+        return refuse();
+      }
+    }
     // A closed ledger with unchanged dates writes nothing and is no save, so
     // it has no entry either. The multiplier is the one the rebuild used.
     std::optional<contracts::JournalEntry> entry;
     if (journal && periods::SaveWrites(datesChanged, m_bClosed)) {
       entry = journal->Append(JournalUserOf(m_sToParse),
-                              plan.writeLedgerEntries ? std::optional(startYear.count) : std::nullopt);
+                              plan.writeLedgerEntries ? std::optional(m_lCheckMultiplier) : std::nullopt);
     }
     if (scope) {
       // What this save wrote is what the next one must find.
@@ -176,12 +213,12 @@ bool frmFiscal::RebuildBalanceCheck() {
   try {
     if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "数据库连接未打开", "frmFiscal");
     const contracts::Dialect& dialect = m_cnConnection->GetDialect();
+    // 13 when any stored year has a period 13, else 12: FCheck orders every
+    // stored period, whatever layout the start year (PeriodCount) or the year
+    // shown has.
+    m_lCheckMultiplier = contracts::Period13Stored(*m_cnConnection) ? 13 : 12;
     if (m_cnConnection->Query(dialect.BalanceTableExistsQuery(), {}, 1)->Eof()) return true;  // no ICBal
-
-    // The start year's number of periods, as PeriodCount says: the layout
-    // options follow the year shown, which may be another.
-    const int32_t multiplier = ReadStartYearPeriods().count;
-    m_cnConnection->ExecuteBatch(dialect.RebuildBalanceCheck(*m_cnConnection, multiplier));
+    m_cnConnection->ExecuteBatch(dialect.RebuildBalanceCheck(*m_cnConnection, m_lCheckMultiplier));
     return true;
   } catch (const platform::Error&) {
     t_pendingRebuildError = std::current_exception();

@@ -30,6 +30,7 @@ struct LedgerEntries {
   std::optional<std::string> startPeriod;
   std::optional<std::string> periodCount;
   std::optional<std::string> periodDates;
+  std::optional<std::string> periodByMonth;
 
   // The dialog's reading: the ledger is closed exactly when the entry is "1".
   bool IsClosed() const { return closed && *closed == "1"; }
@@ -42,12 +43,20 @@ struct BalanceCheckColumn {
   // operators * and + ("fyear*12+fperiod"); empty when ICBal has no computed
   // column FCheck.
   std::string formula;
+  // Whether the index idx_icbal_FCheck is on ICBal.
+  bool indexExists = false;
 };
 
+// Either every stored row of t_PeriodDate, or, as a save reads it, the rows of
+// some years only (the years the save writes and their stored neighbours).
 struct AccountSetState {
   std::vector<StoredPeriod> periods;
   LedgerEntries ledger;
   BalanceCheckColumn balance;
+  // Whether any stored row has period number 13, when `periods` holds some
+  // years only and the rows left out may have one; empty when `periods` is
+  // every stored row, which then tells.
+  std::optional<bool> period13Stored;
 };
 
 }  // namespace ostrel::periods

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "periods/layouts.h"
 #include "periods/period_strings.h"
 
 namespace ostrel::periods {
@@ -12,6 +13,10 @@ namespace ostrel::periods {
 namespace {
 
 using platform::Date;
+
+constexpr int32_t kFirstYear = 100;
+constexpr int32_t kLastYear = 9999;
+constexpr std::size_t kMostPeriods = 13;
 
 int64_t Day(const Date& date) {
   return date.DayNumber();
@@ -80,6 +85,15 @@ std::vector<Finding> CheckYearPeriods(const std::vector<StoredPeriod>& periods) 
     if (!row.year) findings.push_back(About(Rule::YearPeriods, row, "the row has no year"));
   }
   for (const auto& [year, rows] : ByYear(periods)) {
+    auto aboutYear = [&findings, year = year](std::string what) {
+      findings.push_back(Finding{Rule::YearPeriods, year, 0, std::nullopt, std::nullopt, std::move(what)});
+    };
+    if (year < kFirstYear || year > kLastYear) {
+      aboutYear("the year lies outside " + std::to_string(kFirstYear) + ".." + std::to_string(kLastYear));
+    }
+    if (rows.size() > kMostPeriods) {
+      aboutYear("the year has " + std::to_string(rows.size()) + " periods, more than " + std::to_string(kMostPeriods));
+    }
     bool numberedSoFar = true;
     int32_t expected = 1;
     const StoredPeriod* previous = nullptr;
@@ -109,35 +123,68 @@ std::vector<Finding> CheckYearPeriods(const std::vector<StoredPeriod>& periods) 
       }
       previous = row;
     }
+    // Together the periods span at most one year: the last starts before the
+    // first start's anniversary (29 February's is 1 March), as a save
+    // validates the dates it writes.
+    const StoredPeriod* first = rows.front();
+    const StoredPeriod* last = rows.back();
+    if (rows.size() > 1 && first->start && last->start) {
+      const Date anniversary = Date::FromYmd(first->start->Year() + 1, first->start->Month(), first->start->Day());
+      if (Day(anniversary) <= Day(*last->start)) {
+        findings.push_back(About(
+            Rule::YearPeriods, *last,
+            "the period starts on or after " + Text(anniversary) + ", a year after " + Named(*first) + " starts"));
+      }
+    }
   }
   return findings;
 }
 
 std::vector<Finding> CheckAcrossYears(const std::vector<StoredPeriod>& periods) {
-  std::vector<Finding> findings;
-  const auto years = ByYear(periods);
-  // A period without an end is taken as its start day alone.
-  auto span = [](const StoredPeriod& row) {
-    const int64_t first = Day(*row.start);
-    return std::pair<int64_t, int64_t>(first, row.end ? Day(*row.end) : first);
+  // Each period of a year is compared with the periods of every later year
+  // and named once per year it overlaps, with that year's first period it
+  // overlaps. The periods are sorted by their first day, so that a period
+  // meets only those that start within it: n log n for any calendar whose
+  // years do not overlap much, instead of every pair.
+  struct Span {
+    const StoredPeriod* row;
+    std::size_t rank;  // place in year and period order
+    int64_t first;
+    int64_t last;  // a period without an end is taken as its start day alone
   };
-  for (auto a = years.begin(); a != years.end(); ++a) {
-    for (const StoredPeriod* mine : a->second) {
-      if (!mine->start) continue;
-      // A pair, not a structured binding: not every compiler lets a lambda
-      // capture one.
-      const std::pair<int64_t, int64_t> mySpan = span(*mine);
-      for (auto b = std::next(a); b != years.end(); ++b) {
-        const auto other = std::find_if(b->second.begin(), b->second.end(), [&](const StoredPeriod* theirs) {
-          if (!theirs->start) return false;
-          const auto [theirFirst, theirLast] = span(*theirs);
-          return mySpan.first <= theirLast && theirFirst <= mySpan.second;
-        });
-        if (other != b->second.end()) {
-          findings.push_back(About(Rule::AcrossYears, *mine, "the period overlaps " + Named(**other)));
-        }
-      }
+  std::vector<Span> spans;
+  std::size_t rank = 0;
+  for (const auto& [year, rows] : ByYear(periods)) {
+    for (const StoredPeriod* row : rows) {
+      ++rank;
+      if (!row->start) continue;
+      const int64_t first = Day(*row->start);
+      spans.push_back(Span{row, rank, first, row->end ? std::max(first, Day(*row->end)) : first});
     }
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.first != b.first ? a.first < b.first : a.rank < b.rank; });
+  // (the earlier year's period, the later year) -> the later year's period
+  // with the least rank
+  std::map<std::pair<std::size_t, int32_t>, const Span*> overlaps;
+  auto note = [&overlaps](const Span& mine, const Span& theirs) {
+    auto [slot, added] = overlaps.try_emplace({mine.rank, *theirs.row->year}, &theirs);
+    if (!added && theirs.rank < slot->second->rank) slot->second = &theirs;
+  };
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    for (std::size_t j = i + 1; j < spans.size() && spans[j].first <= spans[i].last; ++j) {
+      const int32_t a = *spans[i].row->year;
+      const int32_t b = *spans[j].row->year;
+      if (a < b) note(spans[i], spans[j]);
+      if (b < a) note(spans[j], spans[i]);
+    }
+  }
+  std::map<std::size_t, const Span*> byRank;
+  for (const Span& span : spans) byRank[span.rank] = &span;
+  std::vector<Finding> findings;
+  for (const auto& [key, theirs] : overlaps) {
+    const StoredPeriod& mine = *byRank.at(key.first)->row;
+    findings.push_back(About(Rule::AcrossYears, mine, "the period overlaps " + Named(*theirs->row)));
   }
   return findings;
 }
@@ -186,6 +233,14 @@ std::vector<Finding> CheckLedgerEntries(const std::vector<StoredPeriod>& periods
     }
   }
 
+  std::vector<Date> daysOnly;
+  for (const Date& start : starts) daysOnly.push_back(Date::FromSerial(static_cast<double>(Day(start))));
+  // A start that is no date is rule 1's finding, not this one's.
+  if (WholeNumber(ledger.periodByMonth) == 1 && !rows.empty() && starts.size() == rows.size() &&
+      !FollowsCalendarMonths(daysOnly, year)) {
+    add(year, "PeriodByMonth is 1 but the start year's periods are not the calendar months");
+  }
+
   const std::optional<int64_t> startPeriod = WholeNumber(ledger.startPeriod);
   const int64_t limit = periodCount.value_or(stored);
   if (!ledger.startPeriod) {
@@ -221,19 +276,20 @@ std::optional<int32_t> CheckMultiplier(const std::string& formula) {
   return std::nullopt;
 }
 
-std::vector<Finding> CheckBalanceColumn(const LedgerEntries& ledger, const BalanceCheckColumn& balance) {
+int32_t ExpectedMultiplier(const AccountSetState& state) {
+  const bool period13 = state.period13Stored.value_or(std::any_of(
+      state.periods.begin(), state.periods.end(), [](const StoredPeriod& row) { return row.period == 13; }));
+  return period13 ? 13 : 12;
+}
+
+std::vector<Finding> CheckBalanceColumn(const AccountSetState& state) {
   std::vector<Finding> findings;
+  const BalanceCheckColumn& balance = state.balance;
   if (!balance.tableExists) return findings;
   auto add = [&](std::string what) {
     findings.push_back(Finding{Rule::BalanceCheck, 0, 0, std::nullopt, std::nullopt, std::move(what)});
   };
-  const std::optional<int64_t> periodCount = WholeNumber(ledger.periodCount);
-  if (!periodCount) {
-    add(ledger.periodCount ? "FCheck's multiplier cannot match PeriodCount " + Quoted(*ledger.periodCount)
-                           : "FCheck's multiplier cannot match a PeriodCount the ledger does not have");
-  } else if (*periodCount != 12 && *periodCount != 13) {
-    add("PeriodCount " + std::to_string(*periodCount) + " is neither 12 nor 13");
-  }
+  if (!balance.indexExists) add("ICBal has no index idx_icbal_FCheck");
   if (balance.formula.empty()) {
     add("ICBal has no computed column FCheck");
     return findings;
@@ -241,9 +297,31 @@ std::vector<Finding> CheckBalanceColumn(const LedgerEntries& ledger, const Balan
   const std::optional<int32_t> multiplier = CheckMultiplier(balance.formula);
   if (!multiplier) {
     add("FCheck is " + Quoted(balance.formula) + ", not FYear*m+FPeriod");
-  } else if (periodCount && *multiplier != *periodCount) {
-    add("FCheck is FYear*" + std::to_string(*multiplier) + "+FPeriod but PeriodCount is " +
-        std::to_string(*periodCount));
+    return findings;
+  }
+  const int32_t expected = ExpectedMultiplier(state);
+  if (*multiplier != expected) {
+    add("FCheck is FYear*" + std::to_string(*multiplier) + "+FPeriod but " +
+        (expected == 13 ? "a period 13 is stored: FYear*13+FPeriod" : "no period 13 is stored: FYear*12+FPeriod") +
+        " is expected");
+  }
+  // FCheck orders the calendar: no two stored periods may share a value.
+  if (*multiplier > 0) {
+    std::vector<std::pair<int64_t, const StoredPeriod*>> values;
+    for (const StoredPeriod& row : state.periods) {
+      if (row.year && row.period) values.emplace_back(int64_t{*row.year} * *multiplier + *row.period, &row);
+    }
+    std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first : a.second->year < b.second->year;
+    });
+    for (std::size_t i = 1; i < values.size(); ++i) {
+      const StoredPeriod& earlier = *values[i - 1].second;
+      const StoredPeriod& later = *values[i].second;
+      if (values[i].first != values[i - 1].first || earlier.year == later.year) continue;
+      findings.push_back(
+          About(Rule::BalanceCheck, earlier,
+                "FCheck gives the period the same value " + std::to_string(values[i].first) + " as " + Named(later)));
+    }
   }
   return findings;
 }
@@ -255,7 +333,7 @@ std::vector<Finding> CheckAccountSet(const AccountSetState& state) {
   };
   append(CheckAcrossYears(state.periods));
   if (!state.ledger.IsClosed()) append(CheckLedgerEntries(state.periods, state.ledger));
-  append(CheckBalanceColumn(state.ledger, state.balance));
+  append(CheckBalanceColumn(state));
   return findings;
 }
 

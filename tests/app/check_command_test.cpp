@@ -99,9 +99,10 @@ TEST_P(CheckCommandTest, OneBrokenAccountSetPerRule) {
        [](TestAccountSet& s) { s.SetProfile("GL", "PeriodDates", "040105010601070108010901100111011201130114011501"); },
        3, 2009, nullptr, "期间日期 PeriodDates 为“040105010601070108010901100111011201130114011501”",
        "PeriodDates is \"040105010601070108010901100111011201130114011501\" but the start year's periods give"},
-      {"FCheck rebuilt with 13 for 12 periods", [](TestAccountSet& s) { RebuildBalanceCheck(s, 13); }, 4, nullptr,
-       nullptr, "[规则 4] 整个账套\n   问题：FCheck 为 FYear*13+FPeriod，但会计期间数 PeriodCount 为 12\n   处理：",
-       "[rule 4] the whole account set\n   Wrong: FCheck is FYear*13+FPeriod but PeriodCount is 12"},
+      {"FCheck rebuilt with 13 where no period 13 is stored", [](TestAccountSet& s) { RebuildBalanceCheck(s, 13); }, 4,
+       nullptr, nullptr,
+       "[规则 4] 整个账套\n   问题：FCheck 为 FYear*13+FPeriod，但账套没有第13期，应为 FYear*12+FPeriod\n   处理：",
+       "[rule 4] the whole account set\n   Wrong: FCheck is FYear*13+FPeriod but no period 13 is stored"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
 // Every wording of the invariants checker is told in the person's language:
 // account sets in memory that make the checker say each thing it can say.
-#include "app/finding_texts.h"
+#include "localisation/finding_texts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,11 +8,14 @@
 #include <regex>
 #include <set>
 
+#include "app/launcher_texts.h"
 #include "support/account_set_states.h"
 
 namespace ostrel::app {
 namespace {
 
+using localisation::FindingText;
+using localisation::TellFinding;
 using periods::AccountSetState;
 using periods::StoredPeriod;
 using platform::Date;
@@ -59,6 +62,21 @@ std::vector<AccountSetState> BrokenAccountSets() {
   add([](AccountSetState& s) { s.balance.formula = ""; });
   add([](AccountSetState& s) { s.balance.formula = "fyear*12-fperiod"; });
   add([](AccountSetState& s) { s.balance.formula = "fyear*13+fperiod"; });
+  // The rules a save keeps besides.
+  add([](AccountSetState& s) { s.periods.push_back({50, 1, Date::FromYmd(50, 1, 1), Date::FromYmd(50, 1, 31)}); });
+  add([](AccountSetState& s) {
+    s.periods.push_back({2009, 13, Date::FromYmd(2010, 1, 1), Date::FromYmd(2010, 1, 1)});
+    s.periods.push_back({2009, 14, Date::FromYmd(2010, 1, 2), Date::FromYmd(2010, 1, 2)});
+  });
+  add([](AccountSetState& s) {
+    s.ledger.periodByMonth = "1";
+    s.periods[0].start = Date::FromYmd(2009, 1, 2);
+  });
+  add([](AccountSetState& s) {
+    s.periods.push_back({2009, 13, Date::FromYmd(2009, 12, 31), Date::FromYmd(2009, 12, 31)});
+    for (auto row : testing::CalendarYearPeriods(2010)) s.periods.push_back(row);
+    s.balance.indexExists = false;
+  });
   return states;
 }
 
@@ -82,8 +100,8 @@ TEST(FindingTextsTest, EveryWordingOfTheCheckerIsTold) {
       EXPECT_NE(TellFinding(finding, en).what, TellFinding(finding, chs).what);
     }
   }
-  // All 26 wordings of the checker, numbers, dates and quoted values aside.
-  EXPECT_EQ(wordings.size(), 26u) << ::testing::PrintToString(wordings);
+  // All 30 wordings of the checker, numbers, dates and quoted values aside.
+  EXPECT_EQ(wordings.size(), 30u) << ::testing::PrintToString(wordings);
 }
 
 TEST(FindingTextsTest, WhereNamesYearPeriodAndDatesAndMissingDates) {

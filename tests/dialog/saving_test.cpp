@@ -254,7 +254,9 @@ TEST_P(SavingTest, BalanceCheckMultiplierFollowsTheStartYearsPeriodCount) {
   }
 }
 
-TEST_P(SavingTest, BalanceCheckMultiplierIsTheStoredStartYearsWhileAnotherYearIsShown) {
+// FCheck orders every stored period: a 13-period year that is not the start
+// year makes the multiplier 13 while PeriodCount stays 12.
+TEST_P(SavingTest, BalanceCheckMultiplierCoversEveryStoredYear) {
   set->Open()->Execute("DELETE FROM t_PeriodDate WHERE FYear = 2009");
   set->AddCalendarYear(2009, 13);
   set->SetProfile("GL", "StartYear", "2008");
@@ -263,7 +265,60 @@ TEST_P(SavingTest, BalanceCheckMultiplierIsTheStoredStartYearsWhileAnotherYearIs
   ASSERT_TRUE(form->opt13.Value());
   SpoilBalanceCheck();
   ASSERT_TRUE(form->SavePro());
-  EXPECT_TRUE(BalanceCheckIs(12));
+  EXPECT_TRUE(BalanceCheckIs(13));
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "12");
+}
+
+// The two ways the multiplier used to leave a 13th period sharing FCheck with
+// the next year's first, played as a person would.
+TEST_P(SavingTest, MultiplierFollowsThePeriodsStoredAfterTheSave) {
+  // 2009 in 13 periods, 2010 in 12, start 2009: stepping the start year to
+  // 2010 and OK keep 13, for 2009 is still stored with its 13th period.
+  Start(GetParam());
+  set->AddCalendarYear(2009, 13);
+  set->AddCalendarYear(2010);
+  set->SetProfile("GL", "StartYear", "2009");
+  set->SetProfile("GL", "StartPeriod", "1");
+  set->AddBalanceRows(2009, 4);
+  set->AddBalanceRows(2010, 4);
+  auto connection = set->Open();
+  connection->ExecuteBatch(connection->GetDialect().RebuildBalanceCheck(*connection, 13));
+  ASSERT_TRUE(Open());
+  SpinYear(1);
+  ASSERT_EQ(form->txtCurYear.Text(), "2010");
+  ASSERT_TRUE(ClickOK());
+  EXPECT_FALSE(form->IsLoaded());
+  EXPECT_EQ(set->StoredProfile("GL", "StartYear"), "2010");
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "12");
+  EXPECT_EQ(StoredStarts(2009).size(), 13u);
+  EXPECT_TRUE(BalanceCheckIs(13));
+  ExpectInvariantsHold();
+
+  // 2009 to 2011 in calendar months, start 2009: 2010 laid out in 13 periods
+  // and saved by stepping back to 2009, then OK: 2010 is stored with 13
+  // periods and FCheck is x13 while the start year has 12.
+  Start(GetParam());
+  set->AddCalendarYears({2009, 2010, 2011});
+  set->SetProfile("GL", "StartYear", "2009");
+  set->SetProfile("GL", "StartPeriod", "1");
+  set->AddBalanceRows(2009, 4);
+  set->AddBalanceRows(2010, 4);
+  ASSERT_TRUE(Open());
+  SpinYear(1);
+  ASSERT_EQ(SelectedKey(), "2010a");
+  ASSERT_TRUE(ClickCheck());
+  ASSERT_TRUE(ClickOpt13());
+  AnswerYes();  // save the changes?
+  AnswerOk();   // the success notice
+  SpinYear(-1);
+  ASSERT_EQ(form->txtCurYear.Text(), "2009");
+  ASSERT_TRUE(ClickOK());
+  EXPECT_FALSE(form->IsLoaded());
+  EXPECT_EQ(StoredStarts(2010).size(), 13u);
+  EXPECT_EQ(set->StoredProfile("GL", "StartYear"), "2009");
+  EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "12");
+  EXPECT_TRUE(BalanceCheckIs(13));
+  ExpectInvariantsHold();
 }
 
 // A balance table whose rows cannot feed the formula makes the rebuild fail.
@@ -473,7 +528,8 @@ TEST_P(SavingTest, SettingsDescribeTheStartYearNotTheYearShown) {
   EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "12");
   EXPECT_EQ(set->StoredProfile("GL", "PeriodDates"), periods::kTemplate12);
   EXPECT_EQ(set->StoredProfile("GL", "PeriodByMonth"), "1");
-  EXPECT_TRUE(BalanceCheckIs(12));
+  // FCheck covers 2010's 13th period as well.
+  EXPECT_TRUE(BalanceCheckIs(13));
 }
 
 // The start period lies among the start year's periods: opt12 brings a start
@@ -498,7 +554,7 @@ TEST_P(SavingTest, StartPeriodStaysAmongTheStartYearsPeriods) {
   EXPECT_FALSE(form->IsLoaded());
   EXPECT_EQ(set->StoredProfile("GL", "StartPeriod"), "12");
   EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "12");
-  EXPECT_TRUE(BalanceCheckIs(12));
+  EXPECT_TRUE(BalanceCheckIs(13));  // 2010 keeps its 13 periods
 
   struct Case {
     const char* name;

@@ -179,7 +179,7 @@ TEST_F(BadDate, AStoredValueThatIsNoDateIsReportedAndNeverWritten) {
       std::string shown;
       for (const auto& event : ui.Events()) {
         if (event.kind == platform::UiEvent::Kind::MessageBox || event.kind == platform::UiEvent::Kind::Notation) {
-          shown += " \"" + event.text.substr(0, 80) + "\"";
+          shown += " \"" + event.text.substr(0, 400) + "\"";
         }
       }
       // Refused: one message and the dialog stays open. Taken: the unchanged

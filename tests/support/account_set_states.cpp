@@ -24,7 +24,7 @@ periods::AccountSetState ConsistentState(const std::vector<int32_t>& years) {
   state.ledger.startPeriod = "1";
   state.ledger.periodCount = "12";
   state.ledger.periodDates = "010102010301040105010601070108010901100111011201";
-  state.balance = {true, "fyear*12+fperiod"};
+  state.balance = {true, "fyear*12+fperiod", true};
   return state;
 }
 

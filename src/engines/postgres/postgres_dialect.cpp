@@ -83,6 +83,11 @@ class PostgresDialectImpl final : public Dialect {
 
   std::string BalanceCheckFormula(Connection& connection) const override { return StoredCheckFormula(connection); }
 
+  std::string BalanceCheckIndexQuery() const override {
+    return "SELECT 1 FROM pg_catalog.pg_index WHERE indexrelid = to_regclass('idx_icbal_fcheck') "
+           "AND indrelid = to_regclass('icbal')";
+  }
+
   std::string DateColumnType() const override { return "timestamp"; }
 
   std::string CreateWorkTable() const override {

@@ -139,6 +139,11 @@ class SqliteDialectImpl final : public Dialect {
     return {};
   }
 
+  std::string BalanceCheckIndexQuery() const override {
+    return "SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = 'idx_icbal_fcheck' "
+           "AND lower(tbl_name) = 'icbal'";
+  }
+
   std::string DateColumnType() const override { return "DATETIME"; }
 
   std::string CreateWorkTable() const override {

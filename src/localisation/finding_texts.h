@@ -2,15 +2,16 @@
 // is (year, period and dates), what is wrong and what to do. The checker
 // words its findings in English for logs and tests; the texts here are
 // matched to them one by one, and a wording this table does not know is shown
-// as the checker wrote it.
+// as the checker wrote it. `ostrel check` and the save's gate tell them alike.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "app/launcher_texts.h"
+#include "localisation/texts.h"
 #include "periods/invariants.h"
 
-namespace ostrel::app {
+namespace ostrel::localisation {
 
 struct FindingText {
   std::string where;  // "2009年 第12期（2009-12-01 至 2010-01-14）", or the whole account set
@@ -19,9 +20,9 @@ struct FindingText {
   bool known = true;  // false: `what` is the checker's own English
 };
 
-FindingText TellFinding(const periods::Finding& finding, const LauncherTexts& texts);
+FindingText TellFinding(const periods::Finding& finding, const Texts& texts);
 
 // "2009-01-31", or the text for a date that is missing.
-std::string DateText(const std::optional<platform::Date>& date, const LauncherTexts& texts);
+std::string DateText(const std::optional<platform::Date>& date, const Texts& texts);
 
-}  // namespace ostrel::app
+}  // namespace ostrel::localisation
