@@ -3,6 +3,8 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/echo.h"
+#include "app/json_text.h"
 #include "app/launcher_texts.h"
 #include "app/person_language.h"
 #include "app/read_only_account_set.h"
@@ -23,12 +25,14 @@ struct CheckResult {
   std::vector<periods::Finding> findings;
   std::vector<periods::YearGap> gaps;
   ReadOnlyAccountSet::WorkTable workTable;
+  std::optional<std::string> rolledBack;  // the notice, when the opening rolled a hot journal back
 };
 
-CheckResult Check(const std::string& connectString) {
+CheckResult Check(const std::string& connectString, const LauncherTexts& texts) {
   ReadOnlyAccountSet accountSet(connectString);
   CheckResult result;
   result.shownName = accountSet.ShownName();
+  if (accountSet.RolledBackInterruptedSave()) result.rolledBack = RolledBackNotice(accountSet, texts);
   const periods::AccountSetState state = contracts::ReadAccountSetState(accountSet.Connection());
   result.workTable = accountSet.ProbeWorkTable();
   // A new account set holds neither periods nor ledger entries until the
@@ -64,19 +68,22 @@ std::string NotSetUpNotice(const LauncherTexts& texts) {
 }
 
 void WriteReport(const CheckResult& result, const LauncherTexts& texts, std::ostream& out) {
-  out << texts.FormatResString("账套 %1", {result.shownName}) << "\n";
+  out << texts.FormatResString("账套 %1", {ShownText(result.shownName)}) << "\n";
   if (!result.findings.empty()) {
     out << texts.FormatResString("发现 %1 个问题：", {std::to_string(result.findings.size())}) << "\n";
   }
   int number = 0;
   for (const periods::Finding& finding : result.findings) {
     const localisation::FindingText text = localisation::TellFinding(finding, texts);
-    out << texts.FormatResString("%1. [规则 %2] %3",
-                                 {std::to_string(++number), std::to_string(static_cast<int>(finding.rule)), text.where})
+    // A finding quotes stored values, which another program may have written.
+    out << texts.FormatResString(
+               "%1. [规则 %2] %3",
+               {std::to_string(++number), std::to_string(static_cast<int>(finding.rule)), ShownText(text.where)})
         << "\n";
-    out << "   " << texts.FormatResString("问题：%1", {text.what}) << "\n";
-    out << "   " << texts.FormatResString("处理：%1", {text.todo}) << "\n";
+    out << "   " << texts.FormatResString("问题：%1", {ShownText(text.what)}) << "\n";
+    out << "   " << texts.FormatResString("处理：%1", {ShownText(text.todo)}) << "\n";
   }
+  if (result.rolledBack) out << *result.rolledBack << "\n";
   if (result.notSetUp) out << NotSetUpNotice(texts) << "\n";
   if (result.closed) out << ClosedNotice(texts) << "\n";
   for (const periods::YearGap& gap : result.gaps) out << GapNotice(gap, texts) << "\n";
@@ -107,6 +114,7 @@ nlohmann::json JsonReport(const CheckResult& result, const LauncherTexts& texts)
                         {"todo", text.todo}});
   }
   nlohmann::json notices = nlohmann::json::array();
+  if (result.rolledBack) notices.push_back({{"kind", "interruptedSaveRolledBack"}, {"text", *result.rolledBack}});
   if (result.notSetUp) notices.push_back({{"kind", "notSetUp"}, {"text", NotSetUpNotice(texts)}});
   if (result.closed) notices.push_back({{"kind", "closedLedger"}, {"text", ClosedNotice(texts)}});
   for (const periods::YearGap& gap : result.gaps) {
@@ -138,7 +146,7 @@ int RunCheck(const CheckOptions& options) {
   const std::string connectString = ReadOnlyAccountSet::ConnectStringOf(options.source, "check");
   CheckResult result;
   try {
-    result = Check(connectString);
+    result = Check(connectString, texts);
   } catch (const platform::Error& error) {
     // The engines' descriptions never carry the password.
     const std::string message =
@@ -147,13 +155,13 @@ int RunCheck(const CheckOptions& options) {
                                     {PersonText(error)})
             : texts.FormatResString("无法检查账套：%1", {PersonText(error)});
     if (options.json) {
-      std::cout << nlohmann::json{{"checked", false}, {"error", message}}.dump(2) << "\n";
+      std::cout << DumpJson(nlohmann::json{{"checked", false}, {"error", message}}) << "\n";
     }
     std::cerr << "ostrel: " << message << "\n";
     return kExitNotChecked;
   }
   if (options.json) {
-    std::cout << JsonReport(result, texts).dump(2) << "\n";
+    std::cout << DumpJson(JsonReport(result, texts)) << "\n";
   } else {
     WriteReport(result, texts, std::cout);
   }

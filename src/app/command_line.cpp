@@ -35,8 +35,8 @@ std::string MainHelp() {
 }
 
 std::string InitHelp() {
-  return "Usage: ostrel init PATH [--demo]\n"
-         "   or: ostrel init --connect CONN [--demo]\n"
+  return "Usage: ostrel init PATH [--demo] [--lang chs|en|cht]\n"
+         "   or: ostrel init --connect CONN [--demo] [--lang chs|en|cht]\n"
          "\n"
          "Creates a new account set: the SQLite file PATH, or the tables in the\n"
          "PostgreSQL database named by the connection string CONN\n"
@@ -46,6 +46,8 @@ std::string InitHelp() {
          "Options:\n"
          "  --connect CONN  CONN may be @FILE (its first line) or env (OSTREL_CONNECT);\n"
          "                  with neither PATH nor --connect, OSTREL_CONNECT is used\n"
+         "  --lang L        the language of what is told about the account set: chs,\n"
+         "                  en or cht (default: from the locale)\n"
          "  --demo          store three fiscal years of calendar-month periods (last,\n"
          "                  this and next year), the ledger's start in last year's\n"
          "                  period 1, and a few hundred balance rows\n"
@@ -177,6 +179,14 @@ bool IsOption(const std::string& arg) {
   return arg.size() > 1 && arg[0] == '-';
 }
 
+std::string LanguageValue(Cursor& cursor, const std::string& arg) {
+  std::string language = cursor.Value(arg);
+  if (language != "chs" && language != "en" && language != "cht") {
+    throw LaunchError("--lang takes chs, en or cht, not " + language);
+  }
+  return language;
+}
+
 CommandLine ParseInit(Cursor& cursor) {
   CommandLine result;
   result.command = Command::Init;
@@ -186,6 +196,9 @@ CommandLine ParseInit(Cursor& cursor) {
     if (arg == "--help" || arg == "-h") return {Command::Help, InitHelp(), {}, {}, {}, {}, {}};
     if (arg == "--demo") {
       o.demo = true;
+    } else if (arg == "--lang") {
+      if (o.language) throw LaunchError("--lang is given twice");
+      o.language = LanguageValue(cursor, arg);
     } else if (arg == "--connect") {
       SetOnce(o.connect, arg, cursor.Value(arg));
     } else if (IsOption(arg)) {
@@ -235,14 +248,6 @@ CommandLine ParseOpen(Cursor& cursor) {
   // A person at the window would be told a save succeeded that stored nothing.
   if (o.dryRun && !o.script) throw LaunchError("open: --dry-run needs --script");
   return result;
-}
-
-std::string LanguageValue(Cursor& cursor, const std::string& arg) {
-  std::string language = cursor.Value(arg);
-  if (language != "chs" && language != "en" && language != "cht") {
-    throw LaunchError("--lang takes chs, en or cht, not " + language);
-  }
-  return language;
 }
 
 // PATH and --connect of a read-only command; false when `arg` is neither.

@@ -1,6 +1,6 @@
 // The launcher's commands and options:
-//   ostrel init PATH [--demo]
-//   ostrel init --connect CONN [--demo]
+//   ostrel init PATH [--demo] [--lang chs|en|cht]
+//   ostrel init --connect CONN [--demo] [--lang chs|en|cht]
 //   ostrel open [PATH | --connect CONN | --context CTX] [--lang chs|en|cht]
 //               [--user NAME] [--script FILE [--dry-run]] [--screenshot PNG]
 //   ostrel check [PATH | --connect CONN] [--lang chs|en|cht] [--json]
@@ -20,6 +20,7 @@ namespace ostrel::app {
 struct InitOptions {
   std::optional<std::string> path;
   std::optional<std::string> connect;  // as given: a value, "@FILE" or "env"
+  std::optional<std::string> language;
   bool demo = false;
 };
 

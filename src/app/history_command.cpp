@@ -3,8 +3,11 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/echo.h"
 #include "app/journal_report.h"
+#include "app/json_text.h"
 #include "app/launcher_texts.h"
+#include "app/person_language.h"
 #include "app/read_only_account_set.h"
 #include "contracts/journal_table.h"
 #include "platform/error.h"
@@ -15,7 +18,7 @@ namespace {
 
 void WriteReport(const std::string& shownName, const std::vector<contracts::JournalEntry>& entries,
                  std::optional<int32_t> year, const LauncherTexts& texts, std::ostream& out) {
-  out << texts.FormatResString("账套 %1", {shownName}) << "\n";
+  out << texts.FormatResString("账套 %1", {ShownText(shownName)}) << "\n";
   if (entries.empty()) {
     out << (year ? texts.FormatResString("没有涉及 %1 年的保存记录。", {std::to_string(*year)})
                  : texts.GetResString("没有保存记录。"))
@@ -40,22 +43,22 @@ int RunHistory(const HistoryOptions& options) {
   try {
     ReadOnlyAccountSet accountSet(connectString);
     shownName = accountSet.ShownName();
+    if (accountSet.RolledBackInterruptedSave()) std::cerr << "ostrel: " << RolledBackNotice(accountSet, texts) << "\n";
     entries = EntriesOfYear(contracts::ReadJournal(accountSet.Connection()), options.year);
   } catch (const platform::Error& error) {
     // The engines' descriptions never carry the password.
-    const std::string message = texts.FormatResString("无法读取保存记录：%1", {error.Description()});
-    if (options.json) std::cout << nlohmann::json{{"read", false}, {"error", message}}.dump(2) << "\n";
+    const std::string message = texts.FormatResString("无法读取保存记录：%1", {PersonText(error)});
+    if (options.json) std::cout << DumpJson(nlohmann::json{{"read", false}, {"error", message}}) << "\n";
     std::cerr << "ostrel: " << message << "\n";
     return kExitHistoryUnreadable;
   }
   if (options.json) {
     nlohmann::json list = nlohmann::json::array();
     for (const contracts::JournalEntry& entry : entries) list.push_back(JournalEntryJson(entry, texts));
-    std::cout << nlohmann::json{{"accountSet", shownName},
-                                {"read", true},
-                                {"year", options.year ? nlohmann::json(*options.year) : nlohmann::json(nullptr)},
-                                {"entries", list}}
-                     .dump(2)
+    std::cout << DumpJson({{"accountSet", shownName},
+                           {"read", true},
+                           {"year", options.year ? nlohmann::json(*options.year) : nlohmann::json(nullptr)},
+                           {"entries", list}})
               << "\n";
   } else {
     WriteReport(shownName, entries, options.year, texts, std::cout);

@@ -16,7 +16,7 @@ namespace ostrel::app {
 
 int RunInit(const InitOptions& options) {
   std::string connectString;
-  ChoosePersonLanguage(std::nullopt);
+  ChoosePersonLanguage(options.language);
   std::string created;  // what the success line may name: the path, never a connection string
   if (options.path) {
     connectString = SqliteConnectString(*options.path);

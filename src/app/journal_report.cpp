@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/echo.h"
+
 namespace ostrel::app {
 
 namespace {
@@ -13,15 +15,18 @@ std::string DayText(const StoredText& stored, const LauncherTexts& texts) {
   if (!stored) return texts.GetResString("（无值）");
   const std::string midnight = " 00:00:00";
   if (stored->size() > midnight.size() && stored->ends_with(midnight)) {
-    return stored->substr(0, stored->size() - midnight.size());
+    return ShownText(stored->substr(0, stored->size() - midnight.size()));
   }
-  return *stored;
+  return ShownText(*stored);
 }
 
+// Values and names are shown as stored, their control characters and bytes
+// outside UTF-8 as escapes: a name holding CR LF or a terminal's command
+// would otherwise forge a line of the report or clear the screen.
 std::string ValueText(const StoredText& stored, const LauncherTexts& texts) {
   if (!stored) return texts.GetResString("（无值）");
   if (stored->empty()) return texts.GetResString("（空）");
-  return *stored;
+  return ShownText(*stored);
 }
 
 std::string PeriodLine(const contracts::PeriodChange& change, const LauncherTexts& texts) {
@@ -43,22 +48,22 @@ std::string PeriodLine(const contracts::PeriodChange& change, const LauncherText
 
 std::string ProfileLine(const contracts::ProfileChange& change, const LauncherTexts& texts) {
   if (change.before && change.after) {
-    return texts.FormatResString(
-        "设置 %1/%2：%3 改为 %4",
-        {change.category, change.key, ValueText(*change.before, texts), ValueText(*change.after, texts)});
+    return texts.FormatResString("设置 %1/%2：%3 改为 %4",
+                                 {ShownText(change.category), ShownText(change.key), ValueText(*change.before, texts),
+                                  ValueText(*change.after, texts)});
   }
   if (change.after) {
     return texts.FormatResString("设置 %1/%2：新增，%3",
-                                 {change.category, change.key, ValueText(*change.after, texts)});
+                                 {ShownText(change.category), ShownText(change.key), ValueText(*change.after, texts)});
   }
   return texts.FormatResString("设置 %1/%2：删除（原为 %3）",
-                               {change.category, change.key, ValueText(*change.before, texts)});
+                               {ShownText(change.category), ShownText(change.key), ValueText(*change.before, texts)});
 }
 
 std::string UserText(const contracts::JournalUser& user, const LauncherTexts& texts) {
-  const std::string name = user.name && !user.name->empty() ? *user.name : texts.GetResString("（未知）");
+  const std::string name = user.name && !user.name->empty() ? ShownText(*user.name) : texts.GetResString("（未知）");
   if (!user.id || user.id->empty()) return name;
-  return texts.FormatResString("%1（用户 ID %2）", {name, *user.id});
+  return texts.FormatResString("%1（用户 ID %2）", {name, ShownText(*user.id)});
 }
 
 nlohmann::json Text(const StoredText& text) {

@@ -58,18 +58,24 @@ bool LooksLikeConnectionString(const std::string& text) {
 
 std::string SqliteConnectString(const std::string& path) {
   // The text may be a whole connection string, password included: it is
-  // never repeated.
-  if (LooksLikeConnectionString(path)) {
+  // never repeated, nor created as a file. "./" makes it a path.
+  if (path.rfind("./", 0) != 0 && LooksLikeConnectionString(path)) {
     throw LaunchError(
         "PATH holds \"Provider=\" or \"Data Source=\", so it looks like a connection string; "
-        "give a connection string with --connect (see ostrel --help)");
+        "give a connection string with --connect (see ostrel --help), or a file of that name as ./NAME");
+  }
+  if (contracts::ReadsAsKeyValuePairs(path)) {
+    throw LaunchError(
+        "PATH reads as key=value pairs joined by ';', as a connection string does, so it is neither shown nor "
+        "taken as a file name; give a connection string with --connect (see ostrel --help), or a file of that "
+        "name as ./NAME");
   }
   if (path.find('\0') != std::string::npos) throw LaunchError("the path holds a NUL character");
   // The login context carries the connection string in braces, which end at
-  // the first '}'; no quoting gets one through.
+  // the first '}'; no quoting gets one through. The path is not repeated: a
+  // password typed into it would be.
   if (path.find('}') != std::string::npos) {
-    throw LaunchError("the path " + path +
-                      " holds '}', which a login context cannot carry; rename the file or its folder");
+    throw LaunchError("the path holds '}', which a login context cannot carry; rename the file or its folder");
   }
   contracts::ConnectionSettings settings;
   settings.engine = contracts::Engine::SQLite;

@@ -1,5 +1,7 @@
 #include "app/read_only_account_set.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/launch_error.h"
@@ -9,6 +11,19 @@
 #include "platform/error.h"
 
 namespace ostrel::app {
+
+namespace {
+
+// Whether this process may write the file and create and remove files in its
+// folder, as rolling back its journal needs.
+bool MayWrite(const std::string& file) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+  if (ec) return false;
+  return ::access(file.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
 
 std::string ReadOnlyAccountSet::ConnectStringOf(const AccountSetSource& source, const std::string& command) {
   if (source.path) return SqliteConnectString(*source.path);
@@ -30,7 +45,22 @@ ReadOnlyAccountSet::ReadOnlyAccountSet(const std::string& connectString) {
     const std::filesystem::path absolute = std::filesystem::weakly_canonical(settings.dataSource, ec);
     m_identity = ec ? settings.dataSource : absolute.string();
   }
-  m_connection = contracts::OpenConnectionReadOnly(connectString);
+  try {
+    m_connection = contracts::OpenConnectionReadOnly(connectString);
+  } catch (const platform::Error& error) {
+    if (error.Number() != contracts::kErrHotJournal) throw;
+    if (!MayWrite(settings.dataSource)) {
+      // clang-format off
+      throw platform::Error(contracts::kErrHotJournal, platform::ErrorText("%1 旁留有一次中断的保存的日志 %2。已保存的数据完好，但只读打开无法回滚这个日志，而您不能写这个文件或它所在的文件夹：请由能写它们的用户运行一次 ostrel check（它先回滚日志），然后再试。",
+          {settings.dataSource, settings.dataSource + "-journal"}), error.Source());
+      // clang-format on
+    }
+    // SQLite rolls a hot journal back on the first read of a connection that
+    // may write, and only when the journal is hot (no writer holds the file).
+    contracts::OpenConnection(connectString).reset();
+    m_connection = contracts::OpenConnectionReadOnly(connectString);
+    m_rolledBack = true;
+  }
   // A deferred transaction on SQLite (a read lock from the first read on, no
   // write lock); one snapshot for the whole read on PostgreSQL.
   m_connection->Execute(m_connection->GetEngine() == contracts::Engine::PostgreSQL
@@ -50,6 +80,12 @@ ReadOnlyAccountSet::WorkTable ReadOnlyAccountSet::ProbeWorkTable() {
     if (error.Number() != platform::kErrTableMissing) throw;
     return WorkTable{};
   }
+}
+
+std::string RolledBackNotice(const ReadOnlyAccountSet& accountSet, const LauncherTexts& texts) {
+  return texts.FormatResString(
+      "提示：%1 旁留有一次中断的保存的日志，已先把它回滚：中断的保存没有留下任何改动，已保存的数据完好。",
+      {accountSet.ShownName()});
 }
 
 }  // namespace ostrel::app

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/launcher_texts.h"
 #include "contracts/database.h"
 
 namespace ostrel::app {
@@ -27,6 +28,14 @@ class ReadOnlyAccountSet {
   ReadOnlyAccountSet& operator=(const ReadOnlyAccountSet&) = delete;
 
   contracts::Connection& Connection() { return *m_connection; }
+
+  // A SQLite file with the journal of an interrupted save beside it (a hot
+  // journal) cannot be read read-only. When the person may write the file
+  // and its folder, the opening lets SQLite roll the journal back first (a
+  // read-write opening, which restores what the interrupted save overwrote
+  // and writes nothing else) and then reads as always; this tells that it
+  // did. Otherwise the opening fails with kErrHotJournal and what to do.
+  bool RolledBackInterruptedSave() const { return m_rolledBack; }
 
   // What a report may name: the SQLite file, or the PostgreSQL database and
   // its server; never the user or the password.
@@ -48,6 +57,10 @@ class ReadOnlyAccountSet {
   std::unique_ptr<contracts::Connection> m_connection;
   std::string m_shownName;
   std::string m_identity;
+  bool m_rolledBack = false;
 };
+
+// The notice that the opening rolled an interrupted save's journal back.
+std::string RolledBackNotice(const ReadOnlyAccountSet& accountSet, const LauncherTexts& texts);
 
 }  // namespace ostrel::app

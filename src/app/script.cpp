@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <string>
+
+#include "app/echo.h"
 
 namespace ostrel::app {
 
@@ -24,7 +27,7 @@ bool OneOf(const std::string& value, const std::array<const char*, N>& names) {
 
 void OnlyMembers(const json& object, const std::set<std::string>& allowed, int line) {
   for (const auto& [key, value] : object.items()) {
-    if (!allowed.contains(key)) throw ScriptError(line, "unexpected member \"" + key + "\"");
+    if (!allowed.contains(key)) throw ScriptError(line, "unexpected member \"" + EchoOf(key) + "\"");
   }
 }
 
@@ -85,7 +88,7 @@ json ParseLine(const std::string& text, int line) {
   };
   json object = json::parse(text, watch, false);
   if (object.is_discarded()) throw ScriptError(line, "malformed JSON");
-  if (repeated) throw ScriptError(line, "member \"" + repeatedKey + "\" is given twice");
+  if (repeated) throw ScriptError(line, "member \"" + EchoOf(repeatedKey) + "\" is given twice");
   return object;
 }
 
@@ -97,12 +100,14 @@ Action ReadAction(const json& object, int line) {
     OnlyMembers(object, {"click"}, line);
     action.kind = Action::Kind::Click;
     action.name = StringMember(object, "click", line);
-    if (!OneOf(action.name, kClickable)) throw ScriptError(line, "unknown control \"" + action.name + "\" to click");
+    if (!OneOf(action.name, kClickable)) {
+      throw ScriptError(line, "unknown control \"" + EchoOf(action.name) + "\" to click");
+    }
   } else if (object.contains("spin")) {
     OnlyMembers(object, {"spin", "by"}, line);
     action.kind = Action::Kind::Spin;
     action.name = StringMember(object, "spin", line);
-    if (!OneOf(action.name, kSpinnable)) throw ScriptError(line, "unknown up-down \"" + action.name + "\"");
+    if (!OneOf(action.name, kSpinnable)) throw ScriptError(line, "unknown up-down \"" + EchoOf(action.name) + "\"");
     auto by = object.find("by");
     if (by == object.end() || !by->is_number_integer()) throw ScriptError(line, "\"by\" must be a whole number");
     const auto steps = WholeNumberIn(*by, -10000, 10000);
@@ -148,14 +153,35 @@ Action ReadAction(const json& object, int line) {
   return action;
 }
 
+// Reads one line of at most kScriptLineLimit bytes; false at the end of the
+// input. A longer line is refused before it is read whole: a device or a pipe
+// may never end it.
+bool ReadLine(std::istream& in, std::string& text, int line) {
+  text.clear();
+  for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+    if (c == '\n') return true;
+    if (text.size() == kScriptLineLimit) {
+      throw ScriptError(line, "is longer than " + std::to_string(kScriptLineLimit / (1024 * 1024)) + " MiB");
+    }
+    text += static_cast<char>(c);
+  }
+  return !text.empty();
+}
+
 }  // namespace
 
 std::vector<Action> ReadScript(std::istream& in) {
   std::vector<Action> actions;
   std::string text;
   int line = 0;
-  while (std::getline(in, text)) {
+  std::size_t read = 0;
+  while (ReadLine(in, text, line + 1)) {
     ++line;
+    read += text.size() + 1;
+    if (read > kScriptLimit) {
+      throw ScriptError(line, "ends past " + std::to_string(kScriptLimit / (1024 * 1024)) +
+                                  " MiB, more than any script of a person's actions needs");
+    }
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.find('\0') != std::string::npos) throw ScriptError(line, "holds a NUL character");
     if (text.find_first_not_of(" \t") == std::string::npos) continue;

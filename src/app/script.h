@@ -38,7 +38,11 @@ class ScriptError : public std::runtime_error {
 // Every action of the script, or ScriptError for the first line that is not
 // a well-formed action: malformed JSON, not an object, an unknown action or
 // control, a missing or wrongly typed member, a member the action does not
-// take or gives twice, a number out of its range, a NUL character.
+// take or gives twice, a number out of its range, a NUL character, a line
+// longer than kScriptLineLimit or a script longer than kScriptLimit. Names
+// the line repeats are shortened (app/echo.h).
+inline constexpr std::size_t kScriptLineLimit = 1024 * 1024;
+inline constexpr std::size_t kScriptLimit = 16 * 1024 * 1024;
 std::vector<Action> ReadScript(std::istream& in);
 
 }  // namespace ostrel::app

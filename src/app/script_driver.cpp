@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/echo.h"
 #include "localisation/mdl_language.h"
 #include "platform/controls.h"
 #include "platform/error.h"
@@ -115,7 +116,7 @@ void ScriptDriver::Run(const Action& action, platform::Form& form) {
     case Kind::Node: {
       auto& tree = Find<platform::TreeView>(form, "tvwPeriod", action);
       if (tree.Nodes().Find(action.name) == nullptr) {
-        m_stop = "line " + std::to_string(action.line) + ": the tree has no node \"" + action.name + "\"";
+        m_stop = "line " + std::to_string(action.line) + ": the tree has no node \"" + EchoOf(action.name) + "\"";
         throw StopRun(*m_stop);
       }
       if (!tree.UserClickNode(action.name)) m_transcript->Ignored(action.line, "tvwPeriod is disabled");

@@ -5,15 +5,18 @@
 //            but its final line break (a login context, which may hold line
 //            breaks); a file holding a NUL character is refused;
 //   "env"    the environment variable OSTREL_CONNECT.
-// Any other value is taken as it is.
+// Any other value is taken as it is. A file is read up to kSecretFileLimit
+// bytes (a device or a pipe may never end); more is refused.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace ostrel::app {
 
 inline constexpr const char* kConnectEnvironment = "OSTREL_CONNECT";
+inline constexpr std::size_t kSecretFileLimit = 64 * 1024;
 
 enum class SecretFileRead { FirstLine, WholeFile };
 

@@ -7,6 +7,8 @@
 
 #include "app/calendar.h"
 #include "app/calendar_ics.h"
+#include "app/echo.h"
+#include "app/json_text.h"
 #include "app/launcher_texts.h"
 #include "app/person_language.h"
 #include "app/read_only_account_set.h"
@@ -47,9 +49,9 @@ std::string YesNo(bool value, const LauncherTexts& texts) {
 }
 
 void WriteText(const Calendar& calendar, const std::string& shownName, const LauncherTexts& texts, std::ostream& out) {
-  out << texts.FormatResString("账套 %1", {shownName}) << "\n";
-  out << texts.FormatResString("启用会计年度：%1", {calendar.startYear.value_or("-")}) << "  "
-      << texts.FormatResString("启用会计期间：%1", {calendar.startPeriod.value_or("-")}) << "  "
+  out << texts.FormatResString("账套 %1", {ShownText(shownName)}) << "\n";
+  out << texts.FormatResString("启用会计年度：%1", {ShownText(calendar.startYear.value_or("-"))}) << "  "
+      << texts.FormatResString("启用会计期间：%1", {ShownText(calendar.startPeriod.value_or("-"))}) << "  "
       << texts.FormatResString("已结账：%1", {YesNo(calendar.closed, texts)}) << "\n";
   const std::vector<std::string> headers = {texts.GetResString("年度"), texts.GetResString("期间"),
                                             texts.GetResString("开始日期"), texts.GetResString("结束日期"),
@@ -129,7 +131,7 @@ void WriteJson(const Calendar& calendar, const std::string& shownName, std::ostr
                                      {"startPeriod", Entry(calendar.startPeriod)},
                                      {"closed", calendar.closed}}},
                                    {"periods", periods}};
-  out << document.dump(2) << "\n";
+  out << DumpJson(document) << "\n";
 }
 
 }  // namespace
@@ -144,6 +146,7 @@ int RunShow(const ShowOptions& options) {
     ReadOnlyAccountSet accountSet(connectString);
     shownName = accountSet.ShownName();
     identity = accountSet.Identity();
+    if (accountSet.RolledBackInterruptedSave()) std::cerr << "ostrel: " << RolledBackNotice(accountSet, texts) << "\n";
     calendar = CalendarOf(contracts::ReadAccountSetState(accountSet.Connection()), options.year);
   } catch (const platform::Error& error) {
     std::cerr << "ostrel: " << texts.FormatResString("无法读取账套：%1", {PersonText(error)}) << "\n";

@@ -1,5 +1,6 @@
 #include "contracts/connection_string.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -51,8 +52,34 @@ bool IsPlainWord(std::string_view text) {
 struct Entry {
   std::string key;
   std::string value;
-  int index = 0;  // its position in the string, counted from 1
+  int index = 0;       // its position in the string, counted from 1
+  bool plain = false;  // neither in braces nor in quotes
 };
+
+// Keys of connection strings, ours and the usual others, as a ';' left out
+// before one of them would carry it into the value before: "User ID=u
+// Password=..." sends the password to the server as part of the role name.
+constexpr const char* kKeysSeenInValues[] = {"Provider",        "Data Source", "Host", "Server", "Port",     "Database",
+                                             "Initial Catalog", "User ID",     "UID",  "User",   "Password", "Pwd",
+                                             "Dbname"};
+
+// The key that a plain value holds followed by '=' (blanks or tabs between
+// allowed), as its usual spelling; empty when it holds none.
+std::string KeyInValue(std::string_view value) {
+  for (const char* key : kKeysSeenInValues) {
+    const std::string_view name(key);
+    for (std::size_t from = 0; from < value.size();) {
+      const std::size_t found = platform::FindNoCase(value.substr(from), name);
+      if (found == std::string_view::npos) break;
+      const std::size_t at = from + found;
+      from = at + 1;
+      std::size_t next = at + name.size();
+      while (next < value.size() && (value[next] == ' ' || value[next] == '\t')) ++next;
+      if (next < value.size() && value[next] == '=') return key;
+    }
+  }
+  return {};
+}
 
 // A value in quotes, "..." or '...', with the quote doubled inside for one
 // quote character: everything else, braces, ';' and edge blanks included,
@@ -130,11 +157,40 @@ std::vector<Entry> SplitEntries(std::string_view text) {
       const std::size_t end = text.find(';', pos);
       const std::size_t stop = end == std::string_view::npos ? text.size() : end;
       entry.value = platform::Trim(text.substr(pos, stop - pos));
+      entry.plain = true;
       pos = stop + 1;
     }
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+// The values that name the server and the login; a password may hold anything.
+bool IsLoginName(std::string_view key) {
+  for (const char* name : {"Host", "Port", "Database", "User ID"}) {
+    if (platform::EqualsNoCase(key, name)) return true;
+  }
+  return false;
+}
+
+// A blank or tab, then a word of letters, digits or '_', then blanks or tabs
+// and '='.
+bool HasWordAssignmentAfterBlank(std::string_view value) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  const auto isWord = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (!isBlank(value[at])) continue;
+    std::size_t next = at + 1;
+    while (next < value.size() && isBlank(value[next])) ++next;
+    const std::size_t wordStart = next;
+    while (next < value.size() && isWord(value[next])) ++next;
+    if (next == wordStart) continue;
+    while (next < value.size() && isBlank(value[next])) ++next;
+    if (next < value.size() && value[next] == '=') return true;
+  }
+  return false;
 }
 
 // A value that would not read back as it is when written plainly.
@@ -169,6 +225,19 @@ ConnectionSettings ParseConnectionString(std::string_view connectionString) {
   std::map<std::string, int, platform::NoCaseLess> positions;
   for (auto& entry : SplitEntries(connectionString)) {
     const std::string key = entry.key;
+    // Before anything reaches a server or a file name: the value is never
+    // named, and its key only when it is one of ours.
+    if (const std::string held = entry.plain ? KeyInValue(entry.value) : std::string(); !held.empty()) {
+      Fail(IsKnownKey(key)
+               ? platform::ErrorText("连接字符串中 %1 的值含有“%2=”：它之前是否缺少“;”？", {KnownKeyName(key), held})
+               : platform::ErrorText("连接字符串第 %1 项的值含有“%2=”：它之前是否缺少“;”？",
+                                     {std::to_string(entry.index), held}));
+    }
+    // A login's names hold no "WORD=" after a blank: that is the next entry,
+    // its key misspelt ("User ID=u pw=..."), with the ';' before it left out.
+    if (entry.plain && IsLoginName(key) && HasWordAssignmentAfterBlank(entry.value)) {
+      Fail(platform::ErrorText("连接字符串中 %1 的值在空白之后含有“=”：它之前是否缺少“;”？", {KnownKeyName(key)}));
+    }
     if (!values.emplace(key, std::move(entry.value)).second) {
       Fail(IsKnownKey(key) ? platform::ErrorText("连接字符串中的 %1 出现了两次", {KnownKeyName(key)})
                            : platform::ErrorText("连接字符串的第 %1 项重复了前面的键", {std::to_string(entry.index)}));
@@ -251,6 +320,46 @@ std::string FormatConnectionString(const ConnectionSettings& settings) {
   if (settings.user) Append(out, "User ID", *settings.user);
   if (settings.password) Append(out, "Password", *settings.password);
   return out;
+}
+
+namespace {
+
+bool IsKeyWord(std::string_view key) {
+  if (key.empty() || !((key[0] >= 'A' && key[0] <= 'Z') || (key[0] >= 'a' && key[0] <= 'z'))) return false;
+  for (const char c : key) {
+    const bool word =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '_';
+    if (!word) return false;
+  }
+  return true;
+}
+
+bool IsConnectionKey(std::string_view key) {
+  for (const char* known : kKeysSeenInValues) {
+    if (platform::EqualsNoCase(key, known)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ReadsAsKeyValuePairs(std::string_view text) {
+  if (text.substr(0, 2) == "./") return false;
+  int pairs = 0;
+  std::string_view lastKey;
+  for (std::size_t from = 0; from <= text.size();) {
+    const std::size_t semicolon = std::min(text.find(';', from), text.size());
+    const std::string_view piece = text.substr(from, semicolon - from);
+    from = semicolon + 1;
+    if (platform::Trim(piece).empty()) continue;
+    const std::size_t equals = piece.find('=');
+    if (equals == std::string_view::npos) return false;
+    const std::string key = platform::Trim(piece.substr(0, equals));
+    if (!IsKeyWord(key)) return false;
+    ++pairs;
+    lastKey = piece.substr(0, equals);
+  }
+  return pairs >= 2 || (pairs == 1 && IsConnectionKey(platform::Trim(lastKey)));
 }
 
 // Its errors come from the SQLite engine, which checks every name it opens.

@@ -44,6 +44,14 @@ std::string FormatConnectionString(const ConnectionSettings& settings);
 // kErrInvalidCall naming the missing key; SQLite settings always pass.
 void RequireServerLogin(const ConnectionSettings& settings);
 
+// Whether a text given where a file name belongs reads as "key=value" pairs
+// joined by ';', as a connection string does: every piece between the ';'
+// is KEY=VALUE with KEY a word (letters, digits, blanks and '_', beginning
+// with a letter), and there are two pieces or more, or the one key is a
+// connection-string key. Such a text may carry a password: it is never
+// shown and never becomes a file name. A text beginning with "./" is a path.
+bool ReadsAsKeyValuePairs(std::string_view text);
+
 // Refuses a SQLite Data Source that would not name one plain file: empty,
 // ":memory:", anything beginning with "file:", a NUL or what looks like a
 // password left in it (kErrInvalidCall). The SQLite engine checks every name

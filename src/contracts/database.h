@@ -37,6 +37,15 @@ inline constexpr int32_t kErrConnectionLost = static_cast<int32_t>(0x80040E7Du);
 inline constexpr int32_t kErrCommitOutcomeUnknown = static_cast<int32_t>(0x80040E7Eu);
 // A lock wait ran out (the account set is being saved or held elsewhere).
 inline constexpr int32_t kErrLockTimeout = static_cast<int32_t>(0x80040E31u);
+// The server took the connection but did not answer within the connect
+// timeout: it is overloaded, hung or not a database server; no other user's
+// save keeps a connection from opening.
+inline constexpr int32_t kErrServerNoAnswer = static_cast<int32_t>(0x80040E7Fu);
+// A SQLite file opened read-only has the journal of a save that was cut short
+// beside it (a hot journal): only a connection that may write the file can
+// roll it back, and until then nothing can be read. The stored data are
+// intact; the journal holds what the interrupted save overwrote.
+inline constexpr int32_t kErrHotJournal = static_cast<int32_t>(0x80040E80u);
 
 // A read-only result held in memory. Field values are Null, a 32-bit or wider
 // whole number (int32 when it fits, else double), a double or a text; dates

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace ostrel::contracts {
 
@@ -12,13 +13,34 @@ using nlohmann::json;
 
 constexpr const char* kSource = "ostrel.SaveJournal";
 
+// A stored text that is not UTF-8 (written by another program, or from a
+// host in another encoding) cannot be a JSON string; it is kept exactly as
+// {"bytes": "<hex>"}, so that the journal neither fails the save nor loses it.
 json TextJson(const StoredText& text) {
-  return text ? json(*text) : json(nullptr);
+  if (!text) return json(nullptr);
+  if (platform::IsValidUtf8(*text)) return json(*text);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : *text) {
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[static_cast<unsigned char>(c) & 0x0F];
+  }
+  return json{{"bytes", hex}};
 }
 
 StoredText TextFrom(const json& value) {
   if (value.is_null()) return std::nullopt;
-  return value.get<std::string>();
+  if (!value.is_object()) return value.get<std::string>();
+  const std::string hex = value.at("bytes").get<std::string>();
+  const auto digit = [&](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    throw json::other_error::create(501, "bytes: not a hexadecimal digit", &value);
+  };
+  if (hex.size() % 2 != 0) throw json::other_error::create(501, "bytes: an odd number of digits", &value);
+  std::string text;
+  for (std::size_t i = 0; i < hex.size(); i += 2) text += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+  return text;
 }
 
 json BoundsJson(const PeriodBounds& bounds) {

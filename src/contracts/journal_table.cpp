@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace ostrel::contracts {
 
@@ -56,12 +57,40 @@ bool JournalTableExists(Connection& connection) {
   return !connection.Query(sql, {}, 1)->Eof();
 }
 
+namespace {
+
+// The user as the host sent it. A PostgreSQL database in UTF-8 refuses a
+// text that is not UTF-8 (a name from a host in a GBK locale), which would
+// fail every save of that user: there each byte outside a valid sequence is
+// stored as the four characters \xNN (hexadecimal, upper case).
+StoredText UserText(const Connection& connection, const StoredText& text) {
+  if (!text || connection.GetEngine() != Engine::PostgreSQL || platform::IsValidUtf8(*text)) return text;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string stored;
+  for (std::size_t at = 0; at < text->size();) {
+    const std::size_t length = platform::Utf8SequenceAt(*text, at);
+    if (length == 0) {
+      const auto byte = static_cast<unsigned char>((*text)[at++]);
+      stored += "\\x";
+      stored += kDigits[byte >> 4];
+      stored += kDigits[byte & 0x0F];
+    } else {
+      stored.append(*text, at, length);
+      at += length;
+    }
+  }
+  return stored;
+}
+
+}  // namespace
+
 int64_t AppendJournalEntry(Connection& connection, const JournalEntry& entry) {
   connection.Execute(
       "INSERT INTO t_PeriodJournal (FTime, FUserName, FUserID, FMultiplier, FStartYear, FPeriods, FProfile) "
       "VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {entry.timeUtc, TextParam(entry.user.name), TextParam(entry.user.id), NumberParam(entry.multiplier),
-       NumberParam(entry.startYear), PeriodChangesJson(entry.periods), ProfileChangesJson(entry.profile)});
+      {entry.timeUtc, TextParam(UserText(connection, entry.user.name)), TextParam(UserText(connection, entry.user.id)),
+       NumberParam(entry.multiplier), NumberParam(entry.startYear), PeriodChangesJson(entry.periods),
+       ProfileChangesJson(entry.profile)});
   // Saves of an account set are serialised, so the highest id is this one.
   auto records = connection.Query("SELECT MAX(FEntryID) FROM t_PeriodJournal", {}, 1);
   return static_cast<int64_t>(records->Field(0).ToDouble());

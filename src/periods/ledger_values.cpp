@@ -1,5 +1,7 @@
 #include "periods/ledger_values.h"
 
+#include <cmath>
+
 #include "periods/layouts.h"
 #include "periods/period_strings.h"
 #include "platform/text.h"
@@ -34,7 +36,12 @@ bool SettingsChanged(bool datesDiffer, const StartYearBoxes& boxes) {
 }
 
 int32_t StartYearOfEntry(const std::string& entry) {
-  return platform::RoundToInt32(platform::LeadingNumber(entry));
+  // A number no year can be (a stored "12345678901234567890") names no start
+  // year either: failing on it kept the dialog from ever opening, so that the
+  // entry could not be corrected where it is set.
+  const double number = platform::LeadingNumber(entry);
+  if (!(std::fabs(number) < 2147483647.5)) return 0;
+  return platform::RoundToInt32(number);
 }
 
 int32_t FirstYearToLayOut(int32_t startYear, int32_t currentYear) {

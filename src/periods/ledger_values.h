@@ -52,7 +52,7 @@ struct LedgerEntry {
 std::vector<LedgerEntry> LedgerValues(const StartYearBoxes& boxes, const StartYearPeriods& startYear);
 
 // The ledger's start year as its profile entry reads: the whole number it
-// begins with, 0 when it names none.
+// begins with, 0 when it names none or one beyond 32 bits.
 int32_t StartYearOfEntry(const std::string& entry);
 
 // What the start-year and start-period boxes show from the profile's

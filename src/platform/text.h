@@ -39,6 +39,12 @@ int32_t ToInt32(std::string_view text);  // fractions round half to even
 // Rounds half to even into the 32-bit range (kErrOverflow outside it).
 int32_t RoundToInt32(double value);
 
+// The length of the valid UTF-8 sequence at `at` (no overlong forms, no
+// surrogates, nothing beyond U+10FFFF), 0 when none begins there. Texts from
+// a host or a database need not be UTF-8: a user name from a GBK locale.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at);
+bool IsValidUtf8(std::string_view text);
+
 // Shortest text of a number: 2009, not 2009.0; 0.5 stays 0.5.
 std::string NumberToText(double value);
 

@@ -72,6 +72,40 @@ TEST(InitCommand, PathThatLooksLikeAConnectionStringIsRefusedWithoutRepeatingIt)
   EXPECT_TRUE(folder.Names().empty());
 }
 
+// A PATH that reads as key=value pairs joined by ';' is a connection string
+// typed where the path belongs, the password or a misspelt key in it: no
+// command shows it or creates a file of that name. "./" reaches a real file.
+TEST(InitCommand, PathThatReadsAsKeyValuePairsIsNeitherShownNorCreated) {
+  const TempFolder folder("ostrel-init-pairs");
+  TempFile script("{\"click\": \"cmdCancel\"}\n");
+  const std::string secret = "Tr0ub4dor";
+  for (const std::string& path :
+       {"Host=db;Database=a;User ID=u;Password=" + secret + "}x", "Server=db;Pwd=" + secret + "}x",
+        "User ID=u;Passwrd=" + secret, "Password=" + secret, " Host = db ; User ID = u ; Pwd = " + secret,
+        "Database=a;Passwrd=" + secret + ";", "Host=/run/db;uid=u;pw=" + secret}) {
+    for (const auto& args :
+         {std::vector<std::string>{"init", path}, std::vector<std::string>{"init", path, "--demo"},
+          std::vector<std::string>{"open", path, "--script", script.Path()},
+          std::vector<std::string>{"check", path, "--json"}, std::vector<std::string>{"show", path, "--format", "csv"},
+          std::vector<std::string>{"history", path}}) {
+      SCOPED_TRACE(::testing::PrintToString(args));
+      const LauncherRun run = RunLauncherIn(folder.Path().string(), args);
+      EXPECT_EQ(run.exitStatus, 2);
+      EXPECT_THAT(run.err, HasSubstr("./NAME"));
+      EXPECT_THAT(run.out + run.err, ::testing::Not(HasSubstr(secret)));
+    }
+  }
+  EXPECT_TRUE(folder.Names().empty());
+
+  const std::string real = "./User ID=u;Passwrd=x";
+  const LauncherRun init = RunLauncherIn(folder.Path().string(), {"init", real, "--demo"});
+  EXPECT_EQ(init.exitStatus, 0) << init.err;
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"User ID=u;Passwrd=x"});
+  const LauncherRun check = RunLauncherIn(folder.Path().string(), {"check", real, "--lang", "en"});
+  EXPECT_EQ(check.exitStatus, 0) << check.err;
+  EXPECT_THAT(check.out, HasSubstr("The account set is consistent."));
+}
+
 // Paths that need quoting in a connection string are created and opened
 // alike; a '}', which a login context cannot carry, is refused by both with
 // that reason, before anything is created.

@@ -13,13 +13,16 @@ std::vector<std::string> LauncherRun::OutLines() const {
   return lines;
 }
 
-LauncherRun RunLauncher(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+namespace {
+
+LauncherRun Run(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
   TempFile err("", ".err");
   std::vector<std::string> argv = {OSTREL_LAUNCHER};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildOptions options;
   options.environment = env;
   options.stderrFile = err.Path();
+  options.workingDirectory = folder;
   ChildProcess child(argv, options);
   LauncherRun run;
   const int code = child.Wait();
@@ -27,6 +30,16 @@ LauncherRun RunLauncher(const std::vector<std::string>& args, const std::vector<
   run.out = child.Output();
   run.err = err.Text();
   return run;
+}
+
+}  // namespace
+
+LauncherRun RunLauncher(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  return Run(args, env, "");
+}
+
+LauncherRun RunLauncherIn(const std::string& folder, const std::vector<std::string>& args) {
+  return Run(args, {}, folder);
 }
 
 }  // namespace ostrel::testing

@@ -20,5 +20,7 @@ struct LauncherRun {
 // child's environment, replacing an inherited variable of the same name
 // ("NAME=" leaves it empty, which the launcher takes as not set).
 LauncherRun RunLauncher(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// The same in the working directory `folder`.
+LauncherRun RunLauncherIn(const std::string& folder, const std::vector<std::string>& args);
 
 }  // namespace ostrel::testing

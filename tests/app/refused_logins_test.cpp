@@ -91,22 +91,24 @@ class RefusedLoginsTest : public ::testing::Test {
         ";Port=" + *m_server.port + ";Database=" + *m_server.database + ";User ID=" + *m_server.user;
     const std::string sqlite = (m_folder / "set.db").string();
     return {
+        // A value holding a key, or "WORD=" after a blank in a login's name,
+        // is refused before connecting: the server never sees it.
         {"no ';' after the provider", "Provider=PostgreSQL Password=" + pw + ";Host=" + host + rest, pw,
-         "is neither SQLite nor PostgreSQL"},
+         "The value of Provider in the connection string holds"},
         {"unbraced ';' in the password", With(";Password=" + half1 + ";" + half2), pw,
          "of the connection string has no"},
         {"unbraced ';' and '=' in the password", With(";Password=" + half1 + ";k=" + half2), pw,
          "is not one PostgreSQL uses"},
         {"password inside the host", "Provider=PostgreSQL;Host=" + host + " password=" + pw + rest, pw,
-         "Cannot connect to the PostgreSQL server"},
+         "The value of Host in the connection string holds"},
         {"password inside the user name",
          "Provider=PostgreSQL;Host=" + host + ";Port=" + *m_server.port + ";Database=" + *m_server.database +
              ";User ID=" + *m_server.user + " password=" + pw,
-         pw, "refused the login"},
+         pw, "The value of User ID in the connection string holds"},
         {"password after a blank in the user name, its key misspelt",
          "Provider=PostgreSQL;Host=" + host + ";Port=" + *m_server.port + ";Database=" + *m_server.database +
              ";User ID=" + *m_server.user + " pw=" + pw,
-         pw, "refused the login"},
+         pw, "The value of User ID in the connection string holds an '=' after a blank"},
         {"password after a blank in the database name, no key at all",
          "Provider=PostgreSQL;Host=" + host + ";Port=" + *m_server.port + ";Database=" + *m_server.database + " " + pw +
              ";User ID=" + *m_server.user + ";Password=" + pw,

@@ -43,7 +43,7 @@ TEST(ConnectionStringTest, ReadsKeysInAnyCaseWithBlanksAndBraces) {
       {"Provider=SQLite;Data Source={ /a;b=c.db }", Engine::SQLite, " /a;b=c.db ", {}, {}, {}, {}, {}},
       {"Provider=PostgreSQL;Host={/tmp/x};port=5432;Database=a=b;User ID=u;PASSWORD={p;w= x}", Engine::PostgreSQL, "",
        "/tmp/x", "5432", "a=b", "u", "p;w= x"},
-      {"Provider=PostgreSQL;Password=x host=elsewhere sslmode=disable",
+      {"Provider=PostgreSQL;Password={x host=elsewhere sslmode=disable}",
        Engine::PostgreSQL,
        "",
        {},
@@ -51,6 +51,7 @@ TEST(ConnectionStringTest, ReadsKeysInAnyCaseWithBlanksAndBraces) {
        {},
        {},
        "x host=elsewhere sslmode=disable"},
+      {"Provider=PostgreSQL;User ID=\"u Password=x\"", Engine::PostgreSQL, "", {}, {}, {}, "u Password=x", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -136,6 +137,18 @@ TEST(ConnectionStringTest, RefusalsNameTheKeyNeverTheValue) {
       {"Password=hunter2", "Provider"},
       {"Provider=PostgreSQL;Password=\"hunter2", "Password"},
       {"Provider=PostgreSQL;Password=\"hunter2\" x;Host=/a", "Password"},
+      // A ';' left out before a key: the value is refused before connecting,
+      // naming the key it holds (blanks or tabs before its '=' or none).
+      {"Provider=PostgreSQL;Host=/a;Database=d;User ID=pwrole Password=hunter2", "User ID 的值含有“Password=”"},
+      {"Provider=PostgreSQL;Host=/a;User ID=u\tPwd =hunter2", "User ID 的值含有“Pwd=”"},
+      {"Provider=PostgreSQL;Host=/a;Database=dUser ID=hunter2", "Database 的值含有“User ID=”"},
+      {"Provider=PostgreSQL;Host=/a;Password=hunter2 host=elsewhere", "Password 的值含有“Host=”"},
+      {"Provider=PostgreSQL;Host=/a hunter2 uid\t\t=x", "Host 的值含有“UID=”"},
+      {"Provider=PostgreSQL;Host=/a;Passwrd=hunter2 Server=x", "第 3 项的值含有“Server=”"},
+      {"Provider=SQLite;Data Source=/a.db Pwd=hunter2", "Data Source 的值含有“Pwd=”"},
+      // The next entry with its key misspelt, the ';' before it left out.
+      {"Provider=PostgreSQL;Host=/a;User ID=u pw=hunter2", "User ID 的值在空白之后含有“=”"},
+      {"Provider=PostgreSQL;Host=/a;Database=d\thunter2 = x", "Database 的值在空白之后含有“=”"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

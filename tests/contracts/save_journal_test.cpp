@@ -142,6 +142,36 @@ TEST_P(JournalTableTest, EntriesComeBackAsWrittenNewestFirst) {
   EXPECT_EQ(oldest.profile, full.profile);
 }
 
+// Texts that are not UTF-8 (a stored value another program wrote, a user
+// name from a host in another encoding) neither fail the save's entry nor
+// come back changed: values exactly on every engine, the user exactly where
+// the database takes any bytes and with each stray byte as \xNN where it
+// takes UTF-8 only.
+TEST_P(JournalTableTest, TextsThatAreNotUtf8AreKeptExactlyOrEscaped) {
+  auto set = testing::TestAccountSet::Create(GetParam());
+  auto db = set->Open();
+  JournalEntry entry;
+  entry.timeUtc = "2026-12-22 08:59:01";
+  entry.user = {StoredText("gb\xd5\xc5\xc8\xfd"), StoredText("\xff")};
+  entry.periods = {{2009, 1, Bounds("2009-01-01 00:00:00", "2009-01-31 00:00:00"),
+                    PeriodBounds{StoredText("2009-01-0\xd5"), std::nullopt}}};
+  entry.profile = {{"GL", "PeriodDates", StoredText("0101\xd5\xc5"), StoredText("0102")},
+                   {"GL", "Note", std::nullopt, StoredText("{\"bytes\": \"31\"}")}};
+  UpgradeJournalTable(*db);
+  AppendJournalEntry(*db, entry);
+  const auto journal = ReadJournal(*db);
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].periods, entry.periods);
+  EXPECT_EQ(journal[0].profile, entry.profile);
+  if (GetParam() == contracts::Engine::SQLite) {
+    EXPECT_EQ(journal[0].user.name, entry.user.name);
+    EXPECT_EQ(journal[0].user.id, entry.user.id);
+  } else {
+    EXPECT_EQ(journal[0].user.name, StoredText("gb\\xD5\\xC5\\xC8\\xFD"));
+    EXPECT_EQ(journal[0].user.id, StoredText("\\xFF"));
+  }
+}
+
 // A journal row that someone edited by hand into something else fails the
 // read with a number, instead of showing a made-up history.
 TEST_P(JournalTableTest, UnreadableChangeListFails) {

@@ -2,11 +2,7 @@
 // session holds exclusively, a save behind a held profile table and a server
 // that never answers a connection all end within their timeouts in the busy
 // message, in the person's language, instead of freezing the window.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +20,7 @@
 #include "localisation/mdl_language.h"
 #include "platform/error.h"
 #include "snapshot.h"
+#include "support/silent_server.h"
 
 namespace ostrel::testing {
 namespace {
@@ -69,36 +66,6 @@ class TableHolder {
   std::condition_variable m_done;
   bool m_leave = false;
   std::thread m_release;
-};
-
-// A TCP port that takes connections into its backlog and never answers them,
-// as a server does that hangs.
-class SilentServer {
- public:
-  SilentServer() : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_fd, 8) != 0 ||
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "cannot listen on the loopback";
-      return;
-    }
-    m_port = ntohs(address.sin_port);
-  }
-  ~SilentServer() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  SilentServer(const SilentServer&) = delete;
-  SilentServer& operator=(const SilentServer&) = delete;
-  std::string ConnectString() const {
-    return "Provider=PostgreSQL;Host=127.0.0.1;Port=" + std::to_string(m_port) + ";Database=x;User ID=y";
-  }
-
- private:
-  int m_fd;
-  int m_port = 0;
 };
 
 // The busy message in each of the person's languages.
@@ -281,20 +248,26 @@ class ConnectTimeoutTest : public DialogFixture {
   }
 };
 
-TEST_F(ConnectTimeoutTest, ServerThatNeverAnswersEndsInTheBusyMessageAfterTheConnectTimeout) {
+// No other user's save keeps a connection from opening: the person is told
+// that the server did not answer, not that the account set is busy.
+TEST_F(ConnectTimeoutTest, ServerThatNeverAnswersIsToldAsNoAnswerAfterTheConnectTimeout) {
   const SilentServer server;
   const auto started = Clock::now();
   try {
     contracts::OpenConnection(server.ConnectString());
     ADD_FAILURE() << "connected to a server that never answers";
   } catch (const platform::Error& error) {
-    EXPECT_EQ(error.Number(), contracts::kErrLockTimeout) << error.Description();
+    EXPECT_EQ(error.Number(), contracts::kErrServerNoAnswer) << error.Description();
   }
   const auto waited = Clock::now() - started;
   EXPECT_GE(waited, std::chrono::milliseconds(1500));
   EXPECT_LT(waited, std::chrono::seconds(6));
 
-  for (const Language& language : {kChs, kEn}) {
+  const std::pair<Language, const char*> told[] = {
+      {kChs, "PostgreSQL 服务器没有在 2 秒内应答：请检查 Host 和 Port，稍后再试。"},
+      {kEn, "The PostgreSQL server did not answer in time (2 seconds): check Host and Port, and try again later."},
+      {kCht, "PostgreSQL 伺服器沒有在 2 秒內回應：請檢查 Host 和 Port，稍後再試。"}};
+  for (const auto& [language, text] : told) {
     SCOPED_TRACE(language.id);
     UseLanguage(language);
     form = std::make_unique<dialog::frmFiscal>();
@@ -304,7 +277,8 @@ TEST_F(ConnectTimeoutTest, ServerThatNeverAnswersEndsInTheBusyMessageAfterTheCon
     AnswerOk();
     EXPECT_FALSE(Open());
     ASSERT_EQ(MessageTexts().size(), before + 1);
-    EXPECT_EQ(MessageTexts().back(), language.busy);
+    EXPECT_EQ(MessageTexts().back(), text);
+    EXPECT_NE(MessageTexts().back(), language.busy);
   }
 }
 

@@ -35,6 +35,9 @@ done
 grep -qxF "InprocServer32=$prefix/$libdir/libOstrel.so.3" "$prefix/share/ostrel/registry" ||
   fail "the registration does not name $prefix/$libdir/libOstrel.so.3: $(cat "$prefix/share/ostrel/registry")"
 
+# The installed binaries load nothing from the working directory.
+bash "$(dirname "$0")/../app/runpath_check.sh" "$prefix/bin" "$prefix/lib" || fail "an installed RUNPATH has an empty or relative entry"
+
 # The desktop entry is valid and its Exec names the installed launcher, which
 # the menu can start whatever PATH holds.
 entry="$prefix/share/applications/ostrel.desktop"

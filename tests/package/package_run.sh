@@ -110,7 +110,12 @@ lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || {
 mkdir -p "$work/elsewhere" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 cd "$work/elsewhere"
+# The package is made from the tests' sanitizer build, whose binaries it strips:
+# LeakSanitizer's tracer then crashes at exit (signal 11 in its own thread)
+# after a save, which says nothing of the package. Leaks are looked for by the
+# tests that run the build tree's binaries.
 run=(env -u LD_LIBRARY_PATH -u OSTREL_RESOURCE_DIR -u OSTREL_LIBRARY -u OSTREL_CONNECT HOME="$work/home"
+     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
      XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_DIRS="$root/usr/share" XDG_RUNTIME_DIR="$work/runtime"
      QT_QPA_PLATFORM=offscreen)
 ostrel="$root/usr/bin/ostrel"

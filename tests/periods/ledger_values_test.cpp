@@ -98,9 +98,18 @@ TEST(LedgerValuesTest, TheYearsAFirstFillLaysOutAndLists) {
     int32_t listed;
   };
   const std::vector<Case> cases = {
-      {"2009", 0, 2009, 2009, 2009},  {"2009", 2011, 2009, 2009, 2011}, {"", 0, 0, 2026, 2026},
-      {"", 2011, 0, 2026, 2011},      {"2009.6", 0, 2010, 2010, 2010},  {"abc", 0, 0, 2026, 2026},
+      {"2009", 0, 2009, 2009, 2009},
+      {"2009", 2011, 2009, 2009, 2011},
+      {"", 0, 0, 2026, 2026},
+      {"", 2011, 0, 2026, 2011},
+      {"2009.6", 0, 2010, 2010, 2010},
+      {"abc", 0, 0, 2026, 2026},
       {"2009x", 0, 2009, 2009, 2009},
+      // Beyond 32 bits: no year, as a text that is no number (an overflow
+      // here kept the dialog from opening).
+      {"12345678901234567890", 0, 0, 2026, 2026},
+      {"-99999999999", 2011, 0, 2026, 2011},
+      {"2147483647", 0, 2147483647, 2147483647, 2147483647},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("entry '") + c.entry + "', asked " + std::to_string(c.showYear));

@@ -361,5 +361,99 @@ TEST(BadConnectionValue, PostgresValuesNeverBecomeKeywords) {
   }
 }
 
+// A ';' left out before a key puts what follows, a password among it, into
+// the value before: "User ID=u Password=..." would log in as the role
+// "u Password=...", and the server would write that name to its log. Such a
+// value is refused before connecting, naming the key it holds; the server's
+// own log (every connection attempt logged) shows nothing of it. The same
+// value in braces, as typed on purpose, reaches the server, which proves
+// the log shows what a mistyped string would leak.
+TEST(BadConnectionValue, AMissingSemicolonBeforeAKeyNeverReachesTheServer) {
+  OSTREL_REQUIRE_ENGINE(Engine::PostgreSQL);
+  auto set = testing::TestAccountSet::Create(Engine::PostgreSQL);
+  const ConnectionSettings base = contracts::ParseConnectionString(set->ConnectString());
+  const ServerLog log(*set);
+  if (!log.Ready()) {
+    ASSERT_EQ(std::getenv("OSTREL_TEST_PG_DATA"), nullptr) << "the test server's log cannot show what reached it";
+    GTEST_SKIP() << "the server's log is not readable here";
+  }
+  const std::string head = "Provider=PostgreSQL;Host=" + *base.host + ";Port=" + *base.port + ";";
+  struct Case {
+    std::string what;
+    std::string text;    // %S stands for the secret
+    std::string named;   // the key the refusal names
+    std::string braced;  // the same value braced, which reaches the server
+  };
+  const std::vector<Case> cases = {
+      {"blank before Password", "Database=" + *base.database + ";User ID=" + *base.user + " Password=%S", "“Password=”",
+       "Database=" + *base.database + ";User ID={" + *base.user + " Password=%S}"},
+      {"tab before Pwd", "Database=" + *base.database + ";User ID=" + *base.user + "\tPwd=%S", "“Pwd=”",
+       "Database=" + *base.database + ";User ID={" + *base.user + "\tPwd=%S}"},
+      {"blanks around =", "Database=" + *base.database + ";User ID=" + *base.user + "  Password \t= %S", "“Password=”",
+       "Database=" + *base.database + ";User ID={" + *base.user + "  Password \t= %S}"},
+      {"no blank at all", "Database=" + *base.database + ";User ID=" + *base.user + "Password=%S", "“Password=”",
+       "Database=" + *base.database + ";User ID={" + *base.user + "Password=%S}"},
+      {"in the database", "User ID=" + *base.user + ";Database=" + *base.database + " Pwd=%S", "“Pwd=”",
+       "User ID=" + *base.user + ";Database={" + *base.database + " Pwd=%S}"},
+      {"User ID in the database", "Password=x;Database=%S User ID=" + *base.user, "“User ID=”",
+       "Password=x;User ID=" + *base.user + ";Database={%S User ID=" + *base.user + "}"},
+  };
+  const auto fill = [](std::string text, const std::string& secret) {
+    for (std::size_t at = text.find("%S"); at != std::string::npos; at = text.find("%S")) text.replace(at, 2, secret);
+    return text;
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string secret = "Mistyped-" + std::to_string(++n) + "-pw";
+    const std::uintmax_t logStart = log.Size();
+    CaseResult result = Guarded([&] {
+      CaseResult r;
+      try {
+        OpenConnection(head + fill(c.text, secret));
+        r.outcome = "connected";
+        r.invalidAccepted = true;
+      } catch (const platform::Error& error) {
+        r.outcome = "refused: " + Printable(error.Description());
+        r.invalidAccepted = error.Number() != platform::kErrInvalidCall ||
+                            error.Description().find(c.named) == std::string::npos ||
+                            error.Description().find(secret) != std::string::npos;
+      }
+      // The braced value is typed on purpose and reaches the server, which
+      // refuses the login and logs the name it was given.
+      try {
+        OpenConnection(head + fill(c.braced, secret + "-braced"));
+      } catch (const platform::Error&) {
+      }
+      std::string seen;
+      for (int attempt = 0; attempt < 100 && seen.find(secret + "-braced") == std::string::npos; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        seen = log.Since(logStart);
+      }
+      if (seen.find(secret + "-braced") == std::string::npos) {
+        r.outcome += "; the server's log does not show what reached it";
+        r.changedTarget = true;
+      }
+      const std::string withoutBraced = [&] {
+        std::string text = seen;
+        for (std::size_t at = text.find(secret + "-braced"); at != std::string::npos;
+             at = text.find(secret + "-braced")) {
+          text.erase(at, secret.size() + 7);
+        }
+        return text;
+      }();
+      if (withoutBraced.find(secret) != std::string::npos) {
+        r.outcome += "; the mistyped value reached the server";
+        r.changedTarget = true;
+      }
+      return r;
+    });
+    EXPECT_FALSE(result.crashed) << result.outcome;
+    EXPECT_FALSE(result.changedTarget) << result.outcome;
+    EXPECT_FALSE(result.invalidAccepted) << result.outcome;
+    Record("connection: missing ';'", c.what, result);
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::proof

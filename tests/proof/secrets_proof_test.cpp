@@ -100,6 +100,14 @@ std::vector<Login> Logins(const contracts::ConnectionSettings& server, const std
       {"password twice", "Provider=PostgreSQL;Host=" + host + ";Password=" + kSecret + ";Password=" + kSecret, true},
       {"entry without =", "Provider=PostgreSQL;Host=" + host + ";" + kSecret, true},
       {"password for SQLite", std::string("Provider=SQLite;Data Source=/nonexistent.db;Password=") + kSecret, true},
+      {"';' missing before Password",
+       "Provider=PostgreSQL;Host=" + host + ";Port=" + port + ";Database=" + server.database.value_or("") +
+           ";User ID=" + server.user.value_or("") + " Password=" + kSecret,
+       true},
+      {"';' missing before Pwd, a tab",
+       "Provider=PostgreSQL;Host=" + host + ";Port=" + port + ";User ID=" + server.user.value_or("") +
+           ";Database=" + server.database.value_or("") + "\tPwd=" + kSecret,
+       true},
       {"accepted login", with([&](auto& s) { s.database = acceptedDatabase; }), false},
   };
 }

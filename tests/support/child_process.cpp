@@ -58,6 +58,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
       const int file = ::open(options.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (file >= 0) ::dup2(file, 2);
     }
+    if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(127);
     ::execve(args[0], args.data(), environment.data());
     ::_exit(127);
   }

@@ -16,9 +16,10 @@ struct ChildOptions {
   // "NAME=VALUE" added to this process's own environment, replacing an
   // inherited variable of that name ("NAME=" leaves it empty).
   std::vector<std::string> environment;
-  bool captureStderr = false;  // standard error joins Output()
-  std::string stderrFile;      // else, when given, standard error goes there
-  bool stdinFromNull = false;  // standard input reads /dev/null, else it is inherited
+  bool captureStderr = false;    // standard error joins Output()
+  std::string stderrFile;        // else, when given, standard error goes there
+  bool stdinFromNull = false;    // standard input reads /dev/null, else it is inherited
+  std::string workingDirectory;  // else this process's own; argv[0] must then be absolute
 };
 
 class ChildProcess {

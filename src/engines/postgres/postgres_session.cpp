@@ -24,7 +24,6 @@ namespace {
 using contracts::ConnectionLockTimeoutMs;
 using contracts::ConnectionSettings;
 using contracts::ConnectTimeoutSeconds;
-using contracts::kErrLockTimeout;
 
 constexpr const char* kSource = "ostrel.PostgreSQL";
 
@@ -117,13 +116,20 @@ std::unique_ptr<contracts::Connection> Open(const ConnectionSettings& settings) 
     throw platform::Error(platform::kErrDatabase, platform::ErrorText("内存不足，无法连接 PostgreSQL 服务器。"),
                           kSource);
   if (PQstatus(conn.get()) != CONNECTION_OK) {
-    // A server that does not answer within the connect timeout is busy (or
-    // gone) as far as the person can tell; libpq's wording of the expiry
-    // depends on its version and language, the time it took does not.
+    // A server that does not answer within the connect timeout is told as
+    // such: no save of another user holds a connection back, so the busy
+    // message would send the person to wait for one that is not there.
+    // libpq's wording of the expiry depends on its version and language, the
+    // time it took does not.
     const bool timedOut = std::chrono::steady_clock::now() - started >=
                           std::chrono::seconds(timeoutSeconds) - std::chrono::milliseconds(250);
-    throw platform::Error(timedOut ? kErrLockTimeout : platform::kErrDatabase, ConnectFailure(conn.get(), settings),
-                          kSource);
+    if (timedOut) {
+      throw platform::Error(contracts::kErrServerNoAnswer,
+                            platform::ErrorText("PostgreSQL 服务器没有在 %1 秒内应答：请检查 Host 和 Port，稍后再试。",
+                                                {std::to_string(timeoutSeconds)}),
+                            kSource);
+    }
+    throw platform::Error(platform::kErrDatabase, ConnectFailure(conn.get(), settings), kSource);
   }
   PQsetNoticeProcessor(conn.get(), IgnoreNotice, nullptr);
   // Timestamps read back as "YYYY-MM-DD HH:MM:SS", the form the callers parse.

@@ -1,6 +1,7 @@
 #include "engines/sqlite/sqlite_engine.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <mutex>
@@ -198,8 +199,19 @@ class SqliteConnection final : public ConnectionBase {
   DbPtr m_db;
 };
 
+// Only a plain file is an account set: opening a FIFO waits for a writer that
+// never comes, and a device is read without end.
+void RequireRegularFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return;  // a missing file fails on opening
+  throw platform::Error(platform::kErrDatabase,
+                        platform::ErrorText("%1 不是普通文件：账套必须是一个文件，不能是文件夹、管道或设备。", {path}),
+                        kSource);
+}
+
 std::unique_ptr<Connection> OpenFile(const std::string& path, bool readOnly) {
   CheckSqlitePath(path);
+  RequireRegularFile(path);
   ConfigureSqliteOnce();
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
@@ -214,6 +226,12 @@ std::unique_ptr<Connection> OpenFile(const std::string& path, bool readOnly) {
   // the caller's first statement. A file another connection holds exclusively
   // for longer than the busy timeout is busy, as on any later statement.
   if (sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_extended_errcode(db.get()) == SQLITE_READONLY_ROLLBACK) {
+      throw platform::Error(
+          contracts::kErrHotJournal,
+          platform::ErrorText("%1 旁留有一次中断的保存的日志：只读打开无法把它回滚，已保存的数据完好。", {path}),
+          kSource);
+    }
     const int code = sqlite3_extended_errcode(db.get()) & 0xff;
     throw platform::Error(code == SQLITE_BUSY || code == SQLITE_LOCKED ? kErrLockTimeout : platform::kErrDatabase,
                           platform::ErrorText("%1 不是可用的账套文件", {path}, sqlite3_errmsg(db.get())), kSource);
