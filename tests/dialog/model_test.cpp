@@ -11,7 +11,8 @@
 //  - the account set breaks no invariant (periods/invariants.h) that it did
 //    not break before the action;
 //  - every save that committed stored, for the year the tree's tag named,
-//    exactly the start dates the grid showed when the save began;
+//    exactly the start dates the grid showed when the save began (a year
+//    before the start year it stored is deleted by design);
 //  - m_bSaveSet, what WinShow answers, is True exactly when the save journal
 //    holds a save of this dialog, and no row changed without one (a year the
 //    updater only adds is no save);
@@ -25,7 +26,10 @@
 //    as they were;
 //  - while another session holds the account set nothing is written and
 //    nothing is reported saved; a save behind another save is refused with
-//    the busy message, and OK leaves the dialog open.
+//    the busy message, and OK leaves the dialog open;
+//  - no layout click lets out an error, the start period shown fits the
+//    start year when that year is shown, and every box has the dialog's
+//    title.
 //
 // The seeds are fixed, so that every run tries the same sequences; they are
 // dealt out to a few shards per engine, each its own test, so that CTest runs
