@@ -72,6 +72,16 @@ std::vector<Figure> ComputeFigures(const MedianCollector& medians, const FigureP
     figures.push_back(Ratio(
         medians, "save with the period count unchanged, " + Rows(big) + " / " + Rows(small) + " ICBal rows, " + name,
         {SaveProSuite::UnchangedName(engine, big), {}}, {SaveProSuite::UnchangedName(engine, small), {}}, 1.2));
+    // Against the statements a save needs, sent directly (RawSave, RawUnchanged).
+    figures.push_back(Ratio(
+        medians, "SavePro with a layout change / its raw statements, " + name + ", " + Rows(small) + " ICBal rows",
+        {SaveProSuite::SaveName(engine, small), {}}, {SaveProSuite::RawName(engine, small, true), {}},
+        engine == Engine::SQLite ? std::optional<double>(1.10) : std::nullopt));
+    figures.push_back(
+        Ratio(medians,
+              "save with the period count unchanged / its raw statements, " + name + ", " + Rows(small) + " ICBal rows",
+              {SaveProSuite::UnchangedName(engine, small), {}}, {SaveProSuite::RawName(engine, small, false), {}},
+              engine == Engine::PostgreSQL ? std::optional<double>(2.0) : std::nullopt));
     for (int32_t rows : plan.balanceRows) {
       if (rows == big) continue;
       figures.push_back(Ratio(medians, "SavePro / direct rebuild, " + name + ", " + Rows(rows) + " ICBal rows",

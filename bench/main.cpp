@@ -1,7 +1,8 @@
 // The performance figures of the component, measured side by side in one run:
 //   ostrel_bench [--quick] [Google Benchmark options]
 // SavePro against the direct rebuild of ICBal.FCheck (10^4, 10^5, 10^6 rows),
-// SavePro with the period count unchanged at 10^4 against 10^6 rows, opening the dialog on 100,000 stored years against
+// SavePro with the period count unchanged at 10^4 against 10^6 rows, both saves against the statements they need sent
+// directly (RawSave, RawUnchanged), opening the dialog on 100,000 stored years against
 // 10 (time and peak memory), and the launcher's start-up against a bare Qt dialog. PostgreSQL figures need
 // OSTREL_TEST_PG (scripts/pg-test-server); with OSTREL_REQUIRE_PG=1 its absence is an error. --quick runs small sizes,
 // to check the harness only: its figures are not the product's. The exit status is 0 when every target with a figure
@@ -43,8 +44,8 @@ int main(int argc, char** argv) {
 
   // Our own option goes before Google Benchmark reads the rest. Repetitions
   // run in random order unless told otherwise, so that a slow drift of the
-  // machine or of the database (PostgreSQL keeps every dropped FCheck as a
-  // dropped column) does not favour the benchmarks that run first.
+  // machine or of the database (PostgreSQL's dead rows and statistics after
+  // each rewrite of ICBal) does not favour the benchmarks that run first.
   bool quick = false;
   bool interleavingGiven = false;
   std::vector<char*> args;

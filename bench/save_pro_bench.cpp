@@ -39,6 +39,27 @@ int64_t UnchangedIterations(Engine engine) {
   return engine == Engine::SQLite ? 200 : 40;
 }
 
+// The profile entries a save writes for the account set's one calendar year,
+// each as the UPDATE that finds the row a first save made.
+std::vector<contracts::Statement> ProfileWrites(contracts::Connection& connection) {
+  static const char* const kEntries[][2] = {{"GL", "YearDifference"}, {"GL", "StartYear"},   {"GL", "StartPeriod"},
+                                            {"GL", "PeriodByMonth"},  {"GL", "PeriodCount"}, {"PA", "PeriodCount"},
+                                            {"PA", "StartYear"},      {"PA", "StartPeriod"}, {"PA", "PeriodByMonth"},
+                                            {"GL", "PeriodDates"}};
+  std::vector<contracts::Statement> writes;
+  for (const auto& entry : kEntries) {
+    const auto stored =
+        connection.Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?", {entry[0], entry[1]});
+    if (stored->Eof()) {
+      throw platform::Error(platform::kErrInvalidCall, std::string("no profile entry ") + entry[0] + "/" + entry[1],
+                            "ostrel.bench");
+    }
+    writes.push_back({"UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = ? AND FKey = ?",
+                      {stored->Field(0).ToText(), entry[0], entry[1]}});
+  }
+  return writes;
+}
+
 }  // namespace
 
 SaveProSuite::SaveProSuite(HeadlessSession& session, std::vector<Engine> engines, std::vector<int32_t> rowCounts,
@@ -58,6 +79,10 @@ std::string SaveProSuite::DirectName(Engine engine, int32_t rows) {
 
 std::string SaveProSuite::UnchangedName(Engine engine, int32_t rows) {
   return "SaveUnchanged/" + EngineName(engine) + "/" + std::to_string(rows);
+}
+
+std::string SaveProSuite::RawName(Engine engine, int32_t rows, bool layoutChange) {
+  return std::string(layoutChange ? "RawSave/" : "RawUnchanged/") + EngineName(engine) + "/" + std::to_string(rows);
 }
 
 void SaveProSuite::Register() {
@@ -88,6 +113,16 @@ void SaveProSuite::Register() {
           ->DisplayAggregatesOnly(true)
           ->UseRealTime()
           ->Unit(benchmark::kMillisecond);
+      for (bool layoutChange : {true, false}) {
+        benchmark::RegisterBenchmark(
+            RawName(engine, rows, layoutChange).c_str(),
+            [this, engine, rows, layoutChange](benchmark::State& state) { RunRaw(state, engine, rows, layoutChange); })
+            ->Iterations(layoutChange ? IterationsFor(rows) : UnchangedIterations(engine))
+            ->Repetitions(m_repetitions)
+            ->DisplayAggregatesOnly(true)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+      }
     }
   }
 }
@@ -147,6 +182,42 @@ void SaveProSuite::RunDirect(benchmark::State& state, Engine engine, int32_t row
     }
     CheckColumn(connection, rows);
   } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+// What a save must send and nothing more, on the engine directly: one
+// transaction with the ten profile entries written, the question whether
+// ICBal exists and, with a layout change, the dialect's rebuild of FCheck
+// (its inspection included). No savepoints, no rereads, no journal, no lock.
+void SaveProSuite::RunRaw(benchmark::State& state, Engine engine, int32_t rows, bool layoutChange) {
+  contracts::Connection* open = nullptr;
+  try {
+    Prepared& prepared = Get(engine, rows);
+    contracts::Connection& connection = *prepared.direct;
+    open = &connection;
+    const contracts::Dialect& dialect = connection.GetDialect();
+    // The entries exist and FCheck has the multiplier 12, as after any save.
+    if (!prepared.form->SavePro()) {
+      state.SkipWithError("the first, unmeasured save answered False");
+      return;
+    }
+    const std::vector<contracts::Statement> writes = ProfileWrites(connection);
+    for (auto _ : state) {
+      if (layoutChange) GiveOtherFormula(state, connection);
+      connection.Begin();
+      for (const auto& write : writes) connection.Execute(write.sql, write.params);
+      connection.Query(dialect.BalanceTableExistsQuery(), {}, 1);
+      if (layoutChange) {
+        for (const auto& statement : dialect.RebuildBalanceCheck(connection, kMultiplier)) {
+          connection.Execute(statement.sql, statement.params);
+        }
+      }
+      connection.Commit();
+    }
+    CheckColumn(connection, rows);
+  } catch (const std::exception& e) {
+    if (open != nullptr) open->Rollback();  // the next benchmark begins its own
     state.SkipWithError(e.what());
   }
 }

@@ -31,6 +31,10 @@ class SaveProSuite {
   static std::string DirectName(contracts::Engine engine, int32_t rows);  // "DirectRebuild/<engine>/<rows>"
   // "SaveUnchanged/<engine>/<rows>": FCheck already has the multiplier 12.
   static std::string UnchangedName(contracts::Engine engine, int32_t rows);
+  // "RawSave/<engine>/<rows>" and "RawUnchanged/<engine>/<rows>": the
+  // statements a save needs, sent directly on a connection of their own, with
+  // and without a layout change (see RunRaw).
+  static std::string RawName(contracts::Engine engine, int32_t rows, bool layoutChange);
 
  private:
   struct Prepared {
@@ -42,6 +46,7 @@ class SaveProSuite {
   // SavePro with the period count changed (12 -> 13 before each call) or not.
   void RunSave(benchmark::State& state, contracts::Engine engine, int32_t rows, bool layoutChange);
   void RunDirect(benchmark::State& state, contracts::Engine engine, int32_t rows);
+  void RunRaw(benchmark::State& state, contracts::Engine engine, int32_t rows, bool layoutChange);
   // Fails unless FCheck holds FYear * 12 + FPeriod on every one of the rows.
   static void CheckColumn(contracts::Connection& connection, int32_t rows);
 

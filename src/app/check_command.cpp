@@ -9,6 +9,7 @@
 #include "app/person_language.h"
 #include "app/read_only_account_set.h"
 #include "contracts/account_set_reader.h"
+#include "contracts/dialect.h"
 #include "localisation/finding_texts.h"
 #include "periods/invariants.h"
 #include "periods/year_gaps.h"
@@ -26,7 +27,15 @@ struct CheckResult {
   std::vector<periods::YearGap> gaps;
   ReadOnlyAccountSet::WorkTable workTable;
   std::optional<std::string> rolledBack;  // the notice, when the opening rolled a hot journal back
+  std::optional<contracts::ColumnNumbers> columnNumbers;  // set when ICBal is close to its engine's limit
 };
+
+// ICBal counts as close to the limit with nine tenths of its column numbers
+// used: a save takes none, but whatever adds a column to ICBal would soon
+// fail.
+bool CloseToLimit(const contracts::ColumnNumbers& numbers) {
+  return static_cast<int64_t>(numbers.used) * 10 >= static_cast<int64_t>(numbers.limit) * 9;
+}
 
 CheckResult Check(const std::string& connectString, const LauncherTexts& texts) {
   ReadOnlyAccountSet accountSet(connectString);
@@ -34,6 +43,10 @@ CheckResult Check(const std::string& connectString, const LauncherTexts& texts) 
   result.shownName = accountSet.ShownName();
   if (accountSet.RolledBackInterruptedSave()) result.rolledBack = RolledBackNotice(accountSet, texts);
   const periods::AccountSetState state = contracts::ReadAccountSetState(accountSet.Connection());
+  // Before the work table's probe, whose miss ends a PostgreSQL transaction.
+  contracts::Connection& connection = accountSet.Connection();
+  const auto numbers = connection.GetDialect().BalanceColumnNumbers(connection);
+  if (numbers && CloseToLimit(*numbers)) result.columnNumbers = numbers;
   result.workTable = accountSet.ProbeWorkTable();
   // A new account set holds neither periods nor ledger entries until the
   // dialog first opens on it; that is no breach of the rules, which judge
@@ -57,6 +70,12 @@ std::string WorkTableNotice(const ReadOnlyAccountSet::WorkTable& table, const La
   return texts.FormatResString(
       "提示：账套中留有工作表 PeriodDate（%1 行），是一次未完成的保存留下的；下次保存会重建它，也可以删除它。",
       {std::to_string(table.rows)});
+}
+
+std::string ColumnNumbersNotice(const contracts::ColumnNumbers& numbers, const LauncherTexts& texts) {
+  return texts.FormatResString(
+      "提示：ICBal 已用去 %1 个列号，最多 %2 个（删除的列仍占列号）；保存不用列号，但加列可能失败，转储后恢复可收回。",
+      {std::to_string(numbers.used), std::to_string(numbers.limit)});
 }
 
 std::string ClosedNotice(const LauncherTexts& texts) {
@@ -88,6 +107,7 @@ void WriteReport(const CheckResult& result, const LauncherTexts& texts, std::ost
   if (result.closed) out << ClosedNotice(texts) << "\n";
   for (const periods::YearGap& gap : result.gaps) out << GapNotice(gap, texts) << "\n";
   if (result.workTable.exists) out << WorkTableNotice(result.workTable, texts) << "\n";
+  if (result.columnNumbers) out << ColumnNumbersNotice(*result.columnNumbers, texts) << "\n";
   out << (result.findings.empty()
               ? texts.GetResString("账套一致。")
               : texts.FormatResString("账套有 %1 个问题。", {std::to_string(result.findings.size())}))
@@ -131,6 +151,13 @@ nlohmann::json JsonReport(const CheckResult& result, const LauncherTexts& texts)
                        {"table", "PeriodDate"},
                        {"rows", result.workTable.rows},
                        {"text", WorkTableNotice(result.workTable, texts)}});
+  }
+  if (result.columnNumbers) {
+    notices.push_back({{"kind", "columnNumbers"},
+                       {"table", "ICBal"},
+                       {"used", result.columnNumbers->used},
+                       {"limit", result.columnNumbers->limit},
+                       {"text", ColumnNumbersNotice(*result.columnNumbers, texts)}});
   }
   return {{"accountSet", result.shownName},
           {"checked", true},

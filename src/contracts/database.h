@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,17 @@ class Connection {
   virtual std::unique_ptr<Recordset> Query(std::string_view sql, const Params& params = {}, int maxRows = -1) = 0;
   // Runs one statement; answers the number of rows it changed.
   virtual int64_t Execute(std::string_view sql, const Params& params = {}) = 0;
+  // Runs a statement whose answer the caller does not need, and `ifNoRow`
+  // when the statement changed no row. Inside an open transaction an engine
+  // with a server may send it together with the other deferred statements
+  // before the next statement of this connection (at the latest COMMIT), in
+  // one round trip; `ifNoRow` then runs after those, and a failure is
+  // reported by that next statement, the transaction being lost as with any
+  // failed statement. Elsewhere both run at once.
+  virtual void ExecuteDeferred(std::string_view sql, const Params& params,
+                               const std::optional<Statement>& ifNoRow = std::nullopt) {
+    if (Execute(sql, params) == 0 && ifNoRow) Execute(ifNoRow->sql, ifNoRow->params);
+  }
   // Runs every statement in one transaction: all or nothing. Inside an open
   // transaction (Begin) the statements join it.
   virtual void ExecuteBatch(const std::vector<Statement>& statements) = 0;

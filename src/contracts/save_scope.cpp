@@ -19,9 +19,12 @@ namespace ostrel::contracts {
 namespace {
 
 constexpr const char* kSource = "ostrel.SaveScope";
-// First key of the two-key advisory lock, so that saves do not collide with
-// other users of advisory locks on the same database.
-constexpr const char* kAdvisoryLock = "SELECT pg_advisory_xact_lock(1868919156, hashtext(current_database()))";
+// The lock timeout for the transaction, then the advisory lock, in one round
+// trip (the materialised CTE runs first). The lock's first key keeps saves
+// from colliding with other users of advisory locks on the same database.
+constexpr const char* kTimeoutAndAdvisoryLock =
+    "WITH timeout AS MATERIALIZED (SELECT set_config('lock_timeout', ?, true)) "
+    "SELECT pg_advisory_xact_lock(1868919156, hashtext(current_database())) FROM timeout";
 
 std::atomic<int> g_lockTimeoutMs{10000};
 std::atomic<SaveStageObserver> g_stageObserver{nullptr};
@@ -72,6 +75,9 @@ class AmbientProxy final : public Connection {
     return Real().Query(sql, params, maxRows);
   }
   int64_t Execute(std::string_view sql, const Params& params) override { return Real().Execute(sql, params); }
+  void ExecuteDeferred(std::string_view sql, const Params& params, const std::optional<Statement>& ifNoRow) override {
+    Real().ExecuteDeferred(sql, params, ifNoRow);
+  }
   void ExecuteBatch(const std::vector<Statement>& statements) override { Real().ExecuteBatch(statements); }
 
   void Begin() override {
@@ -135,9 +141,7 @@ SaveScope::SaveScope(Connection& connection, std::string_view connectString)
   m_connection->Begin();
   try {
     if (m_connection->GetEngine() == Engine::PostgreSQL) {
-      m_connection->Query("SELECT set_config('lock_timeout', ?, true)",
-                          {std::to_string(g_lockTimeoutMs.load()) + "ms"});
-      m_connection->Query(kAdvisoryLock);
+      m_connection->Query(kTimeoutAndAdvisoryLock, {std::to_string(g_lockTimeoutMs.load()) + "ms"});
     }
     m_previewObserver = g_previewObserver.load();
     if (m_previewObserver) m_previewBefore = ReadJournalState(*m_connection);

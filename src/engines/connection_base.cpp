@@ -20,6 +20,8 @@ void ConnectionBase::BeforeStatement(std::string_view sql) const {
 }
 
 void ConnectionBase::ExecuteBatch(const std::vector<contracts::Statement>& statements) {
+  // Nothing to run, nothing to undo: no savepoint or transaction is sent.
+  if (statements.empty()) return;
   const bool nested = InTransaction();
   if (nested) {
     RunControl(std::string("SAVEPOINT ") + kSavepoint);
@@ -55,6 +57,9 @@ void ConnectionBase::Commit() {
                           m_source);
   }
   if (!InTransaction()) throw platform::Error(platform::kErrInvalidCall, "no transaction is open", m_source);
+  // Deferred statements go first and on their own: a connection that breaks
+  // while they are sent leaves the transaction uncommitted, not unknown.
+  SendDeferred();
   try {
     SendCommit();
   } catch (const platform::Error& error) {

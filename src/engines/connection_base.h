@@ -45,6 +45,8 @@ class ConnectionBase : public contracts::Connection {
   // Sends COMMIT; an engine that answers a failed transaction's COMMIT with a
   // rollback turns that into a failure.
   virtual void SendCommit() { RunControl("COMMIT"); }
+  // Sends what ExecuteDeferred kept, if the engine keeps anything.
+  virtual void SendDeferred() {}
   // Sends a statement past BeforeStatement and ignores its failure: the way
   // out of a failure, which cannot report one.
   virtual void RunQuietly(const std::string& sql) noexcept = 0;

@@ -12,8 +12,8 @@ namespace ostrel::host {
 
 class SystemProfile : public contracts::ISystemProfile {
  public:
-  // Inserts the entry (FReadonly 0) or replaces the value of an existing one,
-  // in one transaction; answers True. `flag` is accepted and has no meaning
+  // Inserts the entry (FReadonly 0) or replaces the value of an existing one
+  // (every row of that category and key); answers True. `flag` is accepted and has no meaning
   // here. A Null value fails (it has no text form) and nothing is written.
   platform::Variant Setprofile(std::string& context, const std::string& category, const std::string& key,
                                const platform::Variant& value, bool flag) override;

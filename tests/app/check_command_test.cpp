@@ -166,6 +166,41 @@ TEST_P(CheckCommandTest, GapsAndALeftoverWorkTableAreNoticesThatKeepExitZero) {
   EXPECT_THAT(notices[1].value("text", ""), HasSubstr("work table PeriodDate (1 row(s))"));
 }
 
+// PostgreSQL keeps the numbers of dropped columns: a table an older build
+// brought near the limit of 1600 is told as a notice, which keeps exit 0;
+// one well below it, and SQLite, which keeps none, get no notice.
+TEST_P(CheckCommandTest, ABalanceTableCloseToTheColumnLimitIsANotice) {
+  auto set = ConsistentAccountSet(GetParam());
+  if (GetParam() == Engine::SQLite) {
+    set->Open()->ExecuteBatch(
+        {{"ALTER TABLE ICBal ADD COLUMN x INTEGER", {}}, {"ALTER TABLE ICBal DROP COLUMN x", {}}});
+    EXPECT_EQ(Report(RunOn(*set, "check", {"--json"})).value("notices", json::array()).size(), 0u);
+    return;
+  }
+  // Nine numbers used by the schema; 1430 of 1600 is below nine tenths, 1440 is not.
+  const auto drop = [&set](int columns) {
+    set->Open()->Execute("DO $$BEGIN FOR i IN 1.." + std::to_string(columns) +
+                         " LOOP EXECUTE 'ALTER TABLE ICBal ADD COLUMN x integer'; "
+                         "EXECUTE 'ALTER TABLE ICBal DROP COLUMN x'; END LOOP; END$$");
+  };
+  drop(1421);
+  EXPECT_EQ(Report(RunOn(*set, "check", {"--json"})).value("notices", json::array()).size(), 0u);
+  drop(10);
+
+  const LauncherRun chs = RunOn(*set, "check", {"--lang", "chs"});
+  EXPECT_EQ(chs.exitStatus, 0) << chs.out << chs.err;
+  EXPECT_THAT(chs.out, HasSubstr("提示：ICBal 已用去 1440 个列号，最多 1600 个"));
+  EXPECT_THAT(chs.out, HasSubstr("账套一致。"));
+  const json report = Report(RunOn(*set, "check", {"--json", "--lang", "en"}));
+  EXPECT_EQ(report.value("consistent", false), true);
+  const json notices = report.value("notices", json::array());
+  ASSERT_EQ(notices.size(), 1u) << report.dump(2);
+  EXPECT_EQ(notices[0].value("kind", ""), "columnNumbers");
+  EXPECT_EQ(notices[0].value("used", 0), 1440);
+  EXPECT_EQ(notices[0].value("limit", 0), 1600);
+  EXPECT_THAT(notices[0].value("text", ""), HasSubstr("ICBal has used 1440 column numbers of at most 1600"));
+}
+
 TEST_P(CheckCommandTest, AClosedLedgerIsNotHeldToItsEntriesButToTheOtherRules) {
   auto set = ConsistentAccountSet(GetParam());
   set->SetProfile("GL", "Closed", "1");

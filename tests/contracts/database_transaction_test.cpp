@@ -3,6 +3,7 @@
 
 #include "contracts/database.h"
 #include "platform/error.h"
+#include "platform/text.h"
 #include "support/account_sets.h"
 
 namespace ostrel::contracts {
@@ -21,6 +22,48 @@ class DatabaseTransactionTest : public testing::EngineAccountSetTest {
 
   std::unique_ptr<Connection> m_db;
 };
+
+// Deferred statements run in order before the connection's next statement,
+// which sees their work, and count as written at COMMIT. A deferred statement
+// the server refuses fails that next statement, with the server's reason,
+// and nothing of the transaction stays. Outside a transaction one runs at
+// once.
+TEST_P(DatabaseTransactionTest, DeferredStatementsRunBeforeTheNextOne) {
+  m_db->Begin();
+  m_db->ExecuteDeferred("DELETE FROM t_PeriodDate WHERE FPeriod > ?", {10});
+  m_db->ExecuteDeferred("UPDATE t_PeriodDate SET FPeriod = FPeriod + 20 WHERE FPeriod = ?", {10});
+  EXPECT_EQ(m_db->Query("SELECT FPeriod FROM t_PeriodDate WHERE FPeriod >= 10")->Field(0).ToText(), "30");
+  m_db->ExecuteDeferred("DELETE FROM t_PeriodDate WHERE FPeriod = ?", {1});
+  // The fallback runs only for a statement that changed no row.
+  const Statement insert13{"INSERT INTO t_PeriodDate (FYear, FPeriod) VALUES (?, ?)", {2009, 13}};
+  const Statement insert14{"INSERT INTO t_PeriodDate (FYear, FPeriod) VALUES (?, ?)", {2009, 14}};
+  m_db->ExecuteDeferred("UPDATE t_PeriodDate SET FEndDate = FEndDate WHERE FPeriod = ?", {13}, insert13);
+  m_db->ExecuteDeferred("UPDATE t_PeriodDate SET FEndDate = FEndDate WHERE FPeriod = ?", {2}, insert14);
+  m_db->Commit();
+  EXPECT_EQ(Periods(), 10);
+  EXPECT_EQ(m_set->Open()->Query("SELECT FPeriod FROM t_PeriodDate WHERE FPeriod IN (13, 14)")->Field(0).ToText(),
+            "13");
+  m_db->Execute("DELETE FROM t_PeriodDate WHERE FPeriod = 13");
+
+  // SQLite runs each at once and reports the refusal there.
+  m_db->Begin();
+  try {
+    m_db->ExecuteDeferred("DELETE FROM t_PeriodDate WHERE FPeriod = ?", {2});
+    m_db->ExecuteDeferred("INSERT INTO t_PeriodDate (FYear, FPeriod) VALUES (?, ?)", {2009, 3});  // a duplicate key
+    m_db->ExecuteDeferred("DELETE FROM t_PeriodDate WHERE FPeriod = ?", {4});
+    m_db->Query("SELECT COUNT(*) FROM t_PeriodDate");
+    ADD_FAILURE() << "the refused deferred statement went unreported";
+  } catch (const platform::Error& error) {
+    EXPECT_NE(platform::ToLowerAscii(error.Description()).find("t_perioddate"), std::string::npos)
+        << error.Description();
+  }
+  m_db->Rollback();
+  EXPECT_FALSE(m_db->InTransaction());
+  EXPECT_EQ(Periods(), 9);
+
+  m_db->ExecuteDeferred("DELETE FROM t_PeriodDate WHERE FPeriod = ?", {5});
+  EXPECT_EQ(m_set->Open()->Query("SELECT FPeriod FROM t_PeriodDate WHERE FPeriod = 5")->RecordCount(), 0);
+}
 
 // A failure at any point of the batch leaves every table as it was, also when
 // the failing statement is the last one and the work already done was DDL.

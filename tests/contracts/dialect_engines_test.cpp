@@ -87,6 +87,49 @@ TEST_P(DialectEngineTest, RepeatedRebuildsNeverExhaustTheTable) {
   EXPECT_THAT(CheckIndexColumns(), ::testing::ElementsAre("fcheck"));
 }
 
+// What the number of layout switches rests on: a switch between 12 and 13
+// periods takes no column number on PostgreSQL, so that an account set takes
+// any number of them. The table starts as an older build left it after many
+// switches: FCheck a generated column, and every number up to the limit used
+// by dropped columns, so that a single new number would fail the save.
+TEST_P(DialectEngineTest, LayoutSwitchesTakeNoColumnNumbers) {
+  if (GetParam() != Engine::PostgreSQL) {
+    EXPECT_FALSE(D().BalanceColumnNumbers(*m_db));  // a dropped column leaves no number behind
+    return;
+  }
+  m_set->AddBalanceRows(2009, 14);
+  m_db->ExecuteBatch({{"DROP INDEX idx_icbal_FCheck", {}},
+                      {"ALTER TABLE ICBal DROP COLUMN FCheck", {}},
+                      {"DO $$BEGIN FOR i IN 1..1590 LOOP EXECUTE 'ALTER TABLE ICBal ADD COLUMN x integer'; "
+                       "EXECUTE 'ALTER TABLE ICBal DROP COLUMN x'; END LOOP; END$$",
+                       {}},
+                      {"ALTER TABLE ICBal ADD COLUMN FCheck integer GENERATED ALWAYS AS (FYear*12+FPeriod) STORED", {}},
+                      {"CREATE INDEX idx_icbal_FCheck ON ICBal (FCheck)", {}}});
+  const std::optional<ColumnNumbers> before = D().BalanceColumnNumbers(*m_db);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->used, 1600);
+  EXPECT_EQ(before->limit, 1600);
+  EXPECT_EQ(D().BalanceCheckFormula(*m_db), "fyear*12+fperiod");
+
+  for (int change = 1; change <= 40; ++change) {
+    SCOPED_TRACE("change " + std::to_string(change));
+    const int multiplier = change % 2 == 1 ? 13 : 12;
+    m_db->ExecuteBatch(D().RebuildBalanceCheck(*m_db, multiplier));
+    ASSERT_EQ(D().BalanceColumnNumbers(*m_db)->used, before->used);
+    ASSERT_EQ(D().BalanceCheckFormula(*m_db), "fyear*" + std::to_string(multiplier) + "+fperiod");
+    ASSERT_EQ(m_db->Query("SELECT COUNT(*) FROM ICBal WHERE FCheck IS DISTINCT FROM FYear * ? + FPeriod", {multiplier})
+                  ->Field(0)
+                  .ToText(),
+              "0");
+  }
+  // Rows written afterwards get the value, and no row can hold another.
+  m_db->Execute("INSERT INTO ICBal (FYear, FPeriod, FAccountID) VALUES (2011, 5, 99)");
+  EXPECT_EQ(m_db->Query("SELECT FCheck FROM ICBal WHERE FYear = 2011")->Field(0), Variant(2011 * 12 + 5));
+  m_db->Execute("UPDATE ICBal SET FPeriod = 6, FCheck = 1 WHERE FYear = 2011");
+  EXPECT_EQ(m_db->Query("SELECT FCheck FROM ICBal WHERE FYear = 2011")->Field(0), Variant(2011 * 12 + 6));
+  EXPECT_THAT(CheckIndexColumns(), ::testing::ElementsAre("fcheck"));
+}
+
 TEST_P(DialectEngineTest, RebuildAddsTheColumnWhereNoneWas) {
   m_set->DropTable("ICBal");
   m_db->Execute("CREATE TABLE ICBal (FYear integer NOT NULL, FPeriod integer NOT NULL)");

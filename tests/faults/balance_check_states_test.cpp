@@ -47,19 +47,17 @@ class BalanceCheckStatesTest : public EngineTest {
 TEST_P(BalanceCheckStatesTest, RebuildKeepsWhatIsRightAndEndsAsAFullRebuildDoes) {
   const bool sqlite = GetParam() == Engine::SQLite;
   const std::string generated = sqlite ? "VIRTUAL" : "STORED";
-  const struct {
+  struct Case {
     const char* name;
     std::vector<std::string> damage;  // run on the fresh set before the save
-    int columnRightFor;               // the multiplier whose column this state already has (0: none)
+    int columnRightFor;               // the multiplier whose values this state already holds (0: none)
     bool indexRight;                  // the index is already the rebuild's
-  } cases[] = {
+    int rebuiltTo = 0;                // a save's rebuild to this multiplier before the damage (0: none)
+    bool olderForm = false;           // right values in a form the rebuild turns into its own
+  };
+  std::vector<Case> cases = {
       {"column and index as a save leaves them", {}, 12, true},
-      {"the other multiplier",
-       {"DROP INDEX idx_icbal_FCheck", "ALTER TABLE ICBal DROP COLUMN FCheck",
-        "ALTER TABLE ICBal ADD COLUMN FCheck INTEGER GENERATED ALWAYS AS (FYear*13+FPeriod) " + generated,
-        "CREATE INDEX idx_icbal_FCheck ON ICBal (FCheck)"},
-       13,
-       true},
+      {"the other multiplier, as a save leaves it", {}, 13, true, 13},
       {"column missing", {"DROP INDEX idx_icbal_FCheck", "ALTER TABLE ICBal DROP COLUMN FCheck"}, 0, false},
       {"index missing", {"DROP INDEX idx_icbal_FCheck"}, 12, false},
       {"index on another column",
@@ -93,23 +91,48 @@ TEST_P(BalanceCheckStatesTest, RebuildKeepsWhatIsRightAndEndsAsAFullRebuildDoes)
        0,
        true},
   };
+  if (!sqlite) {
+    // PostgreSQL's check column was a generated one before it was kept by a
+    // trigger; its values are right, and it becomes the kept form without a
+    // recomputation or a new column number.
+    cases.push_back({"generated column as older builds left it",
+                     {"DROP INDEX idx_icbal_FCheck", "ALTER TABLE ICBal DROP COLUMN FCheck",
+                      "ALTER TABLE ICBal ADD COLUMN FCheck integer GENERATED ALWAYS AS (FYear*12+FPeriod) STORED",
+                      "CREATE INDEX idx_icbal_FCheck ON ICBal (FCheck)"},
+                     12,
+                     true,
+                     0,
+                     true});
+    // The values right and the trigger in place, but nothing holds the rows
+    // to them.
+    cases.push_back(
+        {"kept column without its constraint", {"ALTER TABLE ICBal DROP CONSTRAINT ck_icbal_fcheck"}, 0, true});
+    cases.push_back(
+        {"kept column with its trigger disabled", {"ALTER TABLE ICBal DISABLE TRIGGER zz_icbal_fcheck"}, 0, true});
+  }
   for (const auto& row : cases) {
     for (const int multiplier : {12, 13}) {
       SCOPED_TRACE(std::string(row.name) + ", rebuilt to " + std::to_string(multiplier));
       auto set = FreshSet();
       auto connection = set->Open();
+      if (row.rebuiltTo != 0) {
+        connection->ExecuteBatch(connection->GetDialect().RebuildBalanceCheck(*connection, row.rebuiltTo));
+      }
       for (const auto& sql : row.damage) connection->Execute(sql);
 
       const auto statements = connection->GetDialect().RebuildBalanceCheck(*connection, multiplier);
       const bool columnRight = row.columnRightFor == multiplier;
-      if (columnRight && row.indexRight) {
+      if (columnRight && row.indexRight && !row.olderForm) {
         EXPECT_TRUE(statements.empty()) << statements.front().sql;
       } else {
         EXPECT_FALSE(statements.empty());
       }
       for (const auto& statement : statements) {
         if (columnRight) {
-          EXPECT_EQ(statement.sql.find("ALTER TABLE"), std::string::npos) << statement.sql;
+          // Right values are neither recomputed nor added again.
+          for (const char* recomputes : {"USING", "ADD COLUMN", "DROP COLUMN"}) {
+            EXPECT_EQ(statement.sql.find(recomputes), std::string::npos) << statement.sql;
+          }
         }
       }
       connection->ExecuteBatch(statements);

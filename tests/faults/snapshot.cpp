@@ -123,7 +123,18 @@ AccountSnapshot TakeSnapshot(Connection& connection, BalanceDetail detail) {
              "FROM information_schema.columns WHERE table_schema = current_schema() ORDER BY table_name, column_name") +
         Rows(connection,
              "SELECT tablename, indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
-             "ORDER BY tablename, indexname");
+             "ORDER BY tablename, indexname") +
+        Rows(connection,
+             "SELECT c.relname, k.conname, pg_get_constraintdef(k.oid), k.convalidated FROM pg_constraint k "
+             "JOIN pg_class c ON c.oid = k.conrelid WHERE c.relnamespace = current_schema()::regnamespace "
+             "ORDER BY c.relname, k.conname") +
+        Rows(connection,
+             "SELECT c.relname, t.tgname, pg_get_triggerdef(t.oid), t.tgenabled FROM pg_trigger t "
+             "JOIN pg_class c ON c.oid = t.tgrelid WHERE c.relnamespace = current_schema()::regnamespace "
+             "AND NOT t.tgisinternal ORDER BY c.relname, t.tgname") +
+        Rows(connection,
+             "SELECT proname, prosrc FROM pg_proc WHERE pronamespace = current_schema()::regnamespace "
+             "ORDER BY proname");
   }
   try {
     snapshot.journal =

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "contracts/dialect.h"
 #include "engines/connection_base.h"
@@ -130,6 +132,19 @@ class PostgresConnection final : public ConnectionBase {
     return changed == nullptr || *changed == '\0' ? 0 : std::strtoll(changed, nullptr, 10);
   }
 
+  // Kept until the next statement, before which they all go in one
+  // pipeline. The statement hook sees the statement now, where Execute would
+  // send it, and `ifNoRow` when it runs.
+  void ExecuteDeferred(std::string_view sql, const Params& params,
+                       const std::optional<contracts::Statement>& ifNoRow) override {
+    if (!InTransaction()) {
+      if (Execute(sql, params) == 0 && ifNoRow) Execute(ifNoRow->sql, ifNoRow->params);
+      return;
+    }
+    BeforeStatement(sql);
+    m_deferred.push_back({Prepare(sql, params), ifNoRow});
+  }
+
   bool InTransaction() const override {
     const PGTransactionStatusType status = PQtransactionStatus(m_conn.get());
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
@@ -141,6 +156,10 @@ class PostgresConnection final : public ConnectionBase {
   const char* BeginStatement() const override { return "BEGIN"; }
 
   void RunControl(const std::string& sql) override { Run(sql, {}); }
+
+  void SendDeferred() override {
+    if (!m_deferred.empty()) RunDeferred();
+  }
 
   // The server answers COMMIT of a transaction that a failed statement aborted
   // with ROLLBACK; that is a failure, not a commit.
@@ -154,32 +173,104 @@ class PostgresConnection final : public ConnectionBase {
     }
   }
 
-  void RunQuietly(const std::string& sql) noexcept override { PQclear(PQexec(m_conn.get(), sql.c_str())); }
+  // The way out of a failure: what was deferred goes with the transaction or
+  // savepoint being given up.
+  void RunQuietly(const std::string& sql) noexcept override {
+    m_deferred.clear();
+    PQclear(PQexec(m_conn.get(), sql.c_str()));
+  }
 
-  ResultPtr Run(std::string_view sql, const Params& params) {
-    BeforeStatement(sql);
+  // A statement with its placeholders numbered and its parameters as text.
+  struct Prepared {
+    std::string sql;
+    std::vector<std::optional<std::string>> texts;
+
+    std::vector<const char*> Values() const {
+      std::vector<const char*> values;
+      values.reserve(texts.size());
+      for (const auto& text : texts) values.push_back(text ? text->c_str() : nullptr);
+      return values;
+    }
+  };
+
+  static Prepared Prepare(std::string_view sql, const Params& params) {
     int count = 0;
-    const std::string numbered = NumberPlaceholders(sql, count);
+    Prepared prepared{NumberPlaceholders(sql, count), {}};
     if (count != static_cast<int>(params.size())) {
       throw platform::Error(
           platform::kErrInvalidCall,
           "the statement takes " + std::to_string(count) + " parameters, " + std::to_string(params.size()) + " given",
           kSource);
     }
-    std::vector<std::optional<std::string>> texts;
-    texts.reserve(params.size());
-    for (const auto& param : params) texts.push_back(ParameterText(param));
-    std::vector<const char*> values;
-    values.reserve(texts.size());
-    for (const auto& text : texts) values.push_back(text ? text->c_str() : nullptr);
+    prepared.texts.reserve(params.size());
+    for (const auto& param : params) prepared.texts.push_back(ParameterText(param));
+    return prepared;
+  }
 
+  ResultPtr Run(std::string_view sql, const Params& params) {
+    // What was deferred runs first, and the statement hook sees it in that
+    // order.
+    if (!m_deferred.empty()) RunDeferred();
+    BeforeStatement(sql);
+    const Prepared prepared = Prepare(sql, params);
+    const std::vector<const char*> values = prepared.Values();
     // Parameter types are left to the server (OID 0), so that a text reaches a
     // timestamp column and "1" a Boolean or an integer column alike.
-    ResultPtr result(PQexecParams(m_conn.get(), numbered.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0));
+    ResultPtr result(PQexecParams(m_conn.get(), prepared.sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                  values.data(), nullptr, nullptr, 0));
     if (!result) Raise(nullptr);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Raise(result.get());
     return result;
+  }
+
+  // The deferred statements in one pipeline: sent together, answered in
+  // order. The server skips everything after a failure up to the pipeline's
+  // end, so the first failure is the one raised. Then the `ifNoRow`
+  // statements of those that changed no row, one by one.
+  void RunDeferred() {
+    std::vector<Deferred> batch = std::exchange(m_deferred, {});
+    if (PQenterPipelineMode(m_conn.get()) != 1) Raise(nullptr);
+    bool sent = true;
+    for (const Deferred& deferred : batch) {
+      const std::vector<const char*> values = deferred.statement.Values();
+      if (PQsendQueryParams(m_conn.get(), deferred.statement.sql.c_str(), static_cast<int>(values.size()), nullptr,
+                            values.data(), nullptr, nullptr, 0) != 1) {
+        sent = false;
+        break;
+      }
+    }
+    if (sent && PQpipelineSync(m_conn.get()) != 1) sent = false;
+    ResultPtr failure;
+    std::vector<const contracts::Statement*> fallbacks;
+    std::size_t answered = 0;  // statements whose results have ended
+    bool gotResult = false;    // a result of the current statement came
+    while (sent) {
+      ResultPtr result(PQgetResult(m_conn.get()));
+      if (!result) {
+        // The end of one statement's results.
+        if (PQstatus(m_conn.get()) == CONNECTION_BAD) break;
+        if (gotResult) ++answered;
+        gotResult = false;
+        continue;
+      }
+      const ExecStatusType status = PQresultStatus(result.get());
+      if (status == PGRES_PIPELINE_SYNC) break;
+      gotResult = true;
+      if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        const char* changed = PQcmdTuples(result.get());
+        const bool noRow = changed == nullptr || *changed == '\0' || std::string_view(changed) == "0";
+        if (answered < batch.size() && noRow && batch[answered].ifNoRow) {
+          fallbacks.push_back(&*batch[answered].ifNoRow);
+        }
+      } else if (status != PGRES_PIPELINE_ABORTED && !failure) {
+        failure = std::move(result);
+      }
+    }
+    PQexitPipelineMode(m_conn.get());
+    if (!sent) Raise(nullptr);
+    if (failure) Raise(failure.get());
+    for (const contracts::Statement* fallback : fallbacks) Execute(fallback->sql, fallback->params);
   }
 
   [[noreturn]] void Raise(const PGresult* result) const {
@@ -198,7 +289,13 @@ class PostgresConnection final : public ConnectionBase {
     throw platform::Error(number, platform::ErrorText("数据库语句执行失败", {}, description), kSource);
   }
 
+  struct Deferred {
+    Prepared statement;
+    std::optional<contracts::Statement> ifNoRow;
+  };
+
   PgConnPtr m_conn;
+  std::vector<Deferred> m_deferred;  // ExecuteDeferred's statements not yet sent
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,10 @@ class SqliteDialectImpl final : public Dialect {
     return "SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = 'idx_icbal_fcheck' "
            "AND lower(tbl_name) = 'icbal'";
   }
+
+  // DROP COLUMN takes the column out of the table's definition: no number
+  // stays used.
+  std::optional<ColumnNumbers> BalanceColumnNumbers(Connection&) const override { return std::nullopt; }
 
   std::string DateColumnType() const override { return "DATETIME"; }
 
