@@ -30,7 +30,7 @@ std::atomic<int> g_lockTimeoutMs{10000};
 std::atomic<SaveStageObserver> g_stageObserver{nullptr};
 std::atomic<SavePreviewObserver> g_previewObserver{nullptr};
 
-void Report(SaveStage stage) noexcept {
+void ReportStage(SaveStage stage) noexcept {
   if (SaveStageObserver observer = g_stageObserver.load()) observer(stage);
 }
 
@@ -130,8 +130,8 @@ class AmbientProxy final : public Connection {
 
 }  // namespace
 
-SaveScope::SaveScope(Connection& connection, std::string_view connectString)
-    : m_connection(&connection), m_key(AmbientKey(connectString)) {
+SaveScope::SaveScope(Connection& connection, std::string_view connectString, ScopeKind kind)
+    : m_connection(&connection), m_key(AmbientKey(connectString)), m_kind(kind) {
   {
     std::lock_guard lock(g_mutex);
     if (Registry().count({m_key, std::this_thread::get_id()}) != 0) {
@@ -143,7 +143,7 @@ SaveScope::SaveScope(Connection& connection, std::string_view connectString)
     if (m_connection->GetEngine() == Engine::PostgreSQL) {
       m_connection->Query(kTimeoutAndAdvisoryLock, {std::to_string(g_lockTimeoutMs.load()) + "ms"});
     }
-    m_previewObserver = g_previewObserver.load();
+    if (m_kind == ScopeKind::Save) m_previewObserver = g_previewObserver.load();
     if (m_previewObserver) m_previewBefore = ReadJournalState(*m_connection);
   } catch (...) {
     m_connection->Rollback();
@@ -160,6 +160,10 @@ SaveScope::SaveScope(Connection& connection, std::string_view connectString)
   }
   m_connection->RequireTransaction(true);
   Report(SaveStage::Begun);
+}
+
+void SaveScope::Report(SaveStage stage) const noexcept {
+  if (m_kind == ScopeKind::Save) ReportStage(stage);
 }
 
 SaveScope::~SaveScope() {

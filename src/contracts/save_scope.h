@@ -25,13 +25,26 @@
 
 namespace ostrel::contracts {
 
+// The stages of a save's transaction, as a transcript of the run records
+// them for support and tests: Begun once the locks are held, Committing just
+// before COMMIT is sent, then Committed, RolledBack (nothing of the save
+// stays), or OutcomeUnknown (the connection broke during COMMIT).
+enum class SaveStage { Begun, Committing, Committed, RolledBack, OutcomeUnknown };
+
+// What a scope is for. A Save is what the stage observer and a dry run see.
+// A YearAddition (the start-year step adding a year) takes the same lock and
+// joins the period updater the same way, so that no save can copy the period
+// table around it; it is no save: it reports no stages and commits in a dry
+// run too, as the step stores its year at once.
+enum class ScopeKind { Save, YearAddition };
+
 class SaveScope {
  public:
   // Begins the transaction and registers the connection for connectString
   // (compared in its parsed form, so spelling and key case do not matter).
   // Fails when the connection already has a transaction open or the account
   // set already has an ambient connection on this thread.
-  SaveScope(Connection& connection, std::string_view connectString);
+  SaveScope(Connection& connection, std::string_view connectString, ScopeKind kind = ScopeKind::Save);
   // Rolls back unless committed and withdraws the registration; never throws.
   ~SaveScope();
   SaveScope(const SaveScope&) = delete;
@@ -46,21 +59,19 @@ class SaveScope {
   bool Committed() const { return m_committed; }
 
  private:
+  void Report(SaveStage stage) const noexcept;
+
   Connection* m_connection;
   std::string m_key;
   bool m_committed = false;
   bool m_outcomeUnknown = false;
+  ScopeKind m_kind;
   // Set for a dry run: whom Commit reports to, and the rows as they stood.
   SavePreviewObserver m_previewObserver = nullptr;
   std::optional<JournalState> m_previewBefore;
   bool m_previewed = false;
 };
 
-// The stages of a save's transaction, as a transcript of the run records
-// them for support and tests: Begun once the locks are held, Committing just
-// before COMMIT is sent, then Committed, RolledBack (nothing of the save
-// stays), or OutcomeUnknown (the connection broke during COMMIT).
-enum class SaveStage { Begun, Committing, Committed, RolledBack, OutcomeUnknown };
 // Called on the saving thread at each stage; it must not throw and must not
 // use the save's connection. One observer per process; null removes it.
 using SaveStageObserver = void (*)(SaveStage stage) noexcept;

@@ -16,6 +16,9 @@
 //   saving.cpp              SavePro, RebuildBalanceCheck
 //   save_baseline.cpp       what a save may replace, as the dialog last saw it stored
 //   reconnect.cpp           ReconnectIfLost
+//   unconfirmed_save.cpp    AdoptUnconfirmedSave: a save whose COMMIT got no answer
+//   added_year.cpp          AddYearForStep: a step's year under the save's lock, journaled
+//   journal_user.cpp        who the journal names
 //   start_year_settings.cpp ReadStartYearPeriods, StartYearRefusal
 //   tool_tips.cpp           what a period's cells and the locked controls say when pointed at
 #pragma once
@@ -23,10 +26,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "contracts/database.h"
+#include "contracts/host_component_interfaces.h"
 #include "dialog/save_baseline.h"
 #include "periods/ledger_values.h"
 #include "periods/start_edit.h"
@@ -165,6 +170,9 @@ class frmFiscal : public platform::Form {
   // limit and before the periods are provided.
   void OpenWithStartYearLimit(int32_t lCurYear);
   int32_t ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear);
+  // The updater's AddDate of a step's year, under the save's lock and with
+  // its journal entry (added_year.cpp).
+  void AddYearForStep(contracts::IPeriodUpdater& updater, int32_t& lCurYear);
   // The save after Yes to a start-year step; false when it was refused
   // (told already). It stores the new start year only for a step down onto a
   // stored year, else the start year shown before the step (see there).
@@ -203,6 +211,24 @@ class frmFiscal : public platform::Form {
   // Runs the first statement of a save or load, once more on a new
   // connection when it failed because the connection had broken.
   void ReconnectingOnce(const std::function<void()>& firstStep);
+  // A save whose COMMIT got no answer (the connection broke while it was
+  // under way): what it would have left, for the next save to look for
+  // once it holds the lock on a new connection (unconfirmed_save.cpp).
+  struct UnconfirmedSave {
+    SaveBaseline baseline;             // the baseline the save would have left
+    std::optional<int64_t> journalId;  // its journal entry, when it wrote one
+    std::string savedDates;            // the periods it wrote (m_strSavedDates)
+    bool datesChanged = false;         // it committed the periods
+    bool ledgerWritten = false;        // it wrote the ledger's entries
+    bool writes = false;               // it was a save (m_bSaveSet)
+    std::string curYear;               // txtCurYear and txtCurPeriod as saved
+    std::string curPeriod;
+  };
+  std::optional<UnconfirmedSave> m_unconfirmedSave;
+  // Inside a save's lock: whether the unconfirmed save is what the database
+  // holds; if so it counts as done (baseline, saved dates, m_bSaveSet, the
+  // boxes' tags) and the person is told. Clears m_unconfirmedSave either way.
+  bool AdoptUnconfirmedSave();
   // The start year that txtCurYear showed before the person's latest step,
   // to go back to when the step is refused.
   std::string m_strShownStartYear;

@@ -63,6 +63,13 @@ bool SaveBaseline::Unchanged(contracts::Connection& connection, const std::vecto
   return !profile || !m_profile || StoredProfile(connection) == *m_profile;
 }
 
+bool SaveBaseline::Stored(contracts::Connection& connection) const {
+  for (const auto& [year, rows] : m_years) {
+    if (StoredYear(connection, year) != rows) return false;
+  }
+  return !m_profile || StoredProfile(connection) == *m_profile;
+}
+
 SaveBaseline SaveBaseline::Reread(contracts::Connection& connection) const {
   SaveBaseline now;
   for (const auto& [year, rows] : m_years) now.m_years[year] = StoredYear(connection, year);

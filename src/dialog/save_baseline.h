@@ -30,6 +30,10 @@ class SaveBaseline {
   // never noted is not compared.
   bool Unchanged(contracts::Connection& connection, const std::vector<int32_t>& years, bool profile) const;
 
+  // True when every noted year and the noted profile entries are stored as
+  // noted: for the baseline a save would have left, that the save is stored.
+  bool Stored(contracts::Connection& connection) const;
+
   // The baseline as the database holds it now, every noted year and the
   // profile entries read again: taken inside a save after its writes, it
   // becomes the baseline once the save has committed.

@@ -14,10 +14,10 @@
 #include "contracts/save_journal.h"
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
+#include "dialog/journal_user.h"
 #include "dialog/save_baseline.h"
 #include "localisation/finding_texts.h"
 #include "localisation/mdl_language.h"
-#include "login/cparse.h"
 #include "periods/ledger_values.h"
 #include "periods/save_plan.h"
 #include "platform/error.h"
@@ -37,26 +37,6 @@ constexpr const char* kSaveProSource = "    frmFiscal::SavePro()";
 // The failure RebuildBalanceCheck leaves for SavePro to raise, as the legacy
 // runtime's error object kept it. The dialog runs on one thread.
 thread_local std::exception_ptr t_pendingRebuildError;
-
-// Who saves, as the login context names them; a key it lacks is left empty.
-// A repeated key ends the parse with the entries before it kept, as it does
-// for the dialog and the host components: the journal never stops a save.
-contracts::JournalUser JournalUserOf(const std::string& context) {
-  login::CParse parse;
-  try {
-    parse.ParseString(context);
-  } catch (const platform::Error&) {
-    // the entries read before the repeated key stay
-  }
-  const auto property = [&parse](const char* key) -> contracts::StoredText {
-    try {
-      return parse.GetProperty(key);
-    } catch (const platform::Error&) {
-      return std::nullopt;
-    }
-  };
-  return {property("UserName"), property("UserID")};
-}
 
 // Why the gate refused a save: the first rule it would break, where and how,
 // in the person's language, and how many more there are.
@@ -78,7 +58,9 @@ std::string GateRefusal(const std::vector<periods::Finding>& findings) {
 bool frmFiscal::SavePro() {
   // One save is one transaction: the period commit, the profile entries and
   // the rebuild all join it, and any failure or refusal takes all of them back.
-  const std::string savedDatesBefore = m_strSavedDates;
+  std::string savedDatesBefore = m_strSavedDates;
+  // What this save would leave, kept when its COMMIT gets no answer.
+  std::optional<UnconfirmedSave> attempt;
   try {
     ReconnectIfLost();
     std::optional<contracts::SaveScope> scope;
@@ -91,6 +73,18 @@ bool frmFiscal::SavePro() {
     // break one that holds.
     std::optional<contracts::SaveGate> gate;
     if (scope) gate.emplace(*m_cnConnection, periods::GuardedYears(txtCurYear.Text(), tvwPeriod.Tag()));
+
+    // A save before this one whose COMMIT got no answer and that is stored
+    // counts as done; when the dialog holds nothing since, there is nothing
+    // more to write.
+    if (scope && m_unconfirmedSave && AdoptUnconfirmedSave()) {
+      savedDatesBefore = m_strSavedDates;
+      if (!periods::SettingsChanged(HasUnsavedDates(),
+                                    {txtCurYear.Text(), txtCurYear.Tag(), txtCurPeriod.Text(), txtCurPeriod.Tag()})) {
+        return true;
+      }
+    }
+    m_unconfirmedSave.reset();
 
     bool datesChanged = false;
     std::string message;
@@ -174,7 +168,16 @@ bool frmFiscal::SavePro() {
     if (scope) {
       // What this save wrote is what the next one must find.
       SaveBaseline saved = m_saveBaseline.Reread(*m_cnConnection);
+      attempt = UnconfirmedSave{saved,
+                                entry ? std::optional(entry->id) : std::nullopt,
+                                m_strSavedDates,
+                                datesChanged,
+                                plan.writeLedgerEntries,
+                                periods::SaveWrites(datesChanged, m_bClosed),
+                                txtCurYear.Text(),
+                                txtCurPeriod.Text()};
       scope->Commit(std::move(entry));
+      attempt.reset();
       m_saveBaseline = std::move(saved);
     }
     // The edits are stored: the next commit reports only edits made after it.
@@ -200,6 +203,7 @@ bool frmFiscal::SavePro() {
       e.SetDescription(GetResString("该账套正由其他用户保存，请稍后再试。"));
     // The server may have stored the save or not; only a fresh look tells.
     if (e.Number() == contracts::kErrCommitOutcomeUnknown) {
+      m_unconfirmedSave = std::move(attempt);
       e.SetDescription(GetResString("提交保存时与数据库的连接中断，无法确定是否已保存。请重新打开对话框查看结果。"));
     }
     e.SetSource(e.Source() + kSaveProSource);

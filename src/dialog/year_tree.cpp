@@ -108,7 +108,7 @@ int32_t frmFiscal::ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear) {
     m_rsRecords.reset();
     lCurYear = 0;
   } else {
-    updater->AddDate(m_strConnectString, lCurYear);
+    AddYearForStep(*updater, lCurYear);
   }
   updater.reset();
 

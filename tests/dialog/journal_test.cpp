@@ -3,6 +3,7 @@
 // row the save changed; saves that do not commit leave none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -309,6 +310,80 @@ TEST_P(JournalTest, SavesThatDoNotCommitLeaveNoEntry) {
     EXPECT_EQ(host.journal->notations.size(), row.warned ? 0u : 1u);
     EXPECT_FALSE(JournalTableExists());
     EXPECT_TRUE(Same(before, State()));
+  }
+}
+
+// A start-year step stores the year it adds at once, outside any save: each
+// added year has an entry of its own, written with it, naming who added it,
+// its periods and nothing else; a step that adds nothing has none, and a
+// year whose entry cannot be written is not added either.
+TEST_P(JournalTest, StartYearStepsJournalEveryYearTheyAdd) {
+  const struct {
+    const char* what;
+    std::vector<int> stored;  // the calendar years stored; the first is the start year
+    int steps;
+    bool asked;              // Close asks about the start year shown
+    std::vector<int> added;  // in the order of the steps
+    bool journalRefuses = false;
+  } cases[] = {
+      {"three steps down from the first stored year", {2026}, -3, true, {2025, 2024, 2023}},
+      {"a step up into a gap", {2026, 2028}, 1, true, {2027}},
+      {"a step down onto a stored year", {2027, 2026}, -1, true, {}},
+      {"a journal that cannot take the entry", {2026}, -1, false, {}, true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    Start(GetParam());
+    for (const int year : row.stored) set->AddCalendarYear(year);
+    set->SetProfile("GL", "StartYear", std::to_string(row.stored.front()));
+    set->SetProfile("GL", "StartPeriod", "1");
+    if (row.journalRefuses) {
+      // A table of that name the entry does not fit: every insert fails.
+      set->Open()->Execute(
+          "CREATE TABLE t_PeriodJournal (FEntryID integer PRIMARY KEY, FTime text NOT NULL, FUserName text, "
+          "FUserID text, FMultiplier integer, FStartYear integer, FPeriods text NOT NULL, FProfile text NOT NULL, "
+          "FSealed text NOT NULL)");
+    }
+    const JournalState s0 = State();
+    const std::string t0 = contracts::UtcNow();
+    ASSERT_TRUE(Open());
+    if (row.journalRefuses) AnswerOk();  // the step's failure
+    SpinYear(row.steps);
+    if (row.asked) AnswerNo();  // "是否保存修改？"
+    ASSERT_TRUE(ClickClose());
+    const std::string t1 = contracts::UtcNow();
+
+    std::vector<int> years = row.stored;
+    years.insert(years.end(), row.added.begin(), row.added.end());
+    std::sort(years.begin(), years.end());
+    EXPECT_EQ(StoredYears(), years);
+    if (row.journalRefuses) {
+      EXPECT_EQ(form->txtCurYear.Text(), "2026") << "the box went back";
+      EXPECT_EQ(State().periods, s0.periods);
+      continue;
+    }
+    auto journal = Journal();
+    ASSERT_EQ(journal.size(), row.added.size());
+    std::reverse(journal.begin(), journal.end());  // oldest first, as the steps went
+    JournalState replayed = s0;
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+      const JournalEntry& entry = journal[i];
+      SCOPED_TRACE("entry of " + std::to_string(row.added[i]));
+      EXPECT_EQ(entry.user.name, "tester");
+      EXPECT_EQ(entry.user.id, "16394");
+      EXPECT_GE(entry.timeUtc, t0);
+      EXPECT_LE(entry.timeUtc, t1);
+      EXPECT_EQ(entry.multiplier, std::nullopt);
+      EXPECT_EQ(entry.startYear, row.stored.front());
+      EXPECT_TRUE(entry.profile.empty());
+      ASSERT_EQ(entry.periods.size(), 12u);
+      for (const auto& change : entry.periods) {
+        EXPECT_EQ(change.year, row.added[i]);
+        EXPECT_FALSE(change.before.has_value());
+      }
+      replayed = Apply(replayed, entry);
+    }
+    EXPECT_TRUE(Same(replayed, State())) << "the entries do not explain every year added";
   }
 }
 

@@ -1,15 +1,23 @@
 // One scripted save through the dialog, in a process of its own, for the kill
 // and concurrency tests:
 //   ostrel_fault_saver CONTEXT CONNECTSTRING ROW DATE PERIOD_STEPS [LOCK_TIMEOUT_MS [LAYOUT]]
+//   ostrel_fault_saver CONTEXT CONNECTSTRING step-year GO_FILE
 // opens the dialog as the host does, steps the start period PERIOD_STEPS
 // times up, switches to LAYOUT periods ("12" or "13"; nothing when "-"),
 // types DATE into the start date of grid row ROW (nothing when DATE is "-"),
 // prints "ready", presses OK and answers every box with OK. Then prints one
 // line: "saved period=<start period saved>", "told: <text>" (a message box or
 // notation kept the dialog open) or "failed: <text>", and exits 0, 3 or 4.
+// The step-year form opens the dialog, prints "ready", waits until GO_FILE
+// exists and steps the start year up once, as a person does, without saving;
+// then prints "stepped year=<start year shown>" and exits 0, or "told: <text>"
+// (exit 3) when the step was refused.
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
@@ -23,11 +31,13 @@
 
 int main(int argc, char** argv) {
   using namespace ostrel;
-  if (argc < 6) {
-    std::cerr << "usage: ostrel_fault_saver CONTEXT CONNECTSTRING ROW DATE PERIOD_STEPS [LOCK_TIMEOUT_MS [LAYOUT]]\n";
+  const bool stepYear = argc == 5 && std::string(argv[3]) == "step-year";
+  if (argc < 6 && !stepYear) {
+    std::cerr << "usage: ostrel_fault_saver CONTEXT CONNECTSTRING ROW DATE PERIOD_STEPS [LOCK_TIMEOUT_MS [LAYOUT]]\n"
+                 "   or: ostrel_fault_saver CONTEXT CONNECTSTRING step-year GO_FILE\n";
     return 2;
   }
-  if (argc > 6) contracts::SetSaveLockTimeoutMs(std::atoi(argv[6]));
+  if (argc > 6 && !stepYear) contracts::SetSaveLockTimeoutMs(std::atoi(argv[6]));
   const std::string layout = argc > 7 ? argv[7] : "-";
   try {
     host::RegisterHostComponents();
@@ -45,6 +55,28 @@ int main(int argc, char** argv) {
       return 4;
     }
     form.Activate();
+    if (stepYear) {
+      std::cout << "ready" << std::endl;
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!std::filesystem::exists(argv[4])) {
+        if (std::chrono::steady_clock::now() > limit) {
+          std::cout << "failed: no go" << std::endl;
+          return 4;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      const std::size_t shown = ui.Events().size();
+      form.udCurYear.UserClickUp();
+      for (std::size_t i = shown; i < ui.Events().size(); ++i) {
+        const auto& event = ui.Events()[i];
+        if (event.kind == platform::UiEvent::Kind::MessageBox || event.kind == platform::UiEvent::Kind::Notation) {
+          std::cout << "told: " << event.text << std::endl;
+          return 3;
+        }
+      }
+      std::cout << "stepped year=" << form.txtCurYear.Text() << std::endl;
+      return 0;
+    }
     // The period first: stepping it may reload the grid, which would drop a
     // date typed before.
     for (int steps = std::atoi(argv[5]); steps > 0; --steps) form.udCurPeriod.UserClickUp();
