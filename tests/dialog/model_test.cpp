@@ -14,8 +14,9 @@
 //    exactly the start dates the grid showed when the save began (a year
 //    before the start year it stored is deleted by design);
 //  - m_bSaveSet, what WinShow answers, is True exactly when the save journal
-//    holds a save of this dialog, and no row changed without one (a year the
-//    updater only adds is no save);
+//    holds a save of this dialog, and no row changed without one; a year the
+//    updater only adds for a start-year step is no save, and has a journal
+//    entry of its own;
 //  - an edit left open ends, when the next control acts, in the year and cell
 //    it was typed into, in an enabled grid and an unlocked cell; it does not
 //    stay open behind a node click, a step or a layout click, is never
@@ -154,12 +155,14 @@ class ReceivablesCheck : public contracts::IArpAmountCheck {
 };
 
 // What the account set holds that a save writes: every period row, every
-// profile entry, the check formula, and the saves journalled.
+// profile entry, the check formula, and the journal's entries: the saves, and
+// the years a start-year step added.
 struct Stored {
   std::map<int, std::vector<std::string>> years;
   std::map<std::string, std::string> profile;
   std::string formula;
-  std::size_t journal = 0;
+  std::size_t journal = 0;     // saves journalled
+  std::size_t addedYears = 0;  // entries of a year a step added
 };
 
 std::string TextOf(const platform::Variant& value) {
@@ -171,6 +174,16 @@ std::string TextOf(const platform::Variant& value) {
 std::string DateText(const std::string& text) {
   const std::optional<Date> date = platform::TryTextToDate(text);
   return date ? platform::DateToText(*date) : text;
+}
+
+// The entry of a year a start-year step added: the year's periods as added,
+// nothing removed or changed, no profile entry and no multiplier. A save
+// replaces a stored year or writes the ledger's entries.
+bool AddsAYear(const contracts::JournalEntry& entry) {
+  if (!entry.profile.empty() || entry.multiplier || entry.periods.empty()) return false;
+  return std::all_of(entry.periods.begin(), entry.periods.end(), [&](const contracts::PeriodChange& change) {
+    return change.year == entry.periods.front().year && !change.before && change.after;
+  });
 }
 
 Stored ReadStored(const TestAccountSet& set) {
@@ -187,7 +200,9 @@ Stored ReadStored(const TestAccountSet& set) {
     stored.profile[TextOf(entries->Field(0)) + "/" + TextOf(entries->Field(1))] = TextOf(entries->Field(2));
   }
   stored.formula = connection->GetDialect().BalanceCheckFormula(*connection);
-  stored.journal = contracts::ReadJournal(*connection).size();
+  for (const contracts::JournalEntry& entry : contracts::ReadJournal(*connection)) {
+    ++(AddsAYear(entry) ? stored.addedYears : stored.journal);
+  }
   return stored;
 }
 
@@ -680,6 +695,9 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
       const bool wrote = Wrote(last, after);
       const bool journalled = after.journal > last.journal;
       const bool changed = wrote || journalled || last.years != after.years;
+      std::size_t appeared = 0;
+      for (const auto& [year, periods] : after.years) appeared += last.years.count(year) == 0 ? 1 : 0;
+      const std::size_t addedEntries = after.addedYears - last.addedYears;
       if (wrote) ++m_stats.saves;
       last = after;
 
@@ -687,6 +705,11 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
       if (failure.empty() && wrote && !journalled) failure = "the account set was written without a journalled save";
       if (failure.empty() && journalled && m_action.committed.empty()) {
         failure = "a save was journalled but none committed";
+      }
+      // Every year a step added has its entry, saying who put it there.
+      if (failure.empty() && addedEntries != appeared) {
+        failure = std::to_string(appeared) + " years appeared and " + std::to_string(addedEntries) +
+                  " entries of added years were journalled";
       }
       // WinShow answers m_bSaveSet.
       if (failure.empty() && form->m_bSaveSet != (after.journal > atOpen.journal)) {
