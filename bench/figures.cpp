@@ -4,6 +4,7 @@
 
 #include "open_dialog_bench.h"
 #include "save_pro_bench.h"
+#include "save_years_bench.h"
 #include "startup_bench.h"
 
 namespace ostrel::bench {
@@ -101,6 +102,19 @@ std::vector<Figure> ComputeFigures(const MedianCollector& medians, const FigureP
                             "open dialog peak RSS, " + Rows(big) + " / " + Rows(small) + " stored years, " + name,
                             {OpenDialogSuite::PeakName(engine, big), "maxrss_kb"},
                             {OpenDialogSuite::PeakName(engine, small), "maxrss_kb"}, 1.1));
+  }
+  for (Engine engine : plan.engines) {
+    const std::string name = EngineName(engine);
+    if (plan.saveYearCounts.size() < 2) break;
+    const int32_t small = plan.saveYearCounts.front();
+    const int32_t big = plan.saveYearCounts.back();
+    figures.push_back(
+        Ratio(medians, "save with nothing changed, time, " + Rows(big) + " / " + Rows(small) + " stored years, " + name,
+              {SaveYearsSuite::SaveName(engine, big), {}}, {SaveYearsSuite::SaveName(engine, small), {}}, 2.0));
+    figures.push_back(Ratio(
+        medians, "save with nothing changed, peak RSS, " + Rows(big) + " / " + Rows(small) + " stored years, " + name,
+        {SaveYearsSuite::PeakName(engine, big), "maxrss_kb"}, {SaveYearsSuite::PeakName(engine, small), "maxrss_kb"},
+        1.1));
   }
   if (plan.startup) {
     figures.push_back(Ratio(medians, "start-up to dialog shown, ostrel open --screenshot / bare Qt dialog",

@@ -23,8 +23,9 @@ struct Figure {
 
 struct FigurePlan {
   std::vector<contracts::Engine> engines;
-  std::vector<int32_t> balanceRows;  // ascending; the first and last give the growth figure
-  std::vector<int32_t> yearCounts;   // the first is the small account set, the last the big one
+  std::vector<int32_t> balanceRows;     // ascending; the first and last give the growth figure
+  std::vector<int32_t> yearCounts;      // the first is the small account set, the last the big one
+  std::vector<int32_t> saveYearCounts;  // as yearCounts, for the save with nothing changed
   bool startup = true;
 };
 

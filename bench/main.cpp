@@ -2,8 +2,9 @@
 //   ostrel_bench [--quick] [Google Benchmark options]
 // SavePro against the direct rebuild of ICBal.FCheck (10^4, 10^5, 10^6 rows),
 // SavePro with the period count unchanged at 10^4 against 10^6 rows, both saves against the statements they need sent
-// directly (RawSave, RawUnchanged), opening the dialog on 100,000 stored years against
-// 10 (time and peak memory), and the launcher's start-up against a bare Qt dialog. PostgreSQL figures need
+// directly (RawSave, RawUnchanged), opening the dialog on 100,000 stored years against 10 (time and peak memory), the
+// save with nothing changed on 50,000 stored years against 10 (time and peak memory), and the launcher's start-up
+// against a bare Qt dialog. PostgreSQL figures need
 // OSTREL_TEST_PG (scripts/pg-test-server); with OSTREL_REQUIRE_PG=1 its absence is an error. --quick runs small sizes,
 // to check the harness only: its figures are not the product's. The exit status is 0 when every target with a figure
 // was met, 1 otherwise.
@@ -21,6 +22,7 @@
 #include "median_collector.h"
 #include "open_dialog_bench.h"
 #include "save_pro_bench.h"
+#include "save_years_bench.h"
 #include "startup_bench.h"
 #include "translate_bench.h"
 
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
   plan.engines = engines;
   plan.balanceRows = quick ? std::vector<int32_t>{100, 1000, 10000} : std::vector<int32_t>{10000, 100000, 1000000};
   plan.yearCounts = quick ? std::vector<int32_t>{10, 1000} : std::vector<int32_t>{10, 100000};
+  plan.saveYearCounts = quick ? std::vector<int32_t>{10, 1000} : std::vector<int32_t>{10, 50000};
   const int repetitions = quick ? 3 : 7;
 
   int missed = 0;
@@ -84,12 +87,14 @@ int main(int argc, char** argv) {
     ostrel::bench::HeadlessSession session;
     ostrel::bench::SaveProSuite save(session, engines, plan.balanceRows, repetitions);
     ostrel::bench::OpenDialogSuite open(session, engines, plan.yearCounts, OSTREL_BENCH_PROBE, repetitions);
+    ostrel::bench::SaveYearsSuite saveYears(session, engines, plan.saveYearCounts, OSTREL_BENCH_PROBE, repetitions);
     // One start-up lasts some 50 ms and its spread between runs on a shared
     // machine is 20 to 40 %: 41 runs of each program keep the median steady
     // for about 12 s in all.
     ostrel::bench::StartupSuite startup(OSTREL_BENCH_LAUNCHER, OSTREL_BENCH_BARE_QT, quick ? 3 : 41);
     save.Register();
     open.Register();
+    saveYears.Register();
     startup.Register();
     ostrel::bench::TranslateSuite translate(repetitions);
     translate.Register();

@@ -16,21 +16,6 @@ namespace ostrel::contracts {
 
 namespace {
 
-// A whole number stored as a number, or as a text that is one; anything else
-// (Null, a fraction, a word) is no number.
-std::optional<int32_t> WholeNumberOf(const platform::Variant& value) {
-  if (value.IsNull() || value.IsEmpty()) return std::nullopt;
-  try {
-    const double number = value.IsNumber() ? value.ToDouble() : platform::ToDouble(value.ToText());
-    if (!std::isfinite(number) || number != std::floor(number) || std::fabs(number) > 2147483647.0) {
-      return std::nullopt;
-    }
-    return static_cast<int32_t>(number);
-  } catch (const platform::Error&) {
-    return std::nullopt;
-  }
-}
-
 // A date as the dialog reads a stored start or end: a date value, or a text
 // (a number by its digits, so eight digits name their day) that is one.
 std::optional<platform::Date> DateOf(const platform::Variant& value) {
@@ -68,12 +53,25 @@ void ReadLedgerAndBalance(Connection& connection, periods::AccountSetState& stat
 
 void AddPeriods(Recordset& rows, periods::AccountSetState& state) {
   for (; !rows.Eof(); rows.MoveNext()) {
-    state.periods.push_back(periods::StoredPeriod{WholeNumberOf(rows.Field(0)), WholeNumberOf(rows.Field(1)),
+    state.periods.push_back(periods::StoredPeriod{StoredWholeNumber(rows.Field(0)), StoredWholeNumber(rows.Field(1)),
                                                   DateOf(rows.Field(2)), DateOf(rows.Field(3))});
   }
 }
 
 }  // namespace
+
+std::optional<int32_t> StoredWholeNumber(const platform::Variant& value) {
+  if (value.IsNull() || value.IsEmpty()) return std::nullopt;
+  try {
+    const double number = value.IsNumber() ? value.ToDouble() : platform::ToDouble(value.ToText());
+    if (!std::isfinite(number) || number != std::floor(number) || std::fabs(number) > 2147483647.0) {
+      return std::nullopt;
+    }
+    return static_cast<int32_t>(number);
+  } catch (const platform::Error&) {
+    return std::nullopt;
+  }
+}
 
 std::optional<int32_t> LedgerStartYear(const periods::LedgerEntries& ledger) {
   if (!ledger.startYear) return std::nullopt;
@@ -99,6 +97,20 @@ periods::AccountSetState ReadAccountSetState(Connection& connection) {
   return state;
 }
 
+std::unique_ptr<Recordset> QueryPeriodRows(Connection& connection, const std::vector<int32_t>& years,
+                                           std::optional<int32_t> below) {
+  if (years.empty() && !below) return nullptr;
+  std::string sql = "SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate WHERE ";
+  Params params(years.begin(), years.end());
+  if (!years.empty()) sql += "FYear IN (" + Placeholders(years.size()) + ")";
+  if (below) {
+    // Each term is a range of the key, so the engine reads no other row.
+    sql += years.empty() ? "FYear < ?" : " OR FYear < ?";
+    params.emplace_back(*below);
+  }
+  return connection.Query(sql, params);
+}
+
 bool Period13Stored(Connection& connection) {
   return !connection.Query("SELECT 1 FROM t_PeriodDate WHERE FPeriod = 13 LIMIT 1", {}, 1)->Eof();
 }
@@ -121,7 +133,7 @@ std::vector<int32_t> YearsAndNeighbours(Connection& connection, const std::vecto
   std::set<int32_t> all = covered;
   if (!neighbours->Eof()) {
     for (int i = 0; i < static_cast<int>(params.size()); ++i) {
-      if (const std::optional<int32_t> year = WholeNumberOf(neighbours->Field(i))) all.insert(*year);
+      if (const std::optional<int32_t> year = StoredWholeNumber(neighbours->Field(i))) all.insert(*year);
     }
   }
   return {all.begin(), all.end()};
@@ -134,14 +146,7 @@ periods::AccountSetState ReadAccountSetState(Connection& connection, const std::
   // Rule 3 judges the start year the ledger names: it is always read.
   std::vector<int32_t> asked = years;
   if (const std::optional<int32_t> start = LedgerStartYear(state.ledger)) asked.push_back(*start);
-  const std::vector<int32_t> covered = YearsAndNeighbours(connection, asked);
-  if (!covered.empty()) {
-    Params params(covered.begin(), covered.end());
-    AddPeriods(*connection.Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate WHERE FYear IN (" +
-                                     Placeholders(covered.size()) + ")",
-                                 params),
-               state);
-  }
+  if (auto rows = QueryPeriodRows(connection, YearsAndNeighbours(connection, asked))) AddPeriods(*rows, state);
   // The rows left out may hold a period 13; the pass over the table is
   // needed only when those read hold none.
   state.period13Stored =

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,18 @@ std::optional<int32_t> LedgerStartYear(const periods::LedgerEntries& ledger);
 // Whether any stored row of t_PeriodDate has period number 13 (a pass over the
 // table that stops at the first).
 bool Period13Stored(Connection& connection);
+
+// The rows of t_PeriodDate of `years`, and when `below` is given those of
+// every year before it, in one statement that the engine answers from the
+// table's key: FYear, FPeriod, FStartDate, FEndDate as stored. A row whose
+// FYear is Null or no number is never among them. No year and no `below`:
+// no statement, and null.
+std::unique_ptr<Recordset> QueryPeriodRows(Connection& connection, const std::vector<int32_t>& years,
+                                           std::optional<int32_t> below = std::nullopt);
+
+// A year or period number as stored: a whole number, or a text that is one;
+// nullopt for anything else (Null, a fraction, a word).
+std::optional<int32_t> StoredWholeNumber(const platform::Variant& value);
 
 // The years a bounded read covers: `years` and their stored neighbours, each
 // once, rising.

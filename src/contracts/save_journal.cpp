@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "contracts/account_set_reader.h"
 #include "contracts/journal_table.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -39,6 +40,32 @@ void Merge(const Map& before, const Map& after, Changed changed) {
   }
 }
 
+// The entries of the categories a save writes: the ledger's ("GL"), and the
+// one that mirrors its start and layout ("PA"). The names are the system's
+// own constants, written into the statement.
+constexpr const char* kSavedEntriesQuery =
+    "SELECT FCategory, FKey, FValue FROM t_SystemProfile WHERE FCategory IN ('GL', 'PA')";
+
+// Rows whose key no change list can name are left out: the journal records
+// what it can and never fails a save on a row it reads only for itself.
+void AddPeriodRows(Recordset& rows, JournalState& state) {
+  for (; !rows.Eof(); rows.MoveNext()) {
+    const std::optional<int32_t> year = StoredWholeNumber(rows.Field(0));
+    const std::optional<int32_t> period = StoredWholeNumber(rows.Field(1));
+    if (!year || !period) continue;
+    state.periods[{*year, *period}] = {TextOf(rows.Field(2)), TextOf(rows.Field(3))};
+  }
+}
+
+void AddProfileRows(Recordset& rows, JournalState& state) {
+  for (; !rows.Eof(); rows.MoveNext()) {
+    const StoredText category = TextOf(rows.Field(0));
+    const StoredText key = TextOf(rows.Field(1));
+    if (!category || !key) continue;
+    state.profile[{*category, *key}] = TextOf(rows.Field(2));
+  }
+}
+
 std::optional<int32_t> StartYearOf(const JournalState& state) {
   auto found = state.profile.find({"GL", "StartYear"});
   if (found == state.profile.end() || !found->second) return std::nullopt;
@@ -53,16 +80,15 @@ std::optional<int32_t> StartYearOf(const JournalState& state) {
 
 JournalState ReadJournalState(Connection& connection) {
   JournalState state;
-  auto periods = connection.Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate");
-  for (; !periods->Eof(); periods->MoveNext()) {
-    const auto key = std::pair{static_cast<int32_t>(periods->Field(0).ToDouble()),
-                               static_cast<int32_t>(periods->Field(1).ToDouble())};
-    state.periods[key] = {TextOf(periods->Field(2)), TextOf(periods->Field(3))};
-  }
-  auto profile = connection.Query("SELECT FCategory, FKey, FValue FROM t_SystemProfile");
-  for (; !profile->Eof(); profile->MoveNext()) {
-    state.profile[{profile->Field(0).ToText(), profile->Field(1).ToText()}] = TextOf(profile->Field(2));
-  }
+  AddPeriodRows(*connection.Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate"), state);
+  AddProfileRows(*connection.Query("SELECT FCategory, FKey, FValue FROM t_SystemProfile"), state);
+  return state;
+}
+
+JournalState ReadJournalState(Connection& connection, const std::vector<int32_t>& years, std::optional<int32_t> below) {
+  JournalState state;
+  if (auto rows = QueryPeriodRows(connection, years, below)) AddPeriodRows(*rows, state);
+  AddProfileRows(*connection.Query(kSavedEntriesQuery), state);
   return state;
 }
 
@@ -86,10 +112,15 @@ std::string UtcNow() {
   return text;
 }
 
-SaveJournal::SaveJournal(Connection& connection) : m_connection(&connection), m_before(ReadJournalState(connection)) {}
+SaveJournal::SaveJournal(Connection& connection, std::vector<int32_t> years, std::optional<int32_t> deletesBelow)
+    : m_connection(&connection),
+      m_years(std::move(years)),
+      m_deletesBelow(deletesBelow),
+      m_before(ReadJournalState(connection, m_years, m_deletesBelow)) {}
 
 JournalEntry SaveJournal::Append(const JournalUser& user, std::optional<int32_t> multiplier) {
-  const JournalState after = ReadJournalState(*m_connection);
+  // The same rows again: a row the commit deleted is no longer among them.
+  const JournalState after = ReadJournalState(*m_connection, m_years, m_deletesBelow);
   JournalEntry entry;
   entry.timeUtc = UtcNow();
   entry.user = user;

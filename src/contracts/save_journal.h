@@ -1,9 +1,16 @@
 // The journal writer of a save. Constructed once the save's transaction holds
-// its locks, it reads every period row and profile entry as they stand; Append,
-// the save's last step before COMMIT, reads them again and appends one entry
-// with each row and entry that differs (none when the save changed nothing:
-// the entry still records that this user saved). Entry and save commit or
-// roll back together, so a refused, failed or killed save leaves no entry.
+// its locks, it reads what the save can change as it stands: the period rows
+// of the years the save writes, those its commit deletes before the start
+// year, and the ledger's profile entries. Append, the save's last step before
+// COMMIT, reads the same again and appends one entry with each row and entry
+// that differs (none when the save changed nothing: the entry still records
+// that this user saved). Entry and save commit or roll back together, so a
+// refused, failed or killed save leaves no entry.
+//
+// What it reads is bounded by what the save can change, never by the stored
+// years. A row that no change can name (a Null or non-numeric FYear or
+// FPeriod, a Null FCategory or FKey, possible where the schema lacks NOT
+// NULL) is left out: the journal records what it can and never stops a save.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "contracts/database.h"
 #include "contracts/journal_entry.h"
@@ -23,7 +31,14 @@ struct JournalState {
   std::map<std::pair<std::string, std::string>, StoredText> profile;  // (FCategory, FKey)
 };
 
+// Every period row and profile entry (a dry run shows them all).
 JournalState ReadJournalState(Connection& connection);
+
+// What a save of `years` can change: their period rows, with `below` those
+// of every year before it as well, and the profile entries of the categories
+// the save writes ("GL" and "PA"). A few statements by key, whatever the
+// number of stored years.
+JournalState ReadJournalState(Connection& connection, const std::vector<int32_t>& years, std::optional<int32_t> below);
 
 // The entry's change lists: every period row and profile entry that was added,
 // removed or holds another value, in key order.
@@ -34,7 +49,10 @@ std::string UtcNow();
 
 class SaveJournal {
  public:
-  explicit SaveJournal(Connection& connection);
+  // `years`: the years the save may write (its start year and the year it
+  // shows). `deletesBelow`: the start year when the save commits periods,
+  // whose batch deletes every year before it.
+  SaveJournal(Connection& connection, std::vector<int32_t> years, std::optional<int32_t> deletesBelow);
 
   // Appends the entry on the connection it was made on (creating the table
   // when the account set has none yet) and answers it. Pass on: a failure
@@ -43,6 +61,8 @@ class SaveJournal {
 
  private:
   Connection* m_connection;
+  std::vector<int32_t> m_years;
+  std::optional<int32_t> m_deletesBelow;
   JournalState m_before;
 };
 

@@ -38,6 +38,17 @@ constexpr const char* kSaveProSource = "    frmFiscal::SavePro()";
 // runtime's error object kept it. The dialog runs on one thread.
 thread_local std::exception_ptr t_pendingRebuildError;
 
+// The year before which the commit's batch deletes every stored year: the
+// start year, converted as strictly as the commit converts it (a text that is
+// no number fails the commit, which then journals nothing).
+std::optional<int32_t> CommitDeletesBefore(const std::string& startYearText) {
+  try {
+    return platform::ToInt32(startYearText);
+  } catch (const platform::Error&) {
+    return std::nullopt;
+  }
+}
+
 // Why the gate refused a save: the first rule it would break, where and how,
 // in the person's language, and how many more there are.
 std::string GateRefusal(const std::vector<periods::Finding>& findings) {
@@ -65,14 +76,19 @@ bool frmFiscal::SavePro() {
     ReconnectIfLost();
     std::optional<contracts::SaveScope> scope;
     if (m_cnConnection) ReconnectingOnce([&] { scope.emplace(*m_cnConnection, m_strConnectString); });
+    const periods::SavePlan plan = periods::PlanSave(qr.RowCount() > 1, HasUnsavedDates(), m_bClosed);
+    const std::vector<int32_t> savedYears = periods::GuardedYears(txtCurYear.Text(), tvwPeriod.Tag());
     // Read inside the lock, so that the journal's "before" is what this save
-    // replaces.
+    // replaces: the years it writes, and those its commit deletes.
     std::optional<contracts::SaveJournal> journal;
-    if (scope) journal.emplace(*m_cnConnection);
+    if (scope) {
+      journal.emplace(*m_cnConnection, savedYears,
+                      plan.commitPeriods ? CommitDeletesBefore(txtCurYear.Text()) : std::nullopt);
+    }
     // The invariants as they stand before this save: what it writes may not
     // break one that holds.
     std::optional<contracts::SaveGate> gate;
-    if (scope) gate.emplace(*m_cnConnection, periods::GuardedYears(txtCurYear.Text(), tvwPeriod.Tag()));
+    if (scope) gate.emplace(*m_cnConnection, savedYears);
 
     // A save before this one whose COMMIT got no answer and that is stored
     // counts as done; when the dialog holds nothing since, there is nothing
@@ -89,14 +105,12 @@ bool frmFiscal::SavePro() {
     bool datesChanged = false;
     std::string message;
     periods::StartYearPeriods startYear;
-    const periods::SavePlan plan = periods::PlanSave(qr.RowCount() > 1, HasUnsavedDates(), m_bClosed);
     if (plan.refuseEmptyGrid) {
       // An empty grid shows no year (none is stored for the start year, or its
       // load failed): the ledger's entries would describe no periods at all.
       message = localisation::FormatResString("启用会计年度%1没有会计期间，不能保存。", {Variant(txtCurYear.Text())});
     } else if (scope && plan.compareWithStored &&
-               !m_saveBaseline.Unchanged(*m_cnConnection, periods::GuardedYears(txtCurYear.Text(), tvwPeriod.Tag()),
-                                         plan.writeLedgerEntries)) {
+               !m_saveBaseline.Unchanged(*m_cnConnection, savedYears, plan.writeLedgerEntries)) {
       // Inside the save's lock: another user saved since this dialog read
       // what it would now replace.
       message = GetResString("其他用户已修改了这些会计期间设置，本次修改未保存。请重新打开对话框查看其修改。");

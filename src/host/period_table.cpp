@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "contracts/account_set_reader.h"
 #include "platform/date.h"
 #include "platform/text.h"
 
@@ -31,7 +32,11 @@ std::optional<platform::Date> TryDate(const platform::Variant& value) {
 std::vector<int32_t> StoredYears(contracts::Connection& connection) {
   std::vector<int32_t> years;
   auto rs = connection.Query("SELECT DISTINCT FYear FROM t_PeriodDate ORDER BY FYear");
-  for (; !rs->Eof(); rs->MoveNext()) years.push_back(ToYear(rs->Field(0)));
+  // A row of no year (Null or a word, where the schema allows it) is no
+  // neighbour of any year: passed over rather than failing the save.
+  for (; !rs->Eof(); rs->MoveNext()) {
+    if (const std::optional<int32_t> year = contracts::StoredWholeNumber(rs->Field(0))) years.push_back(*year);
+  }
   return years;
 }
 

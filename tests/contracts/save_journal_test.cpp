@@ -1,6 +1,7 @@
-// The save journal's pieces: the comparison of two states, and the table on
-// every engine (its upgrade, an entry written and read back with every kind of
-// side, a missing table read as an empty journal).
+// The save journal's pieces: the comparison of two states, what a save's
+// journal reads (the rows the save can change, never every stored year), and
+// the table on every engine (its upgrade, an entry written and read back with
+// every kind of side, a missing table read as an empty journal).
 #include "contracts/save_journal.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "contracts/journal_table.h"
+#include "contracts/save_scope.h"
 #include "platform/error.h"
 #include "support/account_sets.h"
+#include "support/statement_recorder.h"
 
 namespace ostrel::contracts {
 namespace {
@@ -90,6 +93,84 @@ TEST(SaveJournalDiff, EveryKindOfChangeIsListedInKeyOrder) {
     EXPECT_EQ(entry.profile, row.profile);
   }
 }
+
+class SaveJournalReads : public testing::EngineTest {};
+
+// A save of 2011 that commits periods with the start year 2011: its batch
+// deletes 2009 and 2010, and it changes a period of 2011. On 3 and on 120
+// stored years the journal sends the same statements, each read of the
+// period table by year, and its entry lists exactly those changes.
+TEST_P(SaveJournalReads, TheStatementsDoNotGrowWithTheStoredYears) {
+  auto journalOfASave = [this](int years, JournalEntry& entry) {
+    auto set = testing::ConsistentAccountSet(GetParam());
+    {
+      auto connection = set->Open();
+      Transaction transaction(*connection);
+      for (int year = 2011; year < 2009 + years; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+          const std::string start = std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month) + "-01";
+          connection->Execute("INSERT INTO t_PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
+                              {year, month, start + " 00:00:00", start + " 00:00:00"});
+        }
+      }
+      transaction.Commit();
+    }
+    auto connection = set->Open();
+    SaveScope scope(*connection, set->ConnectString());
+    testing::StatementRecorder recorder;
+    SaveJournal journal(*connection, {2011}, 2011);
+    std::vector<std::string> statements = recorder.Take();
+    connection->Execute("DELETE FROM t_PeriodDate WHERE FYear < ?", {2011});
+    connection->Execute("UPDATE t_PeriodDate SET FStartDate = ? WHERE FYear = ? AND FPeriod = ?",
+                        {"2011-03-15 00:00:00", 2011, 3});
+    connection->Execute("UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = 'GL' AND FKey = 'StartYear'",
+                        {"2011"});
+    recorder.Take();
+    entry = journal.Append({StoredText("tester"), std::nullopt}, 12);
+    for (std::string& sql : recorder.Take()) statements.push_back(std::move(sql));
+    return statements;
+  };
+  JournalEntry few;
+  JournalEntry many;
+  const std::vector<std::string> fewStatements = journalOfASave(3, few);
+  const std::vector<std::string> manyStatements = journalOfASave(120, many);
+  EXPECT_EQ(fewStatements, manyStatements);
+  for (const std::string& sql : manyStatements) {
+    SCOPED_TRACE(sql);
+    if (sql.find("t_PeriodDate") != std::string::npos) {
+      EXPECT_NE(sql.find("WHERE FYear"), std::string::npos);
+    }
+    if (sql.find("t_SystemProfile") != std::string::npos) {
+      EXPECT_NE(sql.find("WHERE FCategory"), std::string::npos);
+    }
+  }
+
+  for (const JournalEntry* entry : {&few, &many}) {
+    SCOPED_TRACE(entry == &few ? "3 years" : "120 years");
+    EXPECT_EQ(entry->startYear, 2011);
+    int removed = 0;
+    for (const PeriodChange& change : entry->periods) {
+      SCOPED_TRACE(std::to_string(change.year) + "/" + std::to_string(change.period));
+      if (change.year < 2011) {
+        EXPECT_TRUE(change.before.has_value());
+        EXPECT_FALSE(change.after.has_value());
+        ++removed;
+      } else {
+        EXPECT_EQ(change.year, 2011);
+        EXPECT_EQ(change.period, 3);
+        ASSERT_TRUE(change.before && change.after);
+        EXPECT_EQ(change.after->start, "2011-03-15 00:00:00");
+      }
+    }
+    EXPECT_EQ(removed, 24) << "2009 and 2010, row by row";
+    ASSERT_EQ(entry->profile.size(), 1u);
+    EXPECT_EQ(entry->profile[0].key, "StartYear");
+    EXPECT_EQ(entry->profile[0].before, std::optional<StoredText>("2009"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SaveJournalReads, ::testing::ValuesIn(testing::AllEngines()),
+                         testing::EngineParamName);
 
 class JournalTableTest : public testing::EngineTest {};
 

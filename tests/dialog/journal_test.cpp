@@ -387,6 +387,57 @@ TEST_P(JournalTest, StartYearStepsJournalEveryYearTheyAdd) {
   }
 }
 
+// On tables made without NOT NULL, rows no change can name (a period of no
+// year, on SQLite one of a year that is a word, a profile entry of no
+// category) are read by nothing in a save but the journal, which leaves them
+// out: OK with nothing changed and an edit both save, and each is journaled.
+TEST_P(JournalTest, RowsWithoutAKeyNeverStopASave) {
+  const bool sqlite = GetParam() == contracts::Engine::SQLite;
+  Start(GetParam());
+  set->DropTable("t_PeriodDate");
+  set->DropTable("t_SystemProfile");
+  {
+    auto connection = set->Open();
+    const std::string date = sqlite ? "DATETIME" : "timestamp";
+    connection->Execute("CREATE TABLE t_PeriodDate (FYear INTEGER, FPeriod INTEGER, FStartDate " + date +
+                        ", FEndDate " + date + ")");
+    connection->Execute("CREATE TABLE t_SystemProfile (FCategory TEXT, FKey TEXT, FValue TEXT, FReadonly INTEGER)");
+  }
+  Fill();
+  {
+    auto connection = set->Open();
+    connection->Execute("INSERT INTO t_PeriodDate (FYear, FPeriod, FStartDate) VALUES (NULL, 1, ?)",
+                        {"2030-01-01 00:00:00"});
+    if (sqlite) {
+      connection->Execute("INSERT INTO t_PeriodDate (FYear, FPeriod, FStartDate) VALUES ('第二年', 1, ?)",
+                          {"2031-01-01 00:00:00"});
+    }
+    connection->Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES (NULL, 'StartYear', '1999')");
+    connection->Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES ('GL', NULL, '1999')");
+  }
+
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ClickOK());
+  ASSERT_FALSE(form->IsLoaded()) << "OK with nothing changed did not save";
+
+  Reopen(set->Context());
+  const JournalState s1 = State();
+  OpenEditable();
+  ASSERT_TRUE(EditCell(4, "2009-03-15"));
+  SaveWithOk();
+
+  const auto journal = Journal();
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_TRUE(journal[1].periods.empty());
+  EXPECT_EQ(journal[1].startYear, 2009);
+  const JournalEntry& edit = journal[0];
+  EXPECT_TRUE(Same(Apply(s1, edit), State()));
+  const auto* period3 = FindPeriod(edit, 2009, 3);
+  ASSERT_NE(period3, nullptr);
+  EXPECT_EQ(period3->after->start, "2009-03-15 00:00:00");
+  EXPECT_EQ(set->StoredProfile("GL", "StartYear"), "2009");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, JournalTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
 
 }  // namespace

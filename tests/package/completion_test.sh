@@ -24,9 +24,9 @@ export PATH="$work/bin:$PATH"
 source /usr/share/bash-completion/bash_completion || { echo "completion_test: bash-completion is not installed" >&2; exit 1; }
 # shellcheck disable=SC1090
 source "$completion"
-spec=$(complete -p ostrel 2>/dev/null) || { echo "completion_test: the file registers no completion for ostrel" >&2; exit 1; }
-function=$(echo "$spec" | sed -n 's/.*-F \([^ ]*\) .*/\1/p')
-[ -n "$function" ] || { echo "completion_test: not a function completion: $spec" >&2; exit 1; }
+registered=$(complete -p ostrel 2>/dev/null) || { echo "completion_test: the file registers no completion for ostrel" >&2; exit 1; }
+function=$(echo "$registered" | sed -n 's/.*-F \([^ ]*\) .*/\1/p')
+[ -n "$function" ] || { echo "completion_test: not a function completion: $registered" >&2; exit 1; }
 
 # What Tab offers after LINE (a trailing space starts a new, empty word),
 # sorted, one a line.
