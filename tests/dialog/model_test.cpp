@@ -1,10 +1,36 @@
 // The model-based test: seeded random sequences of what a person does in the
 // dialog (clicks on year nodes, steps of the start year and period, layout
-// clicks, edits with good and bad dates, some of them left open, OK, Close,
-// answers to every question) on small random account sets. After every action the account set breaks no
-// invariant it did not break when the dialog opened, and the dialog's answer
-// (m_bSaveSet, what WinShow returns) turns True exactly with an action that
-// wrote the account set.
+// clicks, edits with good and bad dates, edits typed and left open while the
+// next control is used, OK, Close, answers to every question) on small random
+// account sets (model_account_sets.h: 12- and 13-period years side by side,
+// closed ledgers, bad rows where years meet). Now and then one action runs
+// while another session holds the account set (other_session.h), and the
+// receivables check of a closed ledger sometimes refuses a change.
+//
+// After every action:
+//  - the account set breaks no invariant (periods/invariants.h) that it did
+//    not break before the action;
+//  - every save that committed stored, for the year the tree's tag named,
+//    exactly the start dates the grid showed when the save began (a year
+//    before the start year it stored is deleted by design);
+//  - m_bSaveSet, what WinShow answers, is True exactly when the save journal
+//    holds a save of this dialog, and no row changed without one; a year the
+//    updater only adds for a start-year step is no save, and has a journal
+//    entry of its own;
+//  - an edit left open ends, when the next control acts, in the year and cell
+//    it was typed into, in an enabled grid and an unlocked cell; it does not
+//    stay open behind a node click, a step or a layout click, is never
+//    dropped without a word, and once taken is not thrown away by a node
+//    click or a step without the unsaved-changes question;
+//  - a save after Yes on a year change that is refused or fails leaves the
+//    year shown, its dates, the tree's tag and selection and the start year
+//    as they were;
+//  - while another session holds the account set nothing is written and
+//    nothing is reported saved; a save behind another save is refused with
+//    the busy message, and OK leaves the dialog open;
+//  - no layout click lets out an error, the start period shown fits the
+//    start year when that year is shown, and every box has the dialog's
+//    title.
 //
 // The seeds are fixed, so that every run tries the same sequences; they are
 // dealt out to a few shards per engine, each its own test, so that CTest runs
@@ -15,18 +41,27 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "contracts/dialect.h"
+#include "contracts/journal_table.h"
+#include "contracts/save_scope.h"
+#include "contracts/wait_limits.h"
 #include "dialog_fixture.h"
-#include "periods/period_strings.h"
+#include "model_account_sets.h"
+#include "other_session.h"
 #include "platform/date.h"
 #include "platform/headless_ui.h"
+#include "platform/registry.h"
+#include "platform/text.h"
 #include "platform/ui_backend.h"
 
 namespace ostrel::testing {
@@ -34,23 +69,10 @@ namespace {
 
 using platform::Date;
 
-// A small generator of its own, so that a seed names the same sequence with
-// every standard library.
-class Random {
- public:
-  explicit Random(uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  uint32_t Next() {
-    m_state ^= m_state << 13;
-    m_state ^= m_state >> 7;
-    m_state ^= m_state << 17;
-    return static_cast<uint32_t>(m_state >> 16);
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
-  bool Chance(int percent) { return Below(100) < percent; }
-
- private:
-  uint64_t m_state;
-};
+constexpr const char* kSaveQuestion = "是否保存修改？";
+constexpr const char* kBusy = "该账套正由其他用户保存，请稍后再试。";
+constexpr const char* kSaved = "会计期间修改成功！";
+constexpr const char* kTitle = "Quorin提示";
 
 std::optional<long> EnvNumber(const char* name) {
   const char* value = std::getenv(name);
@@ -58,11 +80,39 @@ std::optional<long> EnvNumber(const char* name) {
   return std::strtol(value, nullptr, 10);
 }
 
+// What the person was shown during one action, and what the saves did.
+struct ActionRecord {
+  std::vector<std::string> boxes;  // message boxes and notations, in order
+  std::string wrongTitle;          // the first title that is not the dialog's
+  int yesToSave = 0;               // the unsaved-changes question answered Yes
+  // What the grid showed at the last Yes, and how many saves had committed
+  // by then.
+  std::vector<std::string> gridAtYes;
+  std::size_t committedAtYes = 0;
+  // Each committed save: the tree's tag and the grid's start texts as the
+  // save began.
+  struct Save {
+    std::string tag;
+    std::vector<std::string> grid;
+  };
+  std::optional<Save> begun;
+  std::vector<Save> committed;
+  // The edit left open was ended (code 3) during the action; what was wrong
+  // with where it ended.
+  bool openEditEnded = false;
+  std::string editFault;
+  // Taken with the dates then differing from those saved: the tag and grid
+  // right after.
+  std::optional<Save> landed;
+};
+
 // The person at the screen answers every box: a question Yes or No at random,
 // every notice with OK.
 class AnsweringUi : public platform::HeadlessUi {
  public:
-  explicit AnsweringUi(Random& random, std::vector<std::string>& log) : m_random(random), m_log(log) {}
+  using Seen = std::function<void(const std::string& text, const std::string& title, bool yes)>;
+  AnsweringUi(Random& random, std::vector<std::string>& log, Seen seen)
+      : m_random(random), m_log(log), m_seen(std::move(seen)) {}
   platform::MsgAnswer MessageBox(const std::string& text, const std::string& title, platform::MsgButtons buttons,
                                  platform::MsgIcon icon) override {
     platform::MsgAnswer answer = platform::MsgAnswer::Ok;
@@ -73,29 +123,67 @@ class AnsweringUi : public platform::HeadlessUi {
                     (answer == platform::MsgAnswer::Yes  ? "Yes"
                      : answer == platform::MsgAnswer::No ? "No"
                                                          : "OK"));
+    m_seen(text, title, answer == platform::MsgAnswer::Yes);
     QueueAnswer(answer);
     return HeadlessUi::MessageBox(text, title, buttons, icon);
   }
   void ShowNotation(const std::string& title, const std::string& text) override {
     m_log.push_back("    notation \"" + text + "\"");
+    m_seen(text, title, false);
     HeadlessUi::ShowNotation(title, text);
   }
 
  private:
   Random& m_random;
   std::vector<std::string>& m_log;
+  Seen m_seen;
+};
+
+// The receivables check of a closed ledger, another module's component: it
+// refuses a share of the changes it is asked about (none when the share is 0).
+class ReceivablesCheck : public contracts::IArpAmountCheck {
+ public:
+  explicit ReceivablesCheck(std::function<bool()> refuses) : m_refuses(std::move(refuses)) {}
+  platform::Variant IsCanChangePeriod(std::string&, std::string&, double, int32_t, Date&, Date&, Date&,
+                                      Date&) override {
+    // An empty message: the dialog names the module itself.
+    return platform::Variant(!m_refuses());
+  }
+
+ private:
+  std::function<bool()> m_refuses;
 };
 
 // What the account set holds that a save writes: every period row, every
-// profile entry and the check formula.
+// profile entry, the check formula, and the journal's entries: the saves, and
+// the years a start-year step added.
 struct Stored {
   std::map<int, std::vector<std::string>> years;
   std::map<std::string, std::string> profile;
   std::string formula;
+  std::size_t journal = 0;     // saves journalled
+  std::size_t addedYears = 0;  // entries of a year a step added
 };
 
 std::string TextOf(const platform::Variant& value) {
   return value.IsNull() ? std::string("<Null>") : value.ToText();
+}
+
+// A date as the grid and the database both can be compared: the short date
+// text when it reads as a date, the text itself otherwise.
+std::string DateText(const std::string& text) {
+  const std::optional<Date> date = platform::TryTextToDate(text);
+  return date ? platform::DateToText(*date) : text;
+}
+
+// The entry of a year a start-year step added: the year's periods as added,
+// nothing removed or changed, no profile entry and no multiplier. A save
+// replaces a stored year or writes the ledger's entries.
+bool AddsAYear(const contracts::JournalEntry& entry) {
+  if (!entry.profile.empty() || entry.multiplier || entry.periods.empty()) return false;
+  return std::all_of(entry.periods.begin(), entry.periods.end(), [&](const contracts::PeriodChange& change) {
+    return change.year == entry.periods.front().year && !change.before && change.after;
+  });
 }
 
 Stored ReadStored(const TestAccountSet& set) {
@@ -112,12 +200,22 @@ Stored ReadStored(const TestAccountSet& set) {
     stored.profile[TextOf(entries->Field(0)) + "/" + TextOf(entries->Field(1))] = TextOf(entries->Field(2));
   }
   stored.formula = connection->GetDialect().BalanceCheckFormula(*connection);
+  for (const contracts::JournalEntry& entry : contracts::ReadJournal(*connection)) {
+    ++(AddsAYear(entry) ? stored.addedYears : stored.journal);
+  }
   return stored;
 }
 
-// A save wrote: a profile entry, the formula or a year that was stored
-// before changed. A year that only appeared is the updater providing a new
-// start year, which is no save.
+// The start dates stored for a year, in period order.
+std::vector<std::string> StoredStartTexts(const TestAccountSet& set, int year) {
+  std::vector<std::string> starts;
+  auto rows = set.Open()->Query("SELECT FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year});
+  for (; !rows->Eof(); rows->MoveNext()) starts.push_back(DateText(TextOf(rows->Field(0))));
+  return starts;
+}
+
+// A row changed, an entry or the formula: a year that only appeared is the
+// updater providing a new start year, which is no save.
 bool Wrote(const Stored& before, const Stored& after) {
   if (before.profile != after.profile || before.formula != after.formula) return true;
   for (const auto& [year, periods] : before.years) {
@@ -125,6 +223,18 @@ bool Wrote(const Stored& before, const Stored& after) {
     if (found == after.years.end() || found->second != periods) return true;
   }
   return false;
+}
+
+// The year a node's key or the tree's tag names ("2009a"); 0 for the root
+// and for none.
+int YearOfKey(const std::string& key) {
+  return key.empty() || key[0] < '0' || key[0] > '9' ? 0 : static_cast<int>(platform::LeadingNumber(key));
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const std::string& text : texts) joined += (joined.empty() ? "" : " ") + text;
+  return joined;
 }
 
 // One shard: every `shards`-th sequence of an engine's runs, from `shard`.
@@ -144,12 +254,23 @@ std::string ShardName(const ::testing::TestParamInfo<ModelShard>& info) {
          std::to_string(info.param.shards);
 }
 
+class ModelTest;
+// The test whose saves the stage observer reports, and its thread: the other
+// session's save runs on a thread of its own and is not the dialog's.
+ModelTest* g_observed = nullptr;
+std::thread::id g_observedThread;
+
 class ModelTest : public DialogFixture, public ::testing::WithParamInterface<ModelShard> {
  protected:
+  enum Kind { kNode, kYear, kPeriod, kCheck, kOpt12, kOpt13, kEdit, kType, kOk, kClose };
+
   struct Stats {
     int sequences = 0;
     int actions = 0;
     int saves = 0;                     // actions that wrote the account set
+    int openEdits = 0;                 // edits left open for the next action
+    int heldSaves = 0;                 // actions run while another session held the account set
+    int refusedYes = 0;                // saves after Yes on a year change that did not commit
     std::map<std::string, int> shown;  // failures shown by the front end, by description
   };
   Stats m_stats;
@@ -157,93 +278,94 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
   void SetUp() override {
     OSTREL_REQUIRE_ENGINE(GetParam().engine);
     Start(GetParam().engine);
+    // A save behind another session gives up soon: the test needs the
+    // refusal, not the wait. SQLite waits for its busy timeout.
+    contracts::SetSaveLockTimeoutMs(300);
+    contracts::SetConnectionLockTimeoutMs(1000);
+    m_modules.Register(contracts::kProgIdArpAmountCheck, [this] {
+      return std::make_shared<ReceivablesCheck>([this] {
+        const bool refuses = m_random != nullptr && m_receivablesRefusal > 0 && m_random->Chance(m_receivablesRefusal);
+        if (m_log != nullptr) {
+          m_log->push_back(refuses ? "    the receivables check refuses" : "    the receivables check allows");
+        }
+        return refuses;
+      });
+    });
+    g_observed = this;
+    g_observedThread = std::this_thread::get_id();
+    contracts::SetSaveStageObserver(&ModelTest::ObserveSave);
+  }
+
+  void TearDown() override {
+    contracts::SetSaveStageObserver(nullptr);
+    g_observed = nullptr;
+    contracts::SetSaveLockTimeoutMs(10000);
+    contracts::SetConnectionLockTimeoutMs(10000);
+    DialogFixture::TearDown();
+  }
+
+  static void ObserveSave(contracts::SaveStage stage) noexcept {
+    ModelTest* test = g_observed;
+    if (test == nullptr || std::this_thread::get_id() != g_observedThread || !test->form) return;
+    try {
+      ActionRecord& action = test->m_action;
+      if (stage == contracts::SaveStage::Begun) {
+        action.begun = ActionRecord::Save{test->form->tvwPeriod.Tag(), test->GridDates()};
+      } else if (stage == contracts::SaveStage::Committed && action.begun) {
+        action.committed.push_back(*action.begun);
+      }
+    } catch (...) {
+      // The observer must not throw; a grid it cannot read shows as a
+      // mismatch below.
+    }
   }
 
   // A fresh account set and dialog for the next sequence, in the database the
   // shard has (a new PostgreSQL database per sequence would cost more than
-  // the sequence itself).
+  // the sequence itself). The grid's edit notifications and the handlers of
+  // the controls an action uses are watched.
   void Fresh() {
     form.reset();
     set->Renew();
     form = std::make_unique<dialog::frmFiscal>();
     form->m_sToParse = set->Context();
     form->m_strConnectString = set->ConnectString();
-  }
-
-  // 1 to 4 years from 2008 to 2011 on, each in 12 monthly periods, 13
-  // periods (the last one day long) or 12 periods whose first starts on
-  // another day than the others; sometimes a gap year, sometimes a closed
-  // ledger, sometimes a row whose start is Null or no date. Mostly every year
-  // starts on 1 January (12 monthly periods are then the calendar months);
-  // sometimes all of them start on another day of the year, so that a year
-  // runs into the next calendar year. The ledger entries describe the start
-  // year, so the set is consistent but for the bad row.
-  std::string MakeAccountSet(Random& random) {
-    std::string description;
-    const bool shifted = random.Chance(30);
-    const int firstMonth = shifted ? 1 + random.Below(12) : 1;
-    const int firstDay = shifted ? 1 + random.Below(28) : 1;
-    if (shifted) description += " from " + std::to_string(firstMonth) + "/" + std::to_string(firstDay) + ":";
-    const int count = 1 + random.Below(4);
-    int year = 2008 + random.Below(4);
-    std::vector<int> years;
-    std::map<int, std::vector<Date>> starts;
-    for (int i = 0; i < count; ++i) {
-      if (i > 0) year += random.Chance(15) ? 2 : 1;
-      years.push_back(year);
-      const int layout = random.Below(3);
-      const int day = layout == 2 ? 2 + random.Below(27) : firstDay;
-      std::vector<Date>& s = starts[year];
-      const Date close = Date::FromYmd(year + 1, firstMonth, firstDay);  // the next year's first day
-      s.push_back(Date::FromYmd(year, firstMonth, firstDay));
-      for (int m = 1; m < 12; ++m) s.push_back(Date::FromYmd(year, firstMonth + m, day));
-      if (layout == 1) s.push_back(close.AddDays(-1));
-      std::vector<contracts::Statement> rows;
-      for (std::size_t p = 0; p < s.size(); ++p) {
-        const Date end = p + 1 < s.size() ? s[p + 1].AddDays(-1) : close.AddDays(-1);
-        rows.push_back({"INSERT INTO t_PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
-                        {year, static_cast<int>(p) + 1, s[p], end}});
+    form->qr.CellEvent = [this, inner = form->qr.CellEvent](int32_t code, int32_t row, int32_t col, int32_t source) {
+      if (code != platform::kCellEditEnd || source != platform::kSourceUser || !m_openEdit) {
+        inner(code, row, col, source);
+        return;
       }
-      set->Open()->ExecuteBatch(rows);
-      description += " " + std::to_string(year) +
-                     (layout == 0   ? ":12"
-                      : layout == 1 ? ":13"
-                                    : ":day" + std::to_string(day));
-    }
-    const int startYear = years[static_cast<std::size_t>(random.Chance(70) ? 0 : random.Below(count))];
-    const std::vector<Date>& startDates = starts[startYear];
-    const int periods = static_cast<int>(startDates.size());
-    const bool closed = random.Chance(20);
-    const std::vector<std::pair<const char*, std::string>> entries = {
-        {"Closed", closed ? "1" : "0"},
-        {"StartYear", std::to_string(startYear)},
-        {"StartPeriod", std::to_string(1 + random.Below(periods))},
-        {"PeriodCount", std::to_string(periods)},
-        {"PeriodDates", periods::MonthDayList(startDates)},
+      const OpenEdit edit = *m_openEdit;
+      m_openEdit.reset();
+      m_action.openEditEnded = true;
+      const std::string tag = form->tvwPeriod.Tag();
+      std::string where;
+      if (tag != edit.tag) where = "while the grid showed \"" + tag + "\"";
+      if (!form->qr.Enabled()) where += std::string(where.empty() ? "" : ", ") + "into a disabled grid";
+      if (row != edit.row) where += std::string(where.empty() ? "" : ", ") + "in row " + std::to_string(row);
+      if (form->qr.Cell(row, col).CellLocked()) where += std::string(where.empty() ? "" : ", ") + "into a locked cell";
+      if (!where.empty() && m_action.editFault.empty()) {
+        m_action.editFault =
+            "the edit of row " + std::to_string(edit.row) + " typed under \"" + edit.tag + "\" ended " + where;
+      }
+      inner(code, row, col, source);
+      if (form->HasUnsavedDates()) m_action.landed = ActionRecord::Save{form->tvwPeriod.Tag(), GridDates()};
     };
-    std::vector<contracts::Statement> profile;
-    for (const auto& [key, value] : entries) {
-      profile.push_back(
-          {"INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES ('GL', ?, ?, 0)", {key, value}});
-    }
-    set->Open()->ExecuteBatch(profile);
-    if (periods == 13) {
-      auto connection = set->Open();
-      connection->ExecuteBatch(connection->GetDialect().RebuildBalanceCheck(*connection, 13));
-    }
-    description += ", start " + std::to_string(startYear) + (closed ? ", closed" : ", open");
-    if (random.Chance(15)) {
-      const int badYear = years[static_cast<std::size_t>(random.Below(count))];
-      const int badPeriod = 1 + random.Below(12);
-      // SQLite holds a text that is no date where PostgreSQL holds none.
-      const bool text = GetParam().engine == contracts::Engine::SQLite && random.Chance(50);
-      set->Open()->Execute(std::string("UPDATE t_PeriodDate SET FStartDate = ") + (text ? "'no date'" : "NULL") +
-                               " WHERE FYear = ? AND FPeriod = ?",
-                           {badYear, badPeriod});
-      description += std::string(text ? ", start that is no date " : ", Null start ") + std::to_string(badYear) + "/" +
-                     std::to_string(badPeriod);
-    }
-    return description;
+    auto watch = [this](std::function<void()>& handler, Kind kind) {
+      handler = [this, kind, inner = handler] {
+        if (!m_firstHandler) m_firstHandler = kind;
+        if (inner) inner();
+      };
+    };
+    watch(form->udCurYear.Change, kYear);
+    watch(form->udCurPeriod.Change, kPeriod);
+    watch(form->chkMonth.Click, kCheck);
+    watch(form->opt12.Click, kOpt12);
+    watch(form->opt13.Click, kOpt13);
+    form->tvwPeriod.NodeClick = [this, inner = form->tvwPeriod.NodeClick](platform::TreeNode& node) {
+      if (!m_firstHandler) m_firstHandler = kNode;
+      if (inner) inner(node);
+    };
   }
 
   // A text the person types into a start-date cell: mostly a date near the
@@ -257,26 +379,39 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
     return platform::DateToText(base.AddDays(random.Below(41) - 20));
   }
 
-  // Performs one action of a person; `name` says which, for the log, before
-  // the action runs. Edits are the most frequent, and half of them go to the
-  // first or the last period, where a year meets its neighbours; the
-  // calendar-month box, which keeps the grid from being edited, is clicked
-  // often enough to let them through.
-  void Act(Random& random, Random& leaveOpen, std::string& name) {
-    enum Kind { kNode, kYear, kPeriod, kCheck, kOpt12, kOpt13, kEdit, kOk, kClose };
-    static const std::vector<std::pair<Kind, int>> kWeights = {
-        {kNode, 3}, {kYear, 2}, {kPeriod, 1}, {kCheck, 3}, {kOpt12, 1}, {kOpt13, 1}, {kEdit, 8}, {kOk, 2}, {kClose, 1}};
+  // Edits are the most frequent, and half of them go to the first or the
+  // last period, where a year meets its neighbours; the calendar-month box,
+  // which keeps the grid from being edited, is clicked often enough to let
+  // them through.
+  static Kind PickKind(Random& random) {
+    static const std::vector<std::pair<Kind, int>> kWeights = {{kNode, 3},  {kYear, 2},  {kPeriod, 1}, {kCheck, 3},
+                                                               {kOpt12, 1}, {kOpt13, 1}, {kEdit, 6},   {kType, 3},
+                                                               {kOk, 2},    {kClose, 1}};
     int total = 0;
     for (const auto& [kind, weight] : kWeights) total += weight;
     int pick = random.Below(total);
-    Kind kind = kClose;
-    for (const auto& [k, weight] : kWeights) {
-      if (pick < weight) {
-        kind = k;
-        break;
-      }
+    for (const auto& [kind, weight] : kWeights) {
+      if (pick < weight) return kind;
       pick -= weight;
     }
+    return kClose;
+  }
+
+  // What an action behind another session is: one that saves or may ask to.
+  static Kind PickHeldKind(Random& random) {
+    static const Kind kHeld[] = {kOk, kOk, kOk, kNode, kNode, kYear, kYear, kClose};
+    return kHeld[random.Below(8)];
+  }
+
+  int EditRow(Random& random) {
+    const int32_t rows = form->qr.RowCount();
+    const int where = random.Below(100);
+    return where < 35 ? 2 : where < 50 ? rows : 2 + random.Below(rows - 1);
+  }
+
+  // Performs one action of a person; `name` says which, for the log, before
+  // the action runs.
+  void Act(Random& random, Kind kind, std::string& name) {
     switch (kind) {
       case kNode: {
         auto& nodes = form->tvwPeriod.Nodes();
@@ -286,6 +421,7 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
         }
         const std::string key = nodes.Item(1 + random.Below(nodes.Count())).Key();
         name = "click node " + key;
+        m_clickedKey = key;
         ClickNode(key);
         return;
       }
@@ -313,24 +449,27 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
         name = "click opt13";
         ClickOpt13();
         return;
-      case kEdit: {
-        const int32_t rows = form->qr.RowCount();
-        if (rows < 2) {
-          name = "edit on an empty grid";
+      case kEdit:
+      case kType: {
+        if (form->qr.RowCount() < 2) {
+          name = kind == kEdit ? "edit on an empty grid" : "type on an empty grid";
           return;
         }
-        const int where = random.Below(100);
-        const int row = where < 35 ? 2 : where < 50 ? rows : 2 + random.Below(rows - 1);
+        const int row = EditRow(random);
         const std::string text = TypedText(random, row);
-        // Some edits are left open, as a person leaves a cell by clicking
-        // another control: the next action ends them, or Close drops them.
-        if (leaveOpen.Chance(30)) {
-          name = "type row " + std::to_string(row) + " \"" + text + "\" and leave it open";
-          if (!TypeIntoCell(row, text)) name += " (refused by the grid)";
+        if (kind == kEdit) {
+          name = "edit row " + std::to_string(row) + " \"" + text + "\"";
+          if (!EditCell(row, text)) name += " (refused by the grid)";
           return;
         }
-        name = "edit row " + std::to_string(row) + " \"" + text + "\"";
-        if (!EditCell(row, text)) name += " (refused by the grid)";
+        name = "type \"" + text + "\" into row " + std::to_string(row) + " and leave the edit open";
+        // Beginning an edit ends one that is open, as the grid does.
+        if (!TypeIntoCell(row, text)) {
+          name += " (refused by the grid)";
+          return;
+        }
+        m_openEdit = OpenEdit{form->tvwPeriod.Tag(), row};
+        ++m_stats.openEdits;
         return;
       }
       case kOk:
@@ -344,64 +483,256 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
     }
   }
 
+  // What the dialog showed before an action, for the checks after it.
+  struct Before {
+    Kind kind = kClose;
+    bool loaded = false;
+    std::string tag;
+    std::string startYear;  // txtCurYear
+    bool editOpen = false;
+  };
+
+  bool ShownAny() const { return !m_action.boxes.empty(); }
+  bool Shown(const std::string& text) const {
+    return std::find(m_action.boxes.begin(), m_action.boxes.end(), text) != m_action.boxes.end();
+  }
+
+  // The open edit's rules, once the action is over.
+  std::string CheckOpenEdit(const Before& before, const std::string& clickedKey) {
+    if (!m_action.editFault.empty()) return m_action.editFault;
+    const bool loaded = form->IsLoaded();
+    if (before.editOpen && loaded) {
+      // The control acted on the grid: its handler ran (an arrow at the end of
+      // its range, a disabled box and the node shown already do nothing).
+      const bool acted = m_firstHandler == before.kind && (before.kind != kNode || clickedKey != before.tag);
+      const bool gridControl = before.kind == kNode || before.kind == kYear || before.kind == kPeriod ||
+                               before.kind == kCheck || before.kind == kOpt12 || before.kind == kOpt13;
+      if (gridControl && acted && form->qr.IsEditing()) {
+        return "the edit left open stays open behind the control, to end later where it may not belong";
+      }
+      if (!form->qr.IsEditing() && !m_action.openEditEnded && before.kind != kClose && !ShownAny()) {
+        return "the edit left open was closed without being taken, and the person was not told";
+      }
+    }
+    if (!form->qr.IsEditing() || !loaded) m_openEdit.reset();
+    // Taken, then thrown away by the next year without a word. A layout
+    // click lays the grid out anew by the person's choice; Close asks by its
+    // own rule; an edit begun ends the one before as the grid does.
+    const bool keeps = before.kind == kNode || before.kind == kYear || before.kind == kPeriod || before.kind == kOk;
+    if (m_action.landed && keeps && loaded && !ShownAny() &&
+        (form->tvwPeriod.Tag() != m_action.landed->tag || GridDates() != m_action.landed->grid)) {
+      return "the date typed under \"" + m_action.landed->tag +
+             "\" was taken and then dropped without the unsaved-changes question";
+    }
+    return {};
+  }
+
+  // The start period shown lies within the periods of the start year, when
+  // that year is shown and so sets the box's maximum.
+  std::string CheckShownStartPeriod() {
+    if (!form->IsLoaded()) return {};
+    platform::TreeNode* shown = form->tvwPeriod.SelectedOrNull();
+    if (shown == nullptr || shown->Text() != form->txtCurYear.Text() || form->qr.RowCount() < 2) return {};
+    const double period = platform::LeadingNumber(form->txtCurPeriod.Text());
+    const int32_t periods = form->qr.RowCount() - 1;
+    if (period >= 1 && period <= std::min(periods, form->udCurPeriod.Max())) return {};
+    return "the start year " + form->txtCurYear.Text() + " shows " + std::to_string(periods) +
+           " periods and the start period " + form->txtCurPeriod.Text() + " (maximum " +
+           std::to_string(form->udCurPeriod.Max()) + ")";
+  }
+
+  // Every save that committed stored what the grid showed for the year its
+  // tag named, unless that year now lies before the start year: a save
+  // deletes the years before the start year it stores.
+  std::string CheckSavedYears() {
+    std::map<int, std::vector<std::string>> last;
+    for (const ActionRecord::Save& save : m_action.committed) {
+      const int year = YearOfKey(save.tag);
+      if (year != 0 && !save.grid.empty()) last[year] = save.grid;
+    }
+    const double startYear = platform::LeadingNumber(set->StoredProfile("GL", "StartYear"));
+    for (const auto& [year, grid] : last) {
+      std::vector<std::string> shown;
+      if (year >= startYear) {
+        for (const std::string& text : grid) shown.push_back(DateText(text));
+      }
+      const std::vector<std::string> stored = StoredStartTexts(*set, year);
+      if (stored != shown) {
+        return "the save of " + std::to_string(year) + " stored [" + Joined(stored) + "] where the grid showed [" +
+               Joined(shown) + "]";
+      }
+    }
+    return {};
+  }
+
+  // A save after Yes on a year change that did not commit leaves the year
+  // shown as it was.
+  std::string CheckRefusedYearChange(const Before& before) {
+    if ((before.kind != kNode && before.kind != kYear) || m_action.yesToSave == 0 ||
+        m_action.committed.size() > m_action.committedAtYes || !form->IsLoaded()) {
+      return {};
+    }
+    ++m_stats.refusedYes;
+    std::string changed;
+    if (form->tvwPeriod.Tag() != before.tag) changed += " the tag is \"" + form->tvwPeriod.Tag() + "\";";
+    if (SelectedKey() != before.tag) changed += " the selected node is \"" + SelectedKey() + "\";";
+    if (GridDates() != m_action.gridAtYes) {
+      changed += " the grid shows [" + Joined(GridDates()) + "] for [" + Joined(m_action.gridAtYes) + "];";
+    }
+    if (form->txtCurYear.Text() != before.startYear) {
+      changed += " txtCurYear shows " + form->txtCurYear.Text() + " for " + before.startYear + ";";
+    }
+    if (changed.empty()) return {};
+    return "the save after Yes did not commit, yet the year change went on (\"" + before.tag + "\"):" + changed;
+  }
+
+  // Behind another session nothing is written or reported saved; a save
+  // behind another save is refused with the busy message.
+  std::string CheckHeld(const Before& before, OtherSession::Kind kind, bool wrote, bool journalled) {
+    if (wrote || journalled) return "the account set was written while another session held it";
+    if (Shown(kSaved)) return "\"" + std::string(kSaved) + "\" while another session held the account set";
+    if (kind == OtherSession::Kind::Saving) {
+      if (!m_action.committed.empty()) return "a save committed while another save held the lock";
+      const bool saving = (before.kind == kOk && before.loaded) || m_action.yesToSave > 0;
+      if (saving && !Shown(kBusy)) return "a save behind another save did not say that the account set is busy";
+      if (before.kind == kOk && before.loaded && !form->IsLoaded()) return "OK behind another save closed the dialog";
+    } else if (before.kind == kOk && before.loaded && !m_closed && !form->IsLoaded()) {
+      return "OK closed the dialog although the rows it writes were held by another session";
+    }
+    return {};
+  }
+
   // Runs one sequence; answers the failures found, empty when it held.
   std::string RunSequence(uint64_t seed, bool verbose) {
     Random random(seed);
-    // Drawn apart, so that a seed plays the actions it always played.
-    Random leaveOpen(seed ^ 0x5DEECE66Dull);
     std::vector<std::string> log;
-    AnsweringUi screen(random, log);
+    AnsweringUi screen(random, log, [this](const std::string& text, const std::string& title, bool yes) {
+      m_action.boxes.push_back(text);
+      if (title != kTitle && m_action.wrongTitle.empty()) m_action.wrongTitle = title;
+      if (yes && text == kSaveQuestion) {
+        ++m_action.yesToSave;
+        m_action.gridAtYes = GridDates();
+        m_action.committedAtYes = m_action.committed.size();
+      }
+    });
     platform::ScopedUi scopedUi(screen);
+    m_log = &log;
+    m_random = &random;
+    m_openEdit.reset();
 
     Fresh();
-    log.push_back("account set:" + MakeAccountSet(random));
+    const ModelAccountSet made = MakeModelAccountSet(*set, random);
+    m_closed = made.closed;
+    m_receivablesRefusal = made.closed && random.Chance(50) ? 40 : 0;
+    const int length = 4 + random.Below(22);
+    // A wait behind SQLite's write lock lasts its busy timeout: rarer there.
+    const bool engineIsSqlite = GetParam().engine == contracts::Engine::SQLite;
+    // Early, while the dialog is still open.
+    const int heldStep = random.Chance(engineIsSqlite ? 6 : 30) ? random.Below(std::min(length, 5)) : -1;
+    const OtherSession::Kind heldKind =
+        !engineIsSqlite && random.Chance(50) ? OtherSession::Kind::HoldingRows : OtherSession::Kind::Saving;
+    log.push_back("account set:" + made.description +
+                  (m_receivablesRefusal > 0 ? ", the receivables check refuses some changes" : ""));
     ++m_stats.sequences;
+    m_action = {};
     if (!Open()) return {};  // told why; nothing to act on
-    const std::vector<periods::Finding> atOpen = Findings();
-    Stored before = ReadStored(*set);
-    bool saved = false;
+    std::vector<periods::Finding> findings = Findings();
+    const Stored atOpen = ReadStored(*set);
+    Stored last = atOpen;
 
     std::string failure;
-    const int length = 4 + random.Below(22);
     for (int step = 0; step < length && form->IsLoaded(); ++step) {
-      const bool saveSetBefore = form->m_bSaveSet;
+      Before before;
+      before.kind = step == heldStep ? PickHeldKind(random) : PickKind(random);
+      before.loaded = form->IsLoaded();
+      before.tag = form->tvwPeriod.Tag();
+      before.startYear = form->txtCurYear.Text();
+      before.editOpen = m_openEdit.has_value() && form->qr.IsEditing();
+      m_action = {};
+      m_firstHandler.reset();
+      m_clickedKey.clear();
       log.emplace_back();
       const std::size_t line = log.size() - 1;
       std::string action;
-      try {
-        Act(random, leaveOpen, action);
-      } catch (const platform::Error& e) {
-        // The front ends show a failure that leaves a handler and keep the
-        // dialog as the handler left it; the checks below still apply.
-        log.push_back("    the front end shows \"" + e.Description() + "\"");
-        ++m_stats.shown[e.Description()];
-      } catch (const std::exception& e) {
-        failure = "the action let out " + std::string(e.what());
+      {
+        std::optional<OtherSession> other;
+        if (step == heldStep) {
+          other.emplace(*set, heldKind);
+          ++m_stats.heldSaves;
+        }
+        try {
+          Act(random, before.kind, action);
+        } catch (const platform::Error& e) {
+          // The front ends show a failure that leaves a handler and keep the
+          // dialog as the handler left it; the checks below still apply. A
+          // layout click reads and writes nothing stored, and has nothing to
+          // let out.
+          log.push_back("    the front end shows \"" + e.Description() + "\"");
+          ++m_stats.shown[e.Description()];
+          if (before.kind == kCheck || before.kind == kOpt12 || before.kind == kOpt13) {
+            failure = "the layout click let out \"" + e.Description() + "\"";
+          }
+        } catch (const std::exception& e) {
+          failure = "the action let out " + std::string(e.what());
+        }
+      }
+      if (step == heldStep) {
+        action += heldKind == OtherSession::Kind::Saving ? " (while another session saves)"
+                                                         : " (while another session holds the rows)";
       }
       log[line] = std::to_string(step + 1) + ". " + action;
       ++m_stats.actions;
       if (!failure.empty()) break;
 
+      failure = CheckOpenEdit(before, m_clickedKey);
+      if (failure.empty()) failure = CheckShownStartPeriod();
+      if (failure.empty() && !m_action.wrongTitle.empty()) {
+        failure = "a box of the dialog has the title \"" + m_action.wrongTitle + "\"";
+      }
+      if (!failure.empty()) break;
+
       const Stored after = ReadStored(*set);
-      const bool wrote = Wrote(before, after);
-      const bool changed = wrote || before.years != after.years;
-      saved = saved || wrote;
+      const bool wrote = Wrote(last, after);
+      const bool journalled = after.journal > last.journal;
+      const bool changed = wrote || journalled || last.years != after.years;
+      std::size_t appeared = 0;
+      for (const auto& [year, periods] : after.years) appeared += last.years.count(year) == 0 ? 1 : 0;
+      const std::size_t addedEntries = after.addedYears - last.addedYears;
       if (wrote) ++m_stats.saves;
-      before = after;
-      if (form->m_bSaveSet != saveSetBefore && !wrote) failure = "m_bSaveSet turned True but nothing was written";
-      if (wrote && !form->m_bSaveSet) failure = "the account set was written but m_bSaveSet is False";
+      last = after;
+
+      if (step == heldStep) failure = CheckHeld(before, heldKind, wrote, journalled);
+      if (failure.empty() && wrote && !journalled) failure = "the account set was written without a journalled save";
+      if (failure.empty() && journalled && m_action.committed.empty()) {
+        failure = "a save was journalled but none committed";
+      }
+      // Every year a step added has its entry, saying who put it there.
+      if (failure.empty() && addedEntries != appeared) {
+        failure = std::to_string(appeared) + " years appeared and " + std::to_string(addedEntries) +
+                  " entries of added years were journalled";
+      }
+      // WinShow answers m_bSaveSet.
+      if (failure.empty() && form->m_bSaveSet != (after.journal > atOpen.journal)) {
+        failure = form->m_bSaveSet ? "m_bSaveSet is True but this dialog committed no save"
+                                   : "this dialog committed a save but m_bSaveSet is False";
+      }
+      if (failure.empty()) failure = CheckSavedYears();
+      if (failure.empty()) failure = CheckRefusedYearChange(before);
       // The findings follow from what is stored alone: when nothing changed
       // there is nothing new to find. A year the updater adds is looked at too.
-      if (changed) {
+      if (failure.empty() && changed) {
+        const std::vector<periods::Finding> now = Findings();
         std::vector<periods::Finding> added;
-        for (const periods::Finding& finding : Findings()) {
-          if (std::find(atOpen.begin(), atOpen.end(), finding) == atOpen.end()) added.push_back(finding);
+        for (const periods::Finding& finding : now) {
+          if (std::find(findings.begin(), findings.end(), finding) == findings.end()) added.push_back(finding);
         }
         if (!added.empty()) failure = "the account set breaks its invariants:\n" + periods::Describe(added);
+        findings = now;
       }
       if (!failure.empty()) break;
     }
-    if (failure.empty() && form->m_bSaveSet && !saved) failure = "WinShow would answer True with nothing saved";
+    m_log = nullptr;
+    m_random = nullptr;
 
     if (verbose || !failure.empty()) {
       std::string text = "sequence " + std::to_string(seed) + " on " + EngineName(GetParam().engine) + ":\n";
@@ -411,6 +742,21 @@ class ModelTest : public DialogFixture, public ::testing::WithParamInterface<Mod
     }
     return {};
   }
+
+ private:
+  struct OpenEdit {
+    std::string tag;  // the year shown when it was typed
+    int row = 0;
+  };
+  std::optional<OpenEdit> m_openEdit;
+  ActionRecord m_action;
+  std::optional<Kind> m_firstHandler;  // the first of the watched handlers the action ran
+  std::string m_clickedKey;            // the node the action clicked
+  bool m_closed = false;
+  int m_receivablesRefusal = 0;  // percent of the changes the receivables check refuses
+  Random* m_random = nullptr;
+  std::vector<std::string>* m_log = nullptr;
+  platform::ScopedRegistryOverride m_modules;  // the other modules' checks
 };
 
 TEST_P(ModelTest, EverySequenceKeepsTheAccountSetConsistent) {
@@ -438,7 +784,9 @@ TEST_P(ModelTest, EverySequenceKeepsTheAccountSetConsistent) {
     }
   }
   std::cout << m_stats.sequences << " sequences, " << m_stats.actions << " actions, " << m_stats.saves
-            << " of them saved\n";
+            << " of them saved; " << m_stats.openEdits << " edits left open, " << m_stats.heldSaves
+            << " actions behind another session, " << m_stats.refusedYes
+            << " saves after Yes on a year change that did not commit\n";
   for (const auto& [description, count] : m_stats.shown) {
     std::cout << "  shown by the front end " << count << " times: " << description << "\n";
   }
