@@ -26,7 +26,7 @@ struct CheckResult {
   std::vector<periods::Finding> findings;
   std::vector<periods::YearGap> gaps;
   ReadOnlyAccountSet::WorkTable workTable;
-  std::optional<std::string> rolledBack;  // the notice, when the opening rolled a hot journal back
+  std::optional<std::string> rolledBack;                  // the notice, when the opening rolled a hot journal back
   std::optional<contracts::ColumnNumbers> columnNumbers;  // set when ICBal is close to its engine's limit
 };
 
