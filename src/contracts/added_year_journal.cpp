@@ -30,8 +30,10 @@ std::optional<int32_t> StoredStartYear(Connection& connection) {
 
 }  // namespace
 
-JournalEntry AppendAddedYear(Connection& connection, const JournalUser& user, int32_t year) {
+JournalEntry AppendAddedYear(Connection& connection, const JournalUser& user, int32_t year,
+                             std::optional<int32_t> multiplier) {
   JournalEntry entry;
+  entry.multiplier = multiplier;
   entry.timeUtc = UtcNow();
   entry.user = user;
   entry.startYear = StoredStartYear(connection);

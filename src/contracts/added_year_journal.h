@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "contracts/database.h"
 #include "contracts/journal_entry.h"
@@ -13,11 +14,12 @@ namespace ostrel::contracts {
 
 // Appends one entry for `year` on `connection`, inside the transaction that
 // added it (the scope of the step holds the save's lock): every stored
-// period of the year as added (nothing before), no profile change, no
-// multiplier (the check column is not rebuilt), and the start year the
-// ledger names. Creates the journal table when the account set has none.
+// period of the year as added (nothing before), no profile change, the
+// multiplier the step gave FCheck (none when it left the column alone), and
+// the start year the ledger names. Creates the journal table when the account set has none.
 // Answers the entry with its id. Pass on: a failure reaches the step, which
 // then adds nothing.
-JournalEntry AppendAddedYear(Connection& connection, const JournalUser& user, int32_t year);
+JournalEntry AppendAddedYear(Connection& connection, const JournalUser& user, int32_t year,
+                             std::optional<int32_t> multiplier);
 
 }  // namespace ostrel::contracts

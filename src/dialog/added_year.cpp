@@ -26,7 +26,19 @@ void frmFiscal::AddYearForStep(contracts::IPeriodUpdater& updater, int32_t& lCur
   };
   const bool stored = isStored();
   updater.AddDate(m_strConnectString, lCurYear);
-  if (!stored && isStored()) contracts::AppendAddedYear(*m_cnConnection, JournalUserOf(m_sToParse), year);
+  if (!stored && isStored()) {
+    // The updater may lay the year out with 13 periods beside a check column
+    // of 12 (or take the last 13 away with the year it replaces): FCheck
+    // would then give two periods one value. With the ledger open the column
+    // follows the stored years in the same transaction, as after a save; a
+    // closed ledger's column is left to the module that closed it.
+    std::optional<int32_t> multiplier;
+    if (!m_bClosed) {
+      RebuildBalanceCheckOrRaise();
+      multiplier = m_lCheckMultiplier;
+    }
+    contracts::AppendAddedYear(*m_cnConnection, JournalUserOf(m_sToParse), year, multiplier);
+  }
   scope.Commit();
 }
 

@@ -138,6 +138,8 @@ class frmFiscal : public platform::Form {
   void ClearEditRecord();
   std::string ValidateAndCommit();
   bool RebuildBalanceCheck();
+  // The rebuild, its failure raised: what a save and a start-year step call.
+  void RebuildBalanceCheckOrRaise();
   periods::StartYearPeriods ReadStartYearPeriods();
   std::string StartYearRefusal(const periods::StartYearPeriods& periods);
 

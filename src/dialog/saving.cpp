@@ -151,11 +151,7 @@ bool frmFiscal::SavePro() {
         profile->Setprofile(m_sToParse, entry.category, entry.key, entry.value, true);
       }
 
-      if (!RebuildBalanceCheck()) {
-        std::exception_ptr pending = std::exchange(t_pendingRebuildError, nullptr);
-        if (pending) std::rethrow_exception(pending);
-        throw platform::Error(platform::kErrDatabase, "ICBal.FCheck 重建失败", "frmFiscal");
-      }
+      RebuildBalanceCheckOrRaise();
       profile.reset();
     }
     // Everything is written and nothing committed: a save that would break a
@@ -223,6 +219,13 @@ bool frmFiscal::SavePro() {
     e.SetSource(e.Source() + kSaveProSource);
     throw;
   }
+}
+
+void frmFiscal::RebuildBalanceCheckOrRaise() {
+  if (RebuildBalanceCheck()) return;
+  std::exception_ptr pending = std::exchange(t_pendingRebuildError, nullptr);
+  if (pending) std::rethrow_exception(pending);
+  throw platform::Error(platform::kErrDatabase, "ICBal.FCheck 重建失败", "frmFiscal");
 }
 
 bool frmFiscal::RebuildBalanceCheck() {

@@ -373,7 +373,7 @@ TEST_P(JournalTest, StartYearStepsJournalEveryYearTheyAdd) {
       EXPECT_EQ(entry.user.id, "16394");
       EXPECT_GE(entry.timeUtc, t0);
       EXPECT_LE(entry.timeUtc, t1);
-      EXPECT_EQ(entry.multiplier, std::nullopt);
+      EXPECT_EQ(entry.multiplier, 12) << "the step rebuilds FCheck with the ledger open";
       EXPECT_EQ(entry.startYear, row.stored.front());
       EXPECT_TRUE(entry.profile.empty());
       ASSERT_EQ(entry.periods.size(), 12u);

@@ -319,6 +319,29 @@ TEST_P(SavingTest, MultiplierFollowsThePeriodsStoredAfterTheSave) {
   EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "12");
   EXPECT_TRUE(BalanceCheckIs(13));
   ExpectInvariantsHold();
+
+  // 2008 in 13 periods, 2010 to 2012 in calendar months, start 2010, FCheck
+  // x12: a step down adds 2009, which the updater lays out from 2008 in 13
+  // periods. The step rebuilds FCheck in its own transaction, so that Close
+  // without a save leaves no two periods sharing a value.
+  Start(GetParam());
+  set->AddCalendarYear(2008, 13);
+  set->AddCalendarYears({2010, 2011, 2012});
+  set->SetProfile("GL", "StartYear", "2010");
+  set->SetProfile("GL", "StartPeriod", "1");
+  set->AddBalanceRows(2010, 4);
+  {
+    auto rebuild = set->Open();
+    rebuild->ExecuteBatch(rebuild->GetDialect().RebuildBalanceCheck(*rebuild, 12));
+  }
+  ASSERT_TRUE(Open());
+  SpinYear(-1);
+  ASSERT_EQ(form->txtCurYear.Text(), "2009");
+  ASSERT_EQ(StoredStarts(2009).size(), 13u);
+  EXPECT_TRUE(BalanceCheckIs(13)) << "the step left FCheck x12 beside a 13th period";
+  AnswerNo();  // Close asks about the start year shown
+  ASSERT_TRUE(ClickClose());
+  ExpectInvariantsHold();
 }
 
 // A balance table whose rows cannot feed the formula makes the rebuild fail.
