@@ -18,6 +18,7 @@
 #include "app/secret_source.h"
 #include "app/transcript.h"
 #include "gui/font_configuration.h"
+#include "gui/qt_language.h"
 #include "gui/qt_ui.h"
 #include "host/host_components.h"
 #include "localisation/mdl_language.h"
@@ -113,6 +114,7 @@ int RunWindowed(const OpenOptions& given, const std::string& languageId) {
   char* argv[] = {name, nullptr};
   QApplication application(argc, argv);
   QApplication::setApplicationName("ostrel");
+  const gui::QtLanguage qtLanguage(languageId);
 
   OpenOptions options = given;
   // Started from the menu, or with no account set named: the person picks one.
