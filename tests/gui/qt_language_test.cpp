@@ -1,6 +1,8 @@
 // Qt's own texts and conventions follow the person's language, whatever the
 // process locale: CTest runs these cases under LANG=C and once more under
 // LANG=zh_CN.UTF-8.
+#include "gui/qt_language.h"
+
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
@@ -12,8 +14,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <memory>
-
-#include "gui/qt_language.h"
 
 namespace ostrel::gui {
 namespace {
