@@ -6,8 +6,9 @@
 // open an editor; a disabled grid takes no edit at all. A locked start date
 // shows a padlock; a cell's tooltip is the model's CellToolTip. Tab leaves the
 // grid (the arrow keys walk the cells), from an open editor too, which it
-// ends as Enter does. The rows are sized so that a whole year of 13 periods
-// shows without a scrollbar.
+// ends as Enter does. Enter on the grid starts the edit of the current cell
+// (F4 and Alt+Down with the calendar open); it never presses OK. The rows
+// are sized so that a whole year of 13 periods shows without a scrollbar.
 #pragma once
 
 #include <QIcon>
@@ -50,6 +51,14 @@ class GridBinding : public Binding {
    private:
     GridBinding* m_binding;
   };
+  class KeyFilter : public QObject {
+   public:
+    explicit KeyFilter(GridBinding& binding) : m_binding(&binding) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    GridBinding* m_binding;
+  };
   void FitRows();
   const QIcon& LockIcon();
 
@@ -59,6 +68,7 @@ class GridBinding : public Binding {
   bool m_inOwnEdit = false;
   int32_t m_selectionsShown = 0;
   TipFilter m_tipFilter{*this};
+  KeyFilter m_keyFilter{*this};
   QIcon m_lockIcon;
 };
 

@@ -159,5 +159,56 @@ TEST_F(DateEntryTest, EscInTheCalendarClosesItAndKeepsTheEdit) {
   EXPECT_EQ(editor->text(), "2009-03-01");
 }
 
+// On a selected cell that is not being edited, Enter starts the edit as in a
+// spreadsheet (it does not press OK), and F4 and Alt+Down start it with the
+// calendar open; on the period's number, which takes no edit, Enter does
+// nothing at all.
+TEST_F(DateEntryTest, KeysOnASelectedCellStartItsEdit) {
+  const struct {
+    const char* name;
+    int column;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool edits;
+    bool calendar;
+  } rows[] = {
+      {"Enter", 1, Qt::Key_Return, Qt::NoModifier, true, false},
+      {"keypad Enter", 1, Qt::Key_Enter, Qt::KeypadModifier, true, false},
+      {"F4", 1, Qt::Key_F4, Qt::NoModifier, true, true},
+      {"Alt+Down", 1, Qt::Key_Down, Qt::AltModifier, true, true},
+      {"Enter on the period", 0, Qt::Key_Return, Qt::NoModifier, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    OpenEditable();
+    QTableWidget* grid = Grid();
+    grid->setFocus();
+    grid->setCurrentCell(2, row.column);
+    QTest::keyClick(grid, row.key, row.modifiers);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->IsLoaded()) << "the key reached OK";
+    auto* editor = dynamic_cast<DateCellEditor*>(OpenCellEditor());
+    EXPECT_EQ(editor != nullptr, row.edits);
+    EXPECT_EQ(form->qr.IsEditing(), row.edits);
+    if (editor != nullptr) {
+      EXPECT_EQ(editor->text(), "2009-03-01");
+      EXPECT_EQ(editor->Calendar() != nullptr, row.calendar);
+      if (editor->Calendar() != nullptr) {
+        QTest::keyClick(editor->Calendar()->findChild<QTableView*>(), Qt::Key_Escape);
+        QApplication::processEvents();
+      }
+      editor->selectAll();
+      TypeInto(editor, "2009-03-15");
+      QTest::keyClick(editor, Qt::Key_Return);
+      QApplication::processEvents();
+      EXPECT_THAT(ShownDates(), ElementsAreArray(ThirdPeriodOnThe15th()));
+      EXPECT_TRUE(form->IsLoaded()) << "Enter in the editor ends the edit only";
+      EXPECT_EQ(QApplication::focusWidget(), grid);
+    }
+    view.reset();
+    form.reset();
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::gui::testing
