@@ -11,12 +11,14 @@
 #include <utility>
 
 #include "app/component_library.h"
+#include "app/echo.h"
 #include "app/launch_error.h"
 #include "app/login_context_builder.h"
 #include "app/person_language.h"
 #include "app/script_driver.h"
 #include "app/secret_source.h"
 #include "app/transcript.h"
+#include "app/x_display.h"
 #include "gui/font_configuration.h"
 #include "gui/qt_language.h"
 #include "gui/qt_ui.h"
@@ -82,18 +84,27 @@ bool IsSet(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
-// Qt aborts the process when it finds no display. A picture needs none: it is
-// rendered offscreen; a window does, and its absence is a launch error that
-// says what works instead.
+// Qt aborts the process when it finds no display, or when DISPLAY names one
+// that does not answer. A picture needs none: it is rendered offscreen; a
+// window does, and its absence is a launch error that says what works
+// instead, the same sentence whichever way the display is missing.
 void PrepareDisplay(const std::optional<std::string>& screenshot) {
-  if (IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return;
+  if (IsSet("QT_QPA_PLATFORM") || IsSet("WAYLAND_DISPLAY")) return;
+  std::string missing;
+  if (!IsSet("DISPLAY")) {
+    missing = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  } else if (!XDisplayAnswers()) {
+    missing = "DISPLAY is " + EchoOf(std::getenv("DISPLAY")) + ", but no X server answers there";
+  } else {
+    return;
+  }
   if (screenshot) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return;
   }
-  throw LaunchError(
-      "open: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the dialog cannot be shown; "
-      "run it from a script with --script FILE, or save a picture of it with --screenshot PNG");
+  throw LaunchError("open: there is no display (" + missing +
+                    "), so the dialog cannot be shown; "
+                    "run it from a script with --script FILE, or save a picture of it with --screenshot PNG");
 }
 
 // The person picks a SQLite account set; nothing when they cancel.
