@@ -293,6 +293,15 @@ void GridBinding::Mirror() {
   // A locked cell keeps its text's colour (a disabled grid greys everything)
   // and shows a padlock on the shade of a read-only field.
   const QBrush lockedShade = m_widget->palette().brush(QPalette::Active, QPalette::Window);
+  // Start dates that differ from those last loaded or saved are drawn in
+  // bold: the dates shown when the dialog last held nothing unsaved.
+  const bool unsaved = m_grid.HoldsUnsavedDates && m_grid.HoldsUnsavedDates();
+  if (!unsaved) {
+    m_savedStarts.clear();
+    for (int row = 2; row <= m_grid.RowCount(); ++row) m_savedStarts.push_back(m_grid.Cell(row, 2).CellText());
+  }
+  QFont changedFont = m_widget->font();
+  changedFont.setBold(true);
   for (int row = 2; row <= m_grid.RowCount(); ++row) {
     for (int col = 1; col <= platform::PeriodGrid::kColumns; ++col) {
       platform::GridCell cell = m_grid.Cell(row, col);
@@ -306,6 +315,14 @@ void GridBinding::Mirror() {
       Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
       if (editable) flags |= Qt::ItemIsEditable;
       item->setFlags(flags);
+      const auto saved = static_cast<std::size_t>(row - 2);
+      const bool changed = unsaved && col == 2 &&
+                           (saved >= m_savedStarts.size() || m_savedStarts[saved] != cell.CellText());
+      if (changed) {
+        item->setFont(changedFont);
+      } else if (item->data(Qt::FontRole).isValid()) {
+        item->setData(Qt::FontRole, QVariant());
+      }
       const bool locked = col == 2 && cell.CellLocked();
       if (locked) {
         item->setIcon(LockIcon());

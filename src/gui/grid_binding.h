@@ -4,7 +4,8 @@
 // editor), TypeText and EndEdit (raising 3) when the editor commits, and a
 // cancelled edit (Esc) is CommitEdit(false). Column 1 and locked cells never
 // open an editor; a disabled grid takes no edit at all. A locked start date
-// shows a padlock; a cell's tooltip is the model's CellToolTip. Tab leaves the
+// shows a padlock; a cell's tooltip is the model's CellToolTip. A start date
+// changed since the dates were last loaded or saved is bold. Tab leaves the
 // grid (the arrow keys walk the cells), from an open editor too, which it
 // ends as Enter does. Enter on the grid starts the edit of the current cell
 // (F4 and Alt+Down with the calendar open); it never presses OK. The rows
@@ -14,6 +15,8 @@
 #include <QIcon>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <string>
+#include <vector>
 
 #include "gui/binding.h"
 #include "platform/period_grid.h"
@@ -70,6 +73,9 @@ class GridBinding : public Binding {
   TipFilter m_tipFilter{*this};
   KeyFilter m_keyFilter{*this};
   QIcon m_lockIcon;
+  // The start dates, period 1 first, when the dialog last held no unsaved
+  // dates.
+  std::vector<std::string> m_savedStarts;
 };
 
 }  // namespace ostrel::gui

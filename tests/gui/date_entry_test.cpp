@@ -14,6 +14,7 @@
 
 #include "fiscal_view_fixture.h"
 #include "gui/date_cell_editor.h"
+#include "gui/qt_ui.h"
 
 namespace ostrel::gui::testing {
 namespace {
@@ -208,6 +209,51 @@ TEST_F(DateEntryTest, KeysOnASelectedCellStartItsEdit) {
     view.reset();
     form.reset();
   }
+}
+
+// The start dates a person changed are drawn in bold until they are saved
+// or the year is shown again from the account set; the window's caption stays
+// the designed text.
+TEST_F(DateEntryTest, ChangedDatesAreBoldUntilSavedOrReloaded) {
+  OpenEditable();
+  const QString caption = view->windowTitle();
+  const auto boldPeriods = [this] {
+    std::vector<int> bold;
+    for (int row = 0; row < Grid()->rowCount(); ++row) {
+      if (Grid()->item(row, 1)->font().bold()) bold.push_back(row + 1);
+      EXPECT_FALSE(Grid()->item(row, 0)->font().bold()) << "the period number of " << row + 1;
+    }
+    return bold;
+  };
+  const std::vector<int> none;
+  const std::vector<int> thirdOn = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  EXPECT_EQ(boldPeriods(), none);
+
+  TypeIntoStartDate(3, "2009-03-15");
+  EXPECT_EQ(boldPeriods(), thirdOn) << "the edited date and the later ones it moved";
+  EXPECT_EQ(view->windowTitle(), caption);
+
+  // Another year and back without saving: shown again as stored.
+  boxes.Press(ButtonTextsFor("chs").no);
+  ClickTreeItem("2010a");
+  EXPECT_EQ(boldPeriods(), none);
+  ClickTreeItem("2009a");
+  EXPECT_EQ(ShownDates()[2], "2009-03-01");
+  EXPECT_EQ(boldPeriods(), none);
+
+  // Saved on the way to another year: nothing is marked after the save.
+  auto* box = Widget<QCheckBox>("chkMonth");
+  if (box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+  TypeIntoStartDate(3, "2009-03-15");
+  EXPECT_EQ(boldPeriods(), thirdOn);
+  boxes.Press(ButtonTextsFor("chs").yes);
+  boxes.Press("确定");
+  ClickTreeItem("2010a");
+  EXPECT_EQ(boldPeriods(), none);
+  ClickTreeItem("2009a");
+  EXPECT_THAT(ShownDates(), ElementsAreArray(ThirdPeriodOnThe15th()));
+  EXPECT_EQ(boldPeriods(), none);
+  EXPECT_EQ(view->windowTitle(), caption);
 }
 
 }  // namespace
