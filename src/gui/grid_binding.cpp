@@ -316,8 +316,8 @@ void GridBinding::Mirror() {
       if (editable) flags |= Qt::ItemIsEditable;
       item->setFlags(flags);
       const auto saved = static_cast<std::size_t>(row - 2);
-      const bool changed = unsaved && col == 2 &&
-                           (saved >= m_savedStarts.size() || m_savedStarts[saved] != cell.CellText());
+      const bool changed =
+          unsaved && col == 2 && (saved >= m_savedStarts.size() || m_savedStarts[saved] != cell.CellText());
       if (changed) {
         item->setFont(changedFont);
       } else if (item->data(Qt::FontRole).isValid()) {
