@@ -1,8 +1,6 @@
 #include "app/open_command.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QString>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -10,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/account_set_chooser.h"
 #include "app/component_library.h"
 #include "app/echo.h"
 #include "app/launch_error.h"
@@ -23,7 +22,6 @@
 #include "gui/qt_language.h"
 #include "gui/qt_ui.h"
 #include "host/host_components.h"
-#include "localisation/mdl_language.h"
 #include "platform/headless_ui.h"
 
 namespace ostrel::app {
@@ -107,16 +105,6 @@ void PrepareDisplay(const std::optional<std::string>& screenshot) {
                     "run it from a script with --script FILE, or save a picture of it with --screenshot PNG");
 }
 
-// The person picks a SQLite account set; nothing when they cancel.
-std::optional<std::string> ChooseAccountSet(const std::string& languageId) {
-  const QString file = QFileDialog::getOpenFileName(
-      nullptr, QString::fromStdString(localisation::TranslateText("打开账套", 0, languageId)), QString(),
-      QString::fromStdString(
-          localisation::TranslateText("账套 (*.db *.sqlite *.sqlite3);;所有文件 (*)", 0, languageId)));
-  if (file.isEmpty()) return std::nullopt;
-  return file.toStdString();
-}
-
 int RunWindowed(const OpenOptions& given, const std::string& languageId) {
   PrepareDisplay(given.screenshot);
   gui::LoadFontConfiguration();
@@ -128,15 +116,15 @@ int RunWindowed(const OpenOptions& given, const std::string& languageId) {
   const gui::QtLanguage qtLanguage(languageId);
 
   OpenOptions options = given;
+  gui::QtUi ui(languageId);
   // Started from the menu, or with no account set named: the person picks one.
   if (!HasAccountSet(options) && !options.screenshot) {
-    options.path = ChooseAccountSet(languageId);
+    options.path = ChooseAccountSet(languageId, ui);
     if (!options.path) return kExitNotSaved;
   }
   const std::string context = LoginContext(options, languageId);
   ComponentLibrary library;
   const std::optional<std::string>& screenshot = options.screenshot;
-  gui::QtUi ui(languageId);
   if (screenshot) ui.SetScreenshot(*screenshot);
   bool saved = false;
   {
