@@ -49,7 +49,7 @@ cases=(
   "ostrel |check history init open show"
   "ostrel sh|show"
   "ostrel -|--help --version"
-  "ostrel init -|--connect --demo --help"
+  "ostrel init -|--connect --demo --help --lang"
   "ostrel open --|--connect --context --dry-run --help --lang --screenshot --script --user"
   "ostrel check --|--connect --help --json --lang"
   "ostrel show --lang en --|--connect --format --help --lang --year"
