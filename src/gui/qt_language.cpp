@@ -11,6 +11,11 @@ QLocale LocaleOfLanguage(const std::string& languageId) {
   return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
 }
 
+Qt::DayOfWeek FirstDayOfWeek(const QLocale& locale) {
+  if (locale.language() == QLocale::Chinese && locale.territory() == QLocale::China) return Qt::Monday;
+  return locale.firstDayOfWeek();
+}
+
 QtLanguage::QtLanguage(const std::string& languageId) : m_previousLocale(QLocale()) {
   const QLocale locale = LocaleOfLanguage(languageId);
   QLocale::setDefault(locale);

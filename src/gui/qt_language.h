@@ -15,6 +15,11 @@ namespace ostrel::gui {
 // The locale of a language id ("chs", "cht", "en"): China, Taiwan, the US.
 QLocale LocaleOfLanguage(const std::string& languageId);
 
+// The day a calendar's week starts on in that locale. Qt's locale data puts
+// Sunday first in mainland China; the calendars in use there, and the
+// national standard for dates, start the week on Monday.
+Qt::DayOfWeek FirstDayOfWeek(const QLocale& locale);
+
 // For as long as it lives: the default locale of every widget made from now
 // on is the language's, and Qt's catalog for it is installed in the
 // application (which must exist first). Both are undone when it ends.

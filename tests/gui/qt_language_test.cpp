@@ -1,6 +1,7 @@
 // Qt's own texts and conventions follow the person's language, whatever the
 // process locale: CTest runs these cases under LANG=C and once more under
 // LANG=zh_CN.UTF-8.
+#include "gui/date_cell_editor.h"
 #include "gui/qt_language.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ struct LanguageCase {
 
 TEST(QtLanguage, QtsTextsAndWeekFollowTheLanguageNotTheProcessLocale) {
   const LanguageCase cases[] = {
-      {"chs", Qt::Sunday, "一月", "撤消(&U)", "查找范围：", "打开(&O)"},
+      {"chs", Qt::Monday, "一月", "撤消(&U)", "查找范围：", "打开(&O)"},
       {"cht", Qt::Sunday, "1月", "復原(&U)", "尋找於：", "開啟(&O)"},
       {"en", Qt::Sunday, "January", "&Undo", "Look in:", "&Open"},
   };
@@ -38,10 +39,14 @@ TEST(QtLanguage, QtsTextsAndWeekFollowTheLanguageNotTheProcessLocale) {
     const QtLanguage language(row.languageId);
     EXPECT_EQ(language.CatalogInstalled(), std::string(row.languageId) != "en");
 
-    QCalendarWidget calendar;
-    calendar.setSelectedDate(QDate(2009, 1, 15));
-    EXPECT_EQ(calendar.firstDayOfWeek(), row.firstDay);
-    auto* month = calendar.findChild<QToolButton*>("qt_calendar_monthbutton");
+    // The cell editor's calendar, on a day of January.
+    DateCellEditor cell(nullptr);
+    cell.setText("2009-01-15");
+    cell.OpenCalendar();
+    QCalendarWidget* calendar = cell.Calendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->firstDayOfWeek(), row.firstDay);
+    auto* month = calendar->findChild<QToolButton*>("qt_calendar_monthbutton");
     ASSERT_NE(month, nullptr);
     EXPECT_EQ(month->text().toStdString(), row.january);
 
