@@ -1,7 +1,6 @@
 // Qt's own texts and conventions follow the person's language, whatever the
 // process locale: CTest runs these cases under LANG=C and once more under
 // LANG=zh_CN.UTF-8.
-#include "gui/date_cell_editor.h"
 #include "gui/qt_language.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <memory>
+
+#include "gui/date_cell_editor.h"
 
 namespace ostrel::gui {
 namespace {
