@@ -220,7 +220,7 @@ bool GridBinding::KeyFilter::eventFilter(QObject*, QEvent* event) {
   if (!enter && !calendar) return false;
   auto* delegate = static_cast<CellDelegate*>(m_binding->m_delegate);
   const QModelIndex current = table->currentIndex();
-  if (current.isValid() && delegate->OpenEditor() == nullptr) {
+  if (current.isValid() && current.flags().testFlag(Qt::ItemIsEditable) && delegate->OpenEditor() == nullptr) {
     table->edit(current);
     if (auto* editor = dynamic_cast<DateCellEditor*>(delegate->OpenEditor()); editor != nullptr && calendar) {
       editor->OpenCalendar();
