@@ -30,7 +30,11 @@ void WriteReport(const std::string& shownName, const std::vector<contracts::Jour
     out << "\n" << lines.front() << "\n";
     for (std::size_t i = 1; i < lines.size(); ++i) out << "   " << lines[i] << "\n";
   }
-  out << "\n" << texts.FormatResString("共 %1 条保存记录。", {std::to_string(entries.size())}) << "\n";
+  // English counts one save apart from several; the Chinese texts are one.
+  out << "\n"
+      << (entries.size() == 1 ? texts.GetResString("共 1 条保存记录。")
+                              : texts.FormatResString("共 %1 条保存记录。", {std::to_string(entries.size())}))
+      << "\n";
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "app/open_command.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QString>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -10,17 +8,20 @@
 #include <optional>
 #include <utility>
 
+#include "app/account_set_chooser.h"
 #include "app/component_library.h"
+#include "app/echo.h"
 #include "app/launch_error.h"
 #include "app/login_context_builder.h"
 #include "app/person_language.h"
 #include "app/script_driver.h"
 #include "app/secret_source.h"
 #include "app/transcript.h"
+#include "app/x_display.h"
 #include "gui/font_configuration.h"
+#include "gui/qt_language.h"
 #include "gui/qt_ui.h"
 #include "host/host_components.h"
-#include "localisation/mdl_language.h"
 #include "platform/headless_ui.h"
 
 namespace ostrel::app {
@@ -81,28 +82,27 @@ bool IsSet(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
-// Qt aborts the process when it finds no display. A picture needs none: it is
-// rendered offscreen; a window does, and its absence is a launch error that
-// says what works instead.
+// Qt aborts the process when it finds no display, or when DISPLAY names one
+// that does not answer. A picture needs none: it is rendered offscreen; a
+// window does, and its absence is a launch error that says what works
+// instead, the same sentence whichever way the display is missing.
 void PrepareDisplay(const std::optional<std::string>& screenshot) {
-  if (IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return;
+  if (IsSet("QT_QPA_PLATFORM") || IsSet("WAYLAND_DISPLAY")) return;
+  std::string missing;
+  if (!IsSet("DISPLAY")) {
+    missing = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  } else if (!XDisplayAnswers()) {
+    missing = "DISPLAY is " + EchoOf(std::getenv("DISPLAY")) + ", but no X server answers there";
+  } else {
+    return;
+  }
   if (screenshot) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return;
   }
-  throw LaunchError(
-      "open: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the dialog cannot be shown; "
-      "run it from a script with --script FILE, or save a picture of it with --screenshot PNG");
-}
-
-// The person picks a SQLite account set; nothing when they cancel.
-std::optional<std::string> ChooseAccountSet(const std::string& languageId) {
-  const QString file = QFileDialog::getOpenFileName(
-      nullptr, QString::fromStdString(localisation::TranslateText("打开账套", 0, languageId)), QString(),
-      QString::fromStdString(
-          localisation::TranslateText("账套 (*.db *.sqlite *.sqlite3);;所有文件 (*)", 0, languageId)));
-  if (file.isEmpty()) return std::nullopt;
-  return file.toStdString();
+  throw LaunchError("open: there is no display (" + missing +
+                    "), so the dialog cannot be shown; "
+                    "run it from a script with --script FILE, or save a picture of it with --screenshot PNG");
 }
 
 int RunWindowed(const OpenOptions& given, const std::string& languageId) {
@@ -113,17 +113,18 @@ int RunWindowed(const OpenOptions& given, const std::string& languageId) {
   char* argv[] = {name, nullptr};
   QApplication application(argc, argv);
   QApplication::setApplicationName("ostrel");
+  const gui::QtLanguage qtLanguage(languageId);
 
   OpenOptions options = given;
+  gui::QtUi ui(languageId);
   // Started from the menu, or with no account set named: the person picks one.
   if (!HasAccountSet(options) && !options.screenshot) {
-    options.path = ChooseAccountSet(languageId);
+    options.path = ChooseAccountSet(languageId, ui);
     if (!options.path) return kExitNotSaved;
   }
   const std::string context = LoginContext(options, languageId);
   ComponentLibrary library;
   const std::optional<std::string>& screenshot = options.screenshot;
-  gui::QtUi ui(languageId);
   if (screenshot) ui.SetScreenshot(*screenshot);
   bool saved = false;
   {

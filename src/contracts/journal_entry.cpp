@@ -1,6 +1,7 @@
 #include "contracts/journal_entry.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/text.h"
@@ -12,6 +13,12 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kSource = "ostrel.SaveJournal";
+// An entry this program did not write (or one changed by hand): the person is
+// told it is the journal, not the periods, that cannot be read.
+platform::ComposedText UnreadableText(const std::string& text, std::string detail = {}) {
+  return platform::ErrorText("保存记录中有一条无法读取，它不是本程序写下的格式；会计期间本身不受影响：%1", {text},
+                             std::move(detail));
+}
 
 // A stored text that is not UTF-8 (written by another program, or from a
 // host in another encoding) cannot be a JSON string; it is kept exactly as
@@ -60,13 +67,14 @@ void PutSide(json& object, const char* name, const std::optional<T>& side, Encod
 
 json ParseList(const std::string& text) {
   json list = json::parse(text, nullptr, false);
-  if (!list.is_array()) throw platform::Error(platform::kErrDatabase, "journal entry unreadable: " + text, kSource);
+  if (!list.is_array()) {
+    throw platform::Error(platform::kErrDatabase, UnreadableText(text), kSource);
+  }
   return list;
 }
 
 [[noreturn]] void Unreadable(const std::string& text, const std::exception& error) {
-  throw platform::Error(platform::kErrDatabase, std::string("journal entry unreadable (") + error.what() + "): " + text,
-                        kSource);
+  throw platform::Error(platform::kErrDatabase, UnreadableText(text, error.what()), kSource);
 }
 
 // A change list: each change's key fields (from `key`), then its sides.

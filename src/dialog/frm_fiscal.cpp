@@ -135,6 +135,7 @@ frmFiscal::frmFiscal() : platform::Form("frmFiscal") {
     qr_CellEvent(code, row, col, source);
   };
   qr.CellToolTip = [this](int32_t row, int32_t) { return PeriodToolTip(row); };
+  qr.HoldsUnsavedDates = [this] { return HasUnsavedDates(); };
   qr.EditDropped = [this](int32_t row, int32_t, const std::string& typed) { TellDroppedEdit(row, typed); };
   cmdOK.Click = [this] { cmdOK_Click(); };
   cmdCancel.Click = [this] { cmdCancel_Click(); };

@@ -252,12 +252,45 @@ class CheckBoxBinding : public Binding {
   QCheckBox* m_widget;
 };
 
+// The arrow keys on an option button move to the next option button of its
+// parent (Down and Right) or the previous one (Up and Left), wrapping, and
+// select it when the one left was selected, as a group of radio buttons does.
+// Qt does that only for auto-exclusive buttons; the dialog's are not, since
+// the model's group excludes and may refuse a selection.
+class ArrowsSelectOption : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* button = qobject_cast<QRadioButton*>(watched);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (button == nullptr || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    const bool forward = key->key() == Qt::Key_Down || key->key() == Qt::Key_Right;
+    const bool back = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left;
+    if (!forward && !back) return false;
+    QList<QRadioButton*> group;
+    for (QObject* sibling : button->parent()->children()) {
+      auto* option = qobject_cast<QRadioButton*>(sibling);
+      if (option != nullptr && (option == button || (option->isEnabled() && option->isVisible()))) {
+        group.push_back(option);
+      }
+    }
+    const qsizetype count = group.size();
+    if (count < 2) return true;
+    QRadioButton* next = group[(group.indexOf(button) + (forward ? 1 : count - 1)) % count];
+    const bool select = button->isChecked() && !next->isChecked();
+    next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    if (select) next->click();
+    return true;
+  }
+};
+
 class OptionBinding : public Binding {
  public:
   OptionBinding(FormView& view, platform::OptionButton& option, QWidget* parent)
       : Binding(view, option), m_option(option), m_widget(new QRadioButton(parent)) {
     m_widget->setObjectName(Text(option.Name()));
     m_widget->setAutoExclusive(false);  // the model's group excludes
+    m_widget->installEventFilter(&m_arrows);
     QObject::connect(m_widget, &QRadioButton::clicked, m_widget, [this] {
       View().FinishCellEdits();
       View().Dispatch([this] { m_option.UserClick(); });
@@ -277,6 +310,7 @@ class OptionBinding : public Binding {
  private:
   platform::OptionButton& m_option;
   QRadioButton* m_widget;
+  ArrowsSelectOption m_arrows;
 };
 
 class CommandBinding : public Binding {

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <optional>
 
+#include "gui/qt_language.h"
 #include "platform/date.h"
 
 namespace ostrel::gui {
@@ -21,6 +22,7 @@ class CalendarPopup : public QCalendarWidget {
     setAttribute(Qt::WA_DeleteOnClose);
     setGridVisible(true);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    setFirstDayOfWeek(FirstDayOfWeek(locale()));
   }
 
  protected:

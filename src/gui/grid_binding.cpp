@@ -1,5 +1,6 @@
 #include "gui/grid_binding.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -42,6 +43,9 @@ class CellDelegate : public QStyledItemDelegate {
     m_open = editor;
     return editor;
   }
+
+  // The editor shown, if any.
+  QWidget* OpenEditor() const { return m_open; }
 
   // Ends the open editor as Enter does: the model takes what it shows.
   void FinishOpenEditor() {
@@ -174,6 +178,7 @@ GridBinding::GridBinding(FormView& view, platform::PeriodGrid& grid, QWidget* pa
   // A cell's tooltip is asked of the model when it is due (over an open
   // editor too, whose own tooltip is empty and passes the event on).
   m_widget->viewport()->installEventFilter(&m_tipFilter);
+  m_widget->installEventFilter(&m_keyFilter);
 }
 
 const QIcon& GridBinding::LockIcon() {
@@ -194,6 +199,32 @@ bool GridBinding::TipFilter::eventFilter(QObject*, QEvent* event) {
     event->ignore();
   } else {
     QToolTip::showText(help->globalPos(), QString::fromStdString(tip), table->viewport(), table->visualRect(index));
+  }
+  return true;
+}
+
+// Keys on the grid itself, no editor open: Enter starts the edit of the
+// current cell, as in a spreadsheet, instead of reaching the dialog's default
+// button; F4 and Alt+Down start it with the calendar open, as they open the
+// calendar of an editor. On a cell that takes no edit the keys do nothing.
+// Keys an open editor passes up to the grid are left to it.
+bool GridBinding::KeyFilter::eventFilter(QObject*, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  QTableWidget* table = m_binding->Table();
+  if (QApplication::focusWidget() != table) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+  const bool calendar = (key->key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
+                        (key->key() == Qt::Key_Down && modifiers == Qt::AltModifier);
+  if (!enter && !calendar) return false;
+  auto* delegate = static_cast<CellDelegate*>(m_binding->m_delegate);
+  const QModelIndex current = table->currentIndex();
+  if (current.isValid() && current.flags().testFlag(Qt::ItemIsEditable) && delegate->OpenEditor() == nullptr) {
+    table->edit(current);
+    if (auto* editor = dynamic_cast<DateCellEditor*>(delegate->OpenEditor()); editor != nullptr && calendar) {
+      editor->OpenCalendar();
+    }
   }
   return true;
 }
@@ -262,6 +293,15 @@ void GridBinding::Mirror() {
   // A locked cell keeps its text's colour (a disabled grid greys everything)
   // and shows a padlock on the shade of a read-only field.
   const QBrush lockedShade = m_widget->palette().brush(QPalette::Active, QPalette::Window);
+  // Start dates that differ from those last loaded or saved are drawn in
+  // bold: the dates shown when the dialog last held nothing unsaved.
+  const bool unsaved = m_grid.HoldsUnsavedDates && m_grid.HoldsUnsavedDates();
+  if (!unsaved) {
+    m_savedStarts.clear();
+    for (int row = 2; row <= m_grid.RowCount(); ++row) m_savedStarts.push_back(m_grid.Cell(row, 2).CellText());
+  }
+  QFont changedFont = m_widget->font();
+  changedFont.setBold(true);
   for (int row = 2; row <= m_grid.RowCount(); ++row) {
     for (int col = 1; col <= platform::PeriodGrid::kColumns; ++col) {
       platform::GridCell cell = m_grid.Cell(row, col);
@@ -275,6 +315,14 @@ void GridBinding::Mirror() {
       Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
       if (editable) flags |= Qt::ItemIsEditable;
       item->setFlags(flags);
+      const auto saved = static_cast<std::size_t>(row - 2);
+      const bool changed =
+          unsaved && col == 2 && (saved >= m_savedStarts.size() || m_savedStarts[saved] != cell.CellText());
+      if (changed) {
+        item->setFont(changedFont);
+      } else if (item->data(Qt::FontRole).isValid()) {
+        item->setData(Qt::FontRole, QVariant());
+      }
       const bool locked = col == 2 && cell.CellLocked();
       if (locked) {
         item->setIcon(LockIcon());

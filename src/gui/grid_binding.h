@@ -4,15 +4,19 @@
 // editor), TypeText and EndEdit (raising 3) when the editor commits, and a
 // cancelled edit (Esc) is CommitEdit(false). Column 1 and locked cells never
 // open an editor; a disabled grid takes no edit at all. A locked start date
-// shows a padlock; a cell's tooltip is the model's CellToolTip. Tab leaves the
+// shows a padlock; a cell's tooltip is the model's CellToolTip. A start date
+// changed since the dates were last loaded or saved is bold. Tab leaves the
 // grid (the arrow keys walk the cells), from an open editor too, which it
-// ends as Enter does. The rows are sized so that a whole year of 13 periods
-// shows without a scrollbar.
+// ends as Enter does. Enter on the grid starts the edit of the current cell
+// (F4 and Alt+Down with the calendar open); it never presses OK. The rows
+// are sized so that a whole year of 13 periods shows without a scrollbar.
 #pragma once
 
 #include <QIcon>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <string>
+#include <vector>
 
 #include "gui/binding.h"
 #include "platform/period_grid.h"
@@ -50,6 +54,14 @@ class GridBinding : public Binding {
    private:
     GridBinding* m_binding;
   };
+  class KeyFilter : public QObject {
+   public:
+    explicit KeyFilter(GridBinding& binding) : m_binding(&binding) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    GridBinding* m_binding;
+  };
   void FitRows();
   const QIcon& LockIcon();
 
@@ -59,7 +71,11 @@ class GridBinding : public Binding {
   bool m_inOwnEdit = false;
   int32_t m_selectionsShown = 0;
   TipFilter m_tipFilter{*this};
+  KeyFilter m_keyFilter{*this};
   QIcon m_lockIcon;
+  // The start dates, period 1 first, when the dialog last held no unsaved
+  // dates.
+  std::vector<std::string> m_savedStarts;
 };
 
 }  // namespace ostrel::gui

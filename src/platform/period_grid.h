@@ -119,6 +119,10 @@ class PeriodGrid : public Control {
   // The text shown when the pointer rests on cell (row, col), asked only
   // then; empty, or no function, shows none.
   std::function<std::string(int32_t row, int32_t col)> CellToolTip;
+  // Whether the dates shown differ from those last loaded or saved, asked
+  // after each action; a view marks the start dates that changed since the
+  // answer was last false. No function: nothing is marked.
+  std::function<bool()> HoldsUnsavedDates;
 
   // A person's edit. BeginEdit refuses (false, no event) on a disabled grid, a
   // locked cell, column 1, the header row or a row out of range, and while

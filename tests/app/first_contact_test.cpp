@@ -58,6 +58,32 @@ TEST_F(FirstContactTest, WithoutADisplayOpenExitsTwoAndPointsToScriptAndScreensh
   }
 }
 
+// DISPLAY set but unreachable (a stale variable, a server that has gone, a
+// value that names no display) is told as no display at all, not by Qt's
+// abort; a picture is still rendered offscreen.
+TEST_F(FirstContactTest, AnUnreachableDisplayIsToldAsNoDisplay) {
+  const std::string path = (m_folder / "set.db").string();
+  const std::string picture = (m_folder / "dialog.png").string();
+  ASSERT_EQ(RunLauncher({"init", path, "--demo"}).exitStatus, 0);
+  for (const char* display : {":64999", "not a display"}) {
+    SCOPED_TRACE(display);
+    std::vector<std::string> env = kNoDisplay;
+    std::replace(env.begin(), env.end(), std::string("DISPLAY="), std::string("DISPLAY=") + display);
+    const LauncherRun run = RunLauncher({"open", path}, env);
+    EXPECT_EQ(run.exitStatus, 2) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("there is no display (DISPLAY is " + std::string(display) +
+                                   ", but no X server answers there), so the dialog cannot be shown"));
+    EXPECT_THAT(run.err, HasSubstr("--screenshot"));
+    EXPECT_THAT(run.err, Not(HasSubstr("qt.qpa")));
+    EXPECT_EQ(OwnLines(run.err).size(), 1u) << run.err;
+
+    std::filesystem::remove(picture);
+    const LauncherRun shot = RunLauncher({"open", path, "--screenshot", picture}, env);
+    EXPECT_EQ(shot.exitStatus, 1) << shot.err;
+    EXPECT_TRUE(fs::exists(picture));
+  }
+}
+
 // A picture needs no display: it is rendered offscreen.
 TEST_F(FirstContactTest, WithoutADisplayAScreenshotIsRenderedOffscreen) {
   const std::string path = (m_folder / "set.db").string();

@@ -18,6 +18,7 @@ using contracts::Engine;
 using nlohmann::json;
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class HistoryCommandTest : public ::testing::TestWithParam<Engine> {
  protected:
@@ -143,6 +144,44 @@ TEST_P(HistoryCommandTest, NoJournalYetIsAnEmptyJournal) {
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(json::parse(run.out)["entries"], json::array());
   EXPECT_FALSE(contracts::JournalTableExists(*set->Open()));
+}
+
+// Under a process locale that is not the person's, every text of history is
+// in the language of --lang: the count of one save, and an entry that cannot
+// be read, told by the journal and by history in that one language.
+TEST_P(HistoryCommandTest, OneSaveAndAnUnreadableEntryInThePersonsLanguage) {
+  SaveAs("bob", "{\"edit\": [6, 2], \"text\": \"2009-05-20\"}\n{\"answer\": \"ok\"}\n{\"click\": \"cmdOK\"}\n");
+  if (HasFatalFailure()) return;
+  TempFile connect(set->ConnectString() + "\n", ".conn");
+  const auto history = [&](const char* locale, const char* language) {
+    return RunLauncher({"history", "--connect", "@" + connect.Path(), "--lang", language},
+                       {std::string("LANG=") + locale, "LC_ALL=", "LC_MESSAGES="});
+  };
+  const struct {
+    const char* locale;
+    const char* language;
+    std::string one;
+    std::string unreadable;
+  } cases[] = {
+      {"zh_CN.UTF-8", "en", "1 save recorded.",
+       "Cannot read the save journal: An entry of the save journal cannot be read: it is not in the form this "
+       "program writes."},
+      {"C", "chs", "共 1 条保存记录。", "无法读取保存记录：保存记录中有一条无法读取，它不是本程序写下的格式"},
+      {"C", "cht", "共 1 筆儲存記錄。", "無法讀取儲存記錄：儲存記錄中有一筆無法讀取，它不是本程式寫下的格式"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.language);
+    const LauncherRun run = history(row.locale, row.language);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.OutLines().back(), row.one);
+  }
+  set->Open()->Execute("UPDATE t_PeriodJournal SET FPeriods = 'not a list'");
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.language);
+    const LauncherRun run = history(row.locale, row.language);
+    EXPECT_THAT(run.out + run.err, HasSubstr(row.unreadable));
+    EXPECT_THAT(run.out + run.err, Not(HasSubstr("journal entry unreadable")));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HistoryCommandTest, ::testing::ValuesIn(AllEngines()), EngineParamName);

@@ -14,6 +14,7 @@
 
 #include "fiscal_view_fixture.h"
 #include "gui/date_cell_editor.h"
+#include "gui/qt_ui.h"
 
 namespace ostrel::gui::testing {
 namespace {
@@ -157,6 +158,102 @@ TEST_F(DateEntryTest, EscInTheCalendarClosesItAndKeepsTheEdit) {
   EXPECT_TRUE(form->qr.IsEditing()) << "Esc in the calendar does not end the edit";
   EXPECT_TRUE(form->IsLoaded()) << "nor does it reach the dialog's Close";
   EXPECT_EQ(editor->text(), "2009-03-01");
+}
+
+// On a selected cell that is not being edited, Enter starts the edit as in a
+// spreadsheet (it does not press OK), and F4 and Alt+Down start it with the
+// calendar open; on the period's number, which takes no edit, Enter does
+// nothing at all.
+TEST_F(DateEntryTest, KeysOnASelectedCellStartItsEdit) {
+  const struct {
+    const char* name;
+    int column;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool edits;
+    bool calendar;
+  } rows[] = {
+      {"Enter", 1, Qt::Key_Return, Qt::NoModifier, true, false},
+      {"keypad Enter", 1, Qt::Key_Enter, Qt::KeypadModifier, true, false},
+      {"F4", 1, Qt::Key_F4, Qt::NoModifier, true, true},
+      {"Alt+Down", 1, Qt::Key_Down, Qt::AltModifier, true, true},
+      {"Enter on the period", 0, Qt::Key_Return, Qt::NoModifier, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    OpenEditable();
+    QTableWidget* grid = Grid();
+    grid->setFocus();
+    grid->setCurrentCell(2, row.column);
+    QTest::keyClick(grid, row.key, row.modifiers);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->IsLoaded()) << "the key reached OK";
+    auto* editor = dynamic_cast<DateCellEditor*>(OpenCellEditor());
+    EXPECT_EQ(editor != nullptr, row.edits);
+    EXPECT_EQ(form->qr.IsEditing(), row.edits);
+    if (editor != nullptr) {
+      EXPECT_EQ(editor->text(), "2009-03-01");
+      EXPECT_EQ(editor->Calendar() != nullptr, row.calendar);
+      if (editor->Calendar() != nullptr) {
+        QTest::keyClick(editor->Calendar()->findChild<QTableView*>(), Qt::Key_Escape);
+        QApplication::processEvents();
+      }
+      editor->selectAll();
+      TypeInto(editor, "2009-03-15");
+      QTest::keyClick(editor, Qt::Key_Return);
+      QApplication::processEvents();
+      EXPECT_THAT(ShownDates(), ElementsAreArray(ThirdPeriodOnThe15th()));
+      EXPECT_TRUE(form->IsLoaded()) << "Enter in the editor ends the edit only";
+      EXPECT_EQ(QApplication::focusWidget(), grid);
+    }
+    view.reset();
+    form.reset();
+  }
+}
+
+// The start dates a person changed are drawn in bold until they are saved
+// or the year is shown again from the account set; the window's caption stays
+// the designed text.
+TEST_F(DateEntryTest, ChangedDatesAreBoldUntilSavedOrReloaded) {
+  OpenEditable();
+  const QString caption = view->windowTitle();
+  const auto boldPeriods = [this] {
+    std::vector<int> bold;
+    for (int row = 0; row < Grid()->rowCount(); ++row) {
+      if (Grid()->item(row, 1)->font().bold()) bold.push_back(row + 1);
+      EXPECT_FALSE(Grid()->item(row, 0)->font().bold()) << "the period number of " << row + 1;
+    }
+    return bold;
+  };
+  const std::vector<int> none;
+  const std::vector<int> thirdOn = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  EXPECT_EQ(boldPeriods(), none);
+
+  TypeIntoStartDate(3, "2009-03-15");
+  EXPECT_EQ(boldPeriods(), thirdOn) << "the edited date and the later ones it moved";
+  EXPECT_EQ(view->windowTitle(), caption);
+
+  // Another year and back without saving: shown again as stored.
+  boxes.Press(ButtonTextsFor("chs").no);
+  ClickTreeItem("2010a");
+  EXPECT_EQ(boldPeriods(), none);
+  ClickTreeItem("2009a");
+  EXPECT_EQ(ShownDates()[2], "2009-03-01");
+  EXPECT_EQ(boldPeriods(), none);
+
+  // Saved on the way to another year: nothing is marked after the save.
+  auto* box = Widget<QCheckBox>("chkMonth");
+  if (box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+  TypeIntoStartDate(3, "2009-03-15");
+  EXPECT_EQ(boldPeriods(), thirdOn);
+  boxes.Press(ButtonTextsFor("chs").yes);
+  boxes.Press("确定");
+  ClickTreeItem("2010a");
+  EXPECT_EQ(boldPeriods(), none);
+  ClickTreeItem("2009a");
+  EXPECT_THAT(ShownDates(), ElementsAreArray(ThirdPeriodOnThe15th()));
+  EXPECT_EQ(boldPeriods(), none);
+  EXPECT_EQ(view->windowTitle(), caption);
 }
 
 }  // namespace

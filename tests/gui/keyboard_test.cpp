@@ -1,7 +1,7 @@
 // The dialog worked from the keyboard alone: Tab walks the controls in the
 // form's order and leaves the grid, focus shows on every control, the arrow
-// keys step the up-downs, Yes and No answer by their access keys, and the
-// locked boxes take no typing.
+// keys step the up-downs and select in the 12/13 pair, Yes and No answer by
+// their access keys, and the locked boxes take no typing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -135,6 +136,32 @@ TEST_F(KeyboardTest, TheArrowKeysStepTheUpDownsFromTheirBoxesAndThemselves) {
   QApplication::processEvents();
   EXPECT_EQ(year->text(), "2011");
   EXPECT_EQ(form->txtCurYear.Text(), "2011");
+}
+
+// The arrow keys in the 12/13 pair select as they move the focus, both ways
+// and around, and the dialog lays the year out as a click would.
+TEST_F(KeyboardTest, TheArrowKeysSelectInThePeriodCountPair) {
+  OpenThirteenPeriods();
+  if (HasFatalFailure()) return;
+  FocusOn("opt13");
+  ASSERT_TRUE(form->opt13.Value());
+  const struct {
+    Qt::Key key;
+    const char* selected;
+    std::size_t periods;
+  } steps[] = {{Qt::Key_Up, "opt12", 12},
+               {Qt::Key_Down, "opt13", 13},
+               {Qt::Key_Right, "opt12", 12},
+               {Qt::Key_Left, "opt13", 13}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.selected);
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    EXPECT_EQ(FocusName(), step.selected);
+    EXPECT_TRUE(Widget<QRadioButton>(step.selected)->isChecked());
+    EXPECT_EQ(form->opt12.Value(), std::string(step.selected) == "opt12");
+    EXPECT_EQ(form->opt13.Value(), std::string(step.selected) == "opt13");
+    EXPECT_EQ(ShownDates().size(), step.periods);
+  }
 }
 
 TEST_F(KeyboardTest, TheStartYearAndPeriodBoxesTakeNoTyping) {

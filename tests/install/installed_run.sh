@@ -42,6 +42,11 @@ bash "$(dirname "$0")/../app/runpath_check.sh" "$prefix/bin" "$prefix/lib" || fa
 # the menu can start whatever PATH holds.
 entry="$prefix/share/applications/ostrel.desktop"
 desktop-file-validate "$entry" || fail "the desktop entry is not valid"
+# The menu speaks the languages the window speaks: each translated Name has
+# its Comment.
+for locale in $(sed -n 's/^Name\[\([^]]*\)\]=.*/\1/p' "$entry"); do
+  grep -q "^Comment\[$locale\]=." "$entry" || fail "the desktop entry has Name[$locale] but no Comment[$locale]"
+done
 grep -q '^MimeType=' "$entry" && fail "the desktop entry claims file types: $(grep '^MimeType=' "$entry")"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ "$exec_line" = "\"$prefix/bin/ostrel\" open %f" ] || fail "Exec is '$exec_line', not the installed launcher"
