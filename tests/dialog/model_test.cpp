@@ -177,10 +177,11 @@ std::string DateText(const std::string& text) {
 }
 
 // The entry of a year a start-year step added: the year's periods as added,
-// nothing removed or changed, no profile entry and no multiplier. A save
-// replaces a stored year or writes the ledger's entries.
+// nothing removed or changed, and no profile entry (the multiplier it may
+// carry is the check column the step rebuilt). A save replaces a stored year
+// or writes the ledger's entries.
 bool AddsAYear(const contracts::JournalEntry& entry) {
-  if (!entry.profile.empty() || entry.multiplier || entry.periods.empty()) return false;
+  if (!entry.profile.empty() || entry.periods.empty()) return false;
   return std::all_of(entry.periods.begin(), entry.periods.end(), [&](const contracts::PeriodChange& change) {
     return change.year == entry.periods.front().year && !change.before && change.after;
   });
