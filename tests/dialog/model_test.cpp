@@ -217,8 +217,11 @@ std::vector<std::string> StoredStartTexts(const TestAccountSet& set, int year) {
 
 // A row changed, an entry or the formula: a year that only appeared is the
 // updater providing a new start year, which is no save.
+// A step that adds a year may rebuild the check column with it (its entry
+// says so); the invariants judge the column it leaves.
 bool Wrote(const Stored& before, const Stored& after) {
-  if (before.profile != after.profile || before.formula != after.formula) return true;
+  const bool yearAdded = after.addedYears > before.addedYears;
+  if (before.profile != after.profile || (!yearAdded && before.formula != after.formula)) return true;
   for (const auto& [year, periods] : before.years) {
     const auto found = after.years.find(year);
     if (found == after.years.end() || found->second != periods) return true;
