@@ -134,6 +134,7 @@ std::string ShowHelp() {
 
 std::string HistoryHelp() {
   return "Usage: ostrel history [PATH | --connect CONN] [--lang LANG] [--year Y] [--json]\n"
+         "       ostrel history [PATH | --connect CONN] --verify [--head DIGEST] [--lang LANG] [--json]\n"
          "\n"
          "Lists the saves recorded in the account set's journal, newest first, without\n"
          "changing the account set: when (UTC), who (UserName and UserID of the login\n"
@@ -147,9 +148,15 @@ std::string HistoryHelp() {
          "  --year Y        only the saves that changed a period of the year Y or\n"
          "                  were made while Y was the ledger's start year\n"
          "  --json          one JSON object for tools instead of the list\n"
+         "  --verify        check the journal's digest chain: name the first entry\n"
+         "                  that was changed, removed or inserted\n"
+         "  --head DIGEST   with --verify: the head digest an earlier listing printed;\n"
+         "                  finds entries removed from the end\n"
          "\n"
          "Exit status:\n"
-         "  0  the journal was read (also when it holds no entry)\n"
+         "  0  the journal was read (also when it holds no entry); with --verify,\n"
+         "     the chain is whole\n"
+         "  1  with --verify: the chain is broken, or the kept head is not in it\n"
          "  2  the account set could not be read, or a usage error\n";
 }
 
@@ -327,6 +334,19 @@ CommandLine ParseShow(Cursor& cursor) {
   return result;
 }
 
+// A SHA-256 digest as `history` prints it: 64 hexadecimal digits (either case
+// accepted, compared in lower case).
+std::string DigestValue(Cursor& cursor, const std::string& option) {
+  std::string value = cursor.Value(option);
+  bool hex = value.size() == 64;
+  for (char& c : value) {
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+  }
+  if (!hex) throw LaunchError(option + " needs a digest of 64 hexadecimal digits, as history prints it");
+  return value;
+}
+
 CommandLine ParseHistory(Cursor& cursor) {
   CommandLine result;
   result.command = Command::History;
@@ -346,11 +366,17 @@ CommandLine ParseHistory(Cursor& cursor) {
     } else if (arg == "--year") {
       if (o.year) throw LaunchError("--year is given twice");
       o.year = YearValue(cursor, arg);
+    } else if (arg == "--verify") {
+      o.verify = true;
+    } else if (arg == "--head") {
+      SetOnce(o.head, arg, DigestValue(cursor, arg));
     } else if (!SourceArgument(cursor, arg, o.source)) {
       throw LaunchError("history: unknown option " + arg + " (see ostrel history --help)");
     }
   }
   RequireOneSource(o.source, "history");
+  if (o.head && !o.verify) throw LaunchError("history: --head is only used with --verify");
+  if (o.verify && o.year) throw LaunchError("history: --verify checks the whole journal and takes no --year");
   return result;
 }
 

@@ -61,6 +61,8 @@ struct HistoryOptions {
   std::optional<std::string> language;
   std::optional<int32_t> year;
   bool json = false;
+  bool verify = false;              // --verify: check the digest chain instead of listing
+  std::optional<std::string> head;  // --head: a digest kept from an earlier listing
 };
 
 enum class Command { Help, Version, Init, Open, Check, Show, History };

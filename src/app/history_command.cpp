@@ -3,6 +3,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/chain_report.h"
 #include "app/echo.h"
 #include "app/journal_report.h"
 #include "app/json_text.h"
@@ -17,8 +18,10 @@ namespace ostrel::app {
 namespace {
 
 void WriteReport(const std::string& shownName, const std::vector<contracts::JournalEntry>& entries,
-                 std::optional<int32_t> year, const LauncherTexts& texts, std::ostream& out) {
+                 const std::optional<std::string>& head, std::optional<int32_t> year, const LauncherTexts& texts,
+                 std::ostream& out) {
   out << texts.FormatResString("账套 %1", {ShownText(shownName)}) << "\n";
+  if (head) out << ChainHeadLine(*head, texts) << "\n";
   if (entries.empty()) {
     out << (year ? texts.FormatResString("没有涉及 %1 年的保存记录。", {std::to_string(*year)})
                  : texts.GetResString("没有保存记录。"))
@@ -44,11 +47,14 @@ int RunHistory(const HistoryOptions& options) {
   const std::string connectString = ReadOnlyAccountSet::ConnectStringOf(options.source, "history");
   std::string shownName;
   std::vector<contracts::JournalEntry> entries;
+  std::optional<std::string> head;
   try {
     ReadOnlyAccountSet accountSet(connectString);
     shownName = accountSet.ShownName();
     if (accountSet.RolledBackInterruptedSave()) std::cerr << "ostrel: " << RolledBackNotice(accountSet, texts) << "\n";
+    if (options.verify) return ReportChain(accountSet.Connection(), shownName, options, texts);
     entries = EntriesOfYear(contracts::ReadJournal(accountSet.Connection()), options.year);
+    head = StoredChainHead(accountSet.Connection());
   } catch (const platform::Error& error) {
     // The engines' descriptions never carry the password.
     const std::string message = texts.FormatResString("无法读取保存记录：%1", {PersonText(error)});
@@ -62,10 +68,11 @@ int RunHistory(const HistoryOptions& options) {
     std::cout << DumpJson({{"accountSet", shownName},
                            {"read", true},
                            {"year", options.year ? nlohmann::json(*options.year) : nlohmann::json(nullptr)},
-                           {"entries", list}})
+                           {"entries", list},
+                           {"head", head ? nlohmann::json(*head) : nlohmann::json(nullptr)}})
               << "\n";
   } else {
-    WriteReport(shownName, entries, options.year, texts, std::cout);
+    WriteReport(shownName, entries, head, options.year, texts, std::cout);
   }
   return kExitHistoryShown;
 }

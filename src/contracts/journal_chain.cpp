@@ -1,0 +1,145 @@
+#include "contracts/journal_chain.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+
+#include "contracts/journal_table.h"
+#include "platform/error.h"
+
+namespace ostrel::contracts {
+
+namespace {
+
+constexpr const char* kSource = "ostrel.SaveJournal";
+
+// The columns the digest covers, in the canonical order.
+constexpr const char* kCoveredColumns = "FTime, FUserName, FUserID, FMultiplier, FStartYear, FPeriods, FProfile";
+
+void AppendField(std::string& text, const StoredText& field) {
+  if (!field) {
+    text += "~,";
+    return;
+  }
+  text += std::to_string(field->size());
+  text += ':';
+  text += *field;
+  text += ',';
+}
+
+StoredText TextOf(const platform::Variant& value) {
+  if (value.IsNull()) return std::nullopt;
+  return value.ToText();
+}
+
+// Reads rows of "SELECT FEntryID, <covered columns>[, FDigest] ...".
+std::vector<JournalRow> RowsOf(Recordset& records, bool withDigest) {
+  std::vector<JournalRow> rows;
+  for (; !records.Eof(); records.MoveNext()) {
+    JournalRow row;
+    row.id = static_cast<int64_t>(records.Field(0).ToDouble());
+    for (int i = 1; i <= 7; ++i) row.fields.push_back(TextOf(records.Field(i)));
+    if (withDigest) row.digest = TextOf(records.Field(8));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::string JournalDigest(const JournalRow& row, const std::string& previous) {
+  std::string text = "ostrel-journal-1\n";
+  AppendField(text, previous);
+  for (const StoredText& field : row.fields) AppendField(text, field);
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
+    throw platform::Error(
+        platform::kErrDatabase,
+        platform::ErrorText("无法计算保存记录的摘要：加密库不可用。请检查 libssl 是否已正确安装。", {}), kSource);
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 0x0F];
+  }
+  return hex;
+}
+
+bool JournalHasDigests(Connection& connection) {
+  const char* sql = connection.GetEngine() == Engine::PostgreSQL
+                        ? "SELECT 1 FROM pg_catalog.pg_attribute WHERE attrelid = to_regclass('t_periodjournal') "
+                          "AND attname = 'fdigest' AND NOT attisdropped"
+                        : "SELECT 1 FROM pragma_table_info('t_PeriodJournal') WHERE lower(name) = 'fdigest'";
+  return !connection.Query(sql, {}, 1)->Eof();
+}
+
+void UpgradeJournalDigest(Connection& connection) {
+  if (connection.GetEngine() == Engine::PostgreSQL) {
+    connection.Execute("ALTER TABLE t_PeriodJournal ADD COLUMN IF NOT EXISTS FDigest text");
+  } else if (!JournalHasDigests(connection)) {
+    connection.Execute("ALTER TABLE t_PeriodJournal ADD COLUMN FDigest TEXT");
+  }
+}
+
+std::optional<std::string> NewestJournalDigest(Connection& connection) {
+  auto records = connection.Query("SELECT FDigest FROM t_PeriodJournal ORDER BY FEntryID DESC", {}, 1);
+  if (records->Eof() || records->Field(0).IsNull()) return std::nullopt;
+  return records->Field(0).ToText();
+}
+
+void SealJournalEntry(Connection& connection, int64_t id, const std::optional<std::string>& previous) {
+  auto records =
+      connection.Query(std::string("SELECT FEntryID, ") + kCoveredColumns + " FROM t_PeriodJournal WHERE FEntryID = ?",
+                       {static_cast<double>(id)}, 1);
+  const std::vector<JournalRow> rows = RowsOf(*records, false);
+  if (rows.empty()) {
+    throw platform::Error(
+        platform::kErrDatabase,
+        platform::ErrorText("刚写下的保存记录读不回来，保存已撤销。请重试；如仍失败，请检查数据库。", {}), kSource);
+  }
+  connection.Execute("UPDATE t_PeriodJournal SET FDigest = ? WHERE FEntryID = ?",
+                     {JournalDigest(rows.front(), previous.value_or("")), static_cast<double>(id)});
+}
+
+std::vector<JournalRow> ReadJournalRows(Connection& connection) {
+  if (!JournalTableExists(connection)) return {};
+  const bool withDigest = JournalHasDigests(connection);
+  auto records = connection.Query(std::string("SELECT FEntryID, ") + kCoveredColumns + (withDigest ? ", FDigest" : "") +
+                                  " FROM t_PeriodJournal ORDER BY FEntryID");
+  return RowsOf(*records, withDigest);
+}
+
+ChainVerdict VerifyJournalChain(const std::vector<JournalRow>& rows, const std::optional<std::string>& keptHead) {
+  ChainVerdict verdict;
+  if (!rows.empty()) {
+    verdict.lastId = rows.back().id;
+    verdict.head = rows.back().digest.value_or("");
+  }
+  std::string previous;
+  bool chained = false;
+  bool headSeen = false;
+  for (const JournalRow& row : rows) {
+    if (!row.digest) {
+      if (!chained) {
+        ++verdict.unverified;
+        continue;
+      }
+    } else if (*row.digest == JournalDigest(row, previous)) {
+      chained = true;
+      previous = *row.digest;
+      ++verdict.verified;
+      if (keptHead && *keptHead == previous) headSeen = true;
+      continue;
+    }
+    // A digest that does not match, or none after the chain began.
+    verdict.brokenAt = row.id;
+    verdict.state = ChainVerdict::State::Broken;
+    return verdict;
+  }
+  if (keptHead && !headSeen) verdict.state = ChainVerdict::State::Cut;
+  return verdict;
+}
+
+}  // namespace ostrel::contracts
