@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "contracts/dialect.h"
+#include "contracts/journal_chain.h"
 #include "contracts/save_scope.h"
 #include "dialog_fixture.h"
 #include "host/lang_info.h"
@@ -68,7 +69,9 @@ class ConcurrentSaveTest : public DialogEngineTest {
 // lock keeps every save waiting until all dialogs show what was stored, so
 // that each one saves over a state another may change first. Every save is
 // done whole or refused and told; every save reported done is in the
-// database (no lost update); the account set stays consistent.
+// database (no lost update); the account set stays consistent; the journal
+// holds one entry per save done, on one unbroken digest chain (each save read
+// the newest digest inside its lock).
 TEST_P(ConcurrentSaveTest, ConcurrentDialogsLoseNoUpdateAndTellEveryRefusal) {
   constexpr int kRoundsPerSize = 6;
   struct Tally {
@@ -90,6 +93,7 @@ TEST_P(ConcurrentSaveTest, ConcurrentDialogsLoseNoUpdateAndTellEveryRefusal) {
       const std::string layout = periodsBefore == 12 ? "13" : "12";
       const std::string date3 = March(2 + round);
       const std::string date5 = "2008-05-" + March(10 + round).substr(8);
+      const std::size_t entriesBefore = contracts::ReadJournalRows(*set->Open()).size();
       struct Saver {
         std::unique_ptr<ChildProcess> child;
         std::function<bool()> changeStored;  // the saver's own change is in the database
@@ -136,6 +140,12 @@ TEST_P(ConcurrentSaveTest, ConcurrentDialogsLoseNoUpdateAndTellEveryRefusal) {
         }
       }
       EXPECT_GE(savedThisRound, 1) << "no save went through";
+      const auto rows = contracts::ReadJournalRows(*set->Open());
+      EXPECT_EQ(rows.size(), entriesBefore + static_cast<std::size_t>(savedThisRound));
+      const contracts::ChainVerdict chain = contracts::VerifyJournalChain(rows, std::nullopt);
+      EXPECT_EQ(chain.state, contracts::ChainVerdict::State::Whole)
+          << "the chain breaks at entry " << chain.brokenAt.value_or(0);
+      EXPECT_EQ(chain.unverified, 0);
       const auto problems = AccountSetProblems(*set);
       if (!problems.empty()) ++tally.inconsistent;
       for (const auto& problem : problems) ADD_FAILURE() << problem;
