@@ -53,7 +53,8 @@ cases=(
   "ostrel open --|--connect --context --dry-run --help --lang --screenshot --script --user"
   "ostrel check --|--connect --help --json --lang"
   "ostrel show --lang en --|--connect --format --help --lang --year"
-  "ostrel history --json --|--connect --help --json --lang --year"
+  "ostrel history --json --|--connect --head --help --json --lang --verify --year"
+  "ostrel history --verify --head |"
   "ostrel open --lang |chs cht en"
   "ostrel check --lang c|chs cht"
   "ostrel show --format |csv ics json text"
@@ -81,6 +82,7 @@ value_of() {
     --lang) echo en ;;
     --format) echo csv ;;
     --year) echo 2026 ;;
+    --head) printf '%064d\n' 0 ;;
     --connect | --context | --user | --script | --screenshot) echo x ;;
   esac
 }
