@@ -76,11 +76,13 @@ bool JournalHasDigests(Connection& connection) {
 }
 
 void UpgradeJournalDigest(Connection& connection) {
-  if (connection.GetEngine() == Engine::PostgreSQL) {
-    connection.Execute("ALTER TABLE t_PeriodJournal ADD COLUMN IF NOT EXISTS FDigest text");
-  } else if (!JournalHasDigests(connection)) {
-    connection.Execute("ALTER TABLE t_PeriodJournal ADD COLUMN FDigest TEXT");
-  }
+  // Asked first: an ALTER TABLE takes the table's exclusive lock even when
+  // the column is there, and would keep every reader of the journal waiting
+  // until the save commits.
+  if (JournalHasDigests(connection)) return;
+  connection.Execute(connection.GetEngine() == Engine::PostgreSQL
+                         ? "ALTER TABLE t_PeriodJournal ADD COLUMN IF NOT EXISTS FDigest text"
+                         : "ALTER TABLE t_PeriodJournal ADD COLUMN FDigest TEXT");
 }
 
 std::optional<std::string> NewestJournalDigest(Connection& connection) {
