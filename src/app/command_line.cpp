@@ -68,7 +68,7 @@ std::string OpenHelp() {
          "  --connect CONN    a connection string; @FILE or env (OSTREL_CONNECT)\n"
          "  --context CTX     a whole login-context string; @FILE (all of it) or env\n"
          "  --lang LANG       chs, en or cht (default: the process locale)\n"
-         "  --user NAME       the user name in the login context (administrator)\n"
+         "  --user NAME       the user name in the login context (default: your account)\n"
          "  --script FILE     run the person's actions in FILE (JSON Lines) without a\n"
          "                    window and write the transcript to standard output\n"
          "  --dry-run         with --script only: each save runs in full inside its\n"

@@ -55,11 +55,11 @@ TEST_P(HistoryCommandTest, SavesNewestFirstInEveryLanguage) {
     std::string period3;
     std::string total;
   } cases[] = {
-      {"en", "UTC, user bob (user ID 1)", "UTC, user 甲 (user ID 1)",
+      {"en", "UTC, user bob", "UTC, user 甲",
        "   2009 period 3: 2009-03-01 to 2009-03-31, now 2009-03-15 to 2009-04-14", "2 saves recorded."},
-      {"chs", "UTC，用户 bob（用户 ID 1）", "UTC，用户 甲（用户 ID 1）",
+      {"chs", "UTC，用户 bob", "UTC，用户 甲",
        "   2009年第3期：2009-03-01 至 2009-03-31，改为 2009-03-15 至 2009-04-14", "共 2 条保存记录。"},
-      {"cht", "UTC，使用者 bob（使用者 ID 1）", "UTC，使用者 甲（使用者 ID 1）",
+      {"cht", "UTC，使用者 bob", "UTC，使用者 甲",
        "   2009年第3期：2009-03-01 至 2009-03-31，改為 2009-03-15 至 2009-04-14", "共 2 筆儲存記錄。"},
   };
   for (const auto& row : cases) {
@@ -67,6 +67,8 @@ TEST_P(HistoryCommandTest, SavesNewestFirstInEveryLanguage) {
     const LauncherRun run = RunOn(*set, "history", {"--lang", row.language});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const auto lines = run.OutLines();
+    // The launcher names no user number, and none is made up.
+    EXPECT_THAT(run.out, Not(HasSubstr(" ID ")));
     std::size_t newest = lines.size();
     std::size_t oldest = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -95,7 +97,7 @@ TEST_P(HistoryCommandTest, JsonForToolsAndTheYearFilter) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0]["userName"], "bob");
   EXPECT_EQ(entries[1]["userName"], "甲");
-  EXPECT_EQ(entries[1]["userId"], "1");
+  EXPECT_TRUE(entries[1]["userId"].is_null()) << entries[1].dump();
   EXPECT_GT(entries[0]["id"].get<int64_t>(), entries[1]["id"].get<int64_t>());
   EXPECT_EQ(entries[1]["multiplier"], 12);
   EXPECT_EQ(entries[1]["startYear"], 2009);
