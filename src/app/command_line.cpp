@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "app/launch_error.h"
+#include "platform/date.h"
 
 namespace ostrel::app {
 
@@ -288,7 +289,9 @@ CommandLine ParseCheck(Cursor& cursor) {
 int32_t YearValue(Cursor& cursor, const std::string& arg) {
   const std::string text = cursor.Value(arg);
   const bool digits = !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits || std::stoi(text) < 1000) throw LaunchError("--year takes a year of four digits, not " + text);
+  if (!digits || !platform::YearHoldsDates(std::stoi(text))) {
+    throw LaunchError("--year takes a year from 100 to 9999, not " + text);
+  }
   return std::stoi(text);
 }
 

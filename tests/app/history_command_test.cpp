@@ -197,7 +197,7 @@ TEST(HistoryCommandLine, HelpAndUsageErrors) {
     std::vector<std::string> args;
     const char* err;
   } cases[] = {
-      {{"history", "--year", "09"}, "--year takes a year of four digits"},
+      {{"history", "--year", "09"}, "--year takes a year from 100 to 9999"},
       {{"history", "--year", "2009", "--year", "2010"}, "--year is given twice"},
       {{"history", "--format", "csv"}, "history: unknown option --format"},
       {{"history", "a.db", "--connect", "env"}, "history: give PATH or --connect, not both"},
