@@ -148,6 +148,25 @@ TEST_P(HistoryCommandTest, NoJournalYetIsAnEmptyJournal) {
   EXPECT_FALSE(contracts::JournalTableExists(*set->Open()));
 }
 
+// An empty database, or one of another program, holds no account set and so
+// no journal to be empty: history says so and exits 2, as check and show do.
+TEST_P(HistoryCommandTest, ADatabaseThatIsNoAccountSetIsNoEmptyJournal) {
+  auto empty = TestAccountSet::Create(GetParam(), /*withSchema=*/false);
+  for (const bool other : {false, true}) {
+    SCOPED_TRACE(other ? "another program's database" : "an empty database");
+    if (other) empty->Open()->Execute("CREATE TABLE notes (id integer, body text)");
+    const LauncherRun run = RunOn(*empty, "history", {"--lang", "en"});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_THAT(run.out, Not(HasSubstr("No save recorded")));
+    EXPECT_THAT(run.err, HasSubstr("ostrel: Cannot read the save journal: the account set lacks a table the "
+                                   "accounting periods need"));
+    const LauncherRun document = RunOn(*empty, "history", {"--json", "--lang", "en"});
+    EXPECT_EQ(document.exitStatus, 2);
+    EXPECT_EQ(json::parse(document.out)["read"], false);
+    EXPECT_EQ(RunOn(*empty, "show", {}).exitStatus, 2);
+  }
+}
+
 // Under a process locale that is not the person's, every text of history is
 // in the language of --lang: the count of one save, and an entry that cannot
 // be read, told by the journal and by history in that one language.
