@@ -185,10 +185,9 @@ TEST_P(HistoryCommandTest, OneSaveAndAnUnreadableEntryInThePersonsLanguage) {
     std::string unreadable;
   } cases[] = {
       {"zh_CN.UTF-8", "en", "1 save recorded.",
-       "Cannot read the save journal: An entry of the save journal cannot be read: it is not in the form this "
-       "program writes."},
-      {"C", "chs", "共 1 条保存记录。", "无法读取保存记录：保存记录中有一条无法读取，它不是本程序写下的格式"},
-      {"C", "cht", "共 1 筆儲存記錄。", "無法讀取儲存記錄：儲存記錄中有一筆無法讀取，它不是本程式寫下的格式"},
+       "   An entry of the save journal cannot be read: it is not in the form this program writes."},
+      {"C", "chs", "共 1 条保存记录。", "   保存记录中有一条无法读取，它不是本程序写下的格式"},
+      {"C", "cht", "共 1 筆儲存記錄。", "   儲存記錄中有一筆無法讀取，它不是本程式寫下的格式"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.language);
@@ -196,13 +195,25 @@ TEST_P(HistoryCommandTest, OneSaveAndAnUnreadableEntryInThePersonsLanguage) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.OutLines().back(), row.one);
   }
-  set->Open()->Execute("UPDATE t_PeriodJournal SET FPeriods = 'not a list'");
+  // A second save, then the first one's row broken: the second is still told,
+  // and the first is named with why it cannot be read.
+  SaveAs("amy", "{\"click\": \"cmdOK\"}\n");
+  if (HasFatalFailure()) return;
+  set->Open()->Execute("UPDATE t_PeriodJournal SET FPeriods = 'not a list' WHERE FEntryID = 1");
   for (const auto& row : cases) {
     SCOPED_TRACE(row.language);
     const LauncherRun run = history(row.locale, row.language);
-    EXPECT_THAT(run.out + run.err, HasSubstr(row.unreadable));
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr(row.unreadable));
+    EXPECT_THAT(run.out, HasSubstr(" amy"));
     EXPECT_THAT(run.out + run.err, Not(HasSubstr("journal entry unreadable")));
   }
+  const json document = json::parse(RunOn(*set, "history", {"--json", "--lang", "en"}).out);
+  ASSERT_EQ(document["entries"].size(), 2u) << document.dump();
+  EXPECT_TRUE(document["entries"][0]["unreadable"].is_null());
+  EXPECT_EQ(document["entries"][1]["id"], 1);
+  EXPECT_THAT(document["entries"][1]["unreadable"].get<std::string>(),
+              HasSubstr("not in the form this program writes"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HistoryCommandTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
