@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "app/launch_error.h"
+#include "platform/date.h"
 
 namespace ostrel::app {
 
@@ -68,7 +69,7 @@ std::string OpenHelp() {
          "  --connect CONN    a connection string; @FILE or env (OSTREL_CONNECT)\n"
          "  --context CTX     a whole login-context string; @FILE (all of it) or env\n"
          "  --lang LANG       chs, en or cht (default: the process locale)\n"
-         "  --user NAME       the user name in the login context (administrator)\n"
+         "  --user NAME       the user name in the login context (default: your account)\n"
          "  --script FILE     run the person's actions in FILE (JSON Lines) without a\n"
          "                    window and write the transcript to standard output\n"
          "  --dry-run         with --script only: each save runs in full inside its\n"
@@ -295,7 +296,9 @@ CommandLine ParseCheck(Cursor& cursor) {
 int32_t YearValue(Cursor& cursor, const std::string& arg) {
   const std::string text = cursor.Value(arg);
   const bool digits = !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits || std::stoi(text) < 1000) throw LaunchError("--year takes a year of four digits, not " + text);
+  if (!digits || !platform::YearHoldsDates(std::stoi(text))) {
+    throw LaunchError("--year takes a year from 100 to 9999, not " + text);
+  }
   return std::stoi(text);
 }
 

@@ -29,7 +29,9 @@ struct OpenOptions {
   std::optional<std::string> connect;
   std::optional<std::string> context;
   std::optional<std::string> language;
-  std::string user = "administrator";
+  // UserName in the login context; without it, the account of the person
+  // running the launcher.
+  std::optional<std::string> user;
   std::optional<std::string> script;
   bool dryRun = false;  // with script only: every save previewed and rolled back
   std::optional<std::string> screenshot;

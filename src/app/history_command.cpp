@@ -52,12 +52,18 @@ int RunHistory(const HistoryOptions& options) {
     ReadOnlyAccountSet accountSet(connectString);
     shownName = accountSet.ShownName();
     if (accountSet.RolledBackInterruptedSave()) std::cerr << "ostrel: " << RolledBackNotice(accountSet, texts) << "\n";
+    // Without the account set's tables there is no journal to be empty.
+    accountSet.RequireAccountSetTables();
     if (options.verify) return ReportChain(accountSet.Connection(), shownName, options, texts);
     entries = EntriesOfYear(contracts::ReadJournal(accountSet.Connection()), options.year);
     head = StoredChainHead(accountSet.Connection());
   } catch (const platform::Error& error) {
     // The engines' descriptions never carry the password.
-    const std::string message = texts.FormatResString("无法读取保存记录：%1", {PersonText(error)});
+    const std::string message =
+        error.Number() == platform::kErrTableMissing
+            ? texts.FormatResString("无法读取保存记录：账套缺少会计期间所需的表，可能是旧版本的账套（%1）",
+                                    {PersonText(error)})
+            : texts.FormatResString("无法读取保存记录：%1", {PersonText(error)});
     if (options.json) std::cout << DumpJson(nlohmann::json{{"read", false}, {"error", message}}) << "\n";
     std::cerr << "ostrel: " << message << "\n";
     return kExitHistoryUnreadable;

@@ -37,6 +37,7 @@ IcalApi Load() {
   OSTREL_ICAL_BIND(newDtstamp, icalproperty_new_dtstamp);
   OSTREL_ICAL_BIND(newDtstart, icalproperty_new_dtstart);
   OSTREL_ICAL_BIND(newDtend, icalproperty_new_dtend);
+  OSTREL_ICAL_BIND(propertyFromString, icalproperty_new_from_string);
   OSTREL_ICAL_BIND(newSummary, icalproperty_new_summary);
   OSTREL_ICAL_BIND(newDescription, icalproperty_new_description);
   OSTREL_ICAL_BIND(newTransp, icalproperty_new_transp);

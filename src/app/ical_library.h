@@ -23,6 +23,7 @@ struct IcalApi {
   decltype(&icalproperty_new_dtstamp) newDtstamp = nullptr;
   decltype(&icalproperty_new_dtstart) newDtstart = nullptr;
   decltype(&icalproperty_new_dtend) newDtend = nullptr;
+  decltype(&icalproperty_new_from_string) propertyFromString = nullptr;
   decltype(&icalproperty_new_summary) newSummary = nullptr;
   decltype(&icalproperty_new_description) newDescription = nullptr;
   decltype(&icalproperty_new_transp) newTransp = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/echo.h"
+#include "app/person_language.h"
 
 namespace ostrel::app {
 
@@ -79,7 +80,8 @@ std::vector<contracts::JournalEntry> EntriesOfYear(const std::vector<contracts::
   for (const contracts::JournalEntry& entry : entries) {
     const bool period = std::any_of(entry.periods.begin(), entry.periods.end(),
                                     [&](const contracts::PeriodChange& change) { return change.year == *year; });
-    if (period || entry.startYear == year) found.push_back(entry);
+    // An entry that cannot be read may have changed the year: it is kept.
+    if (period || entry.startYear == year || entry.unreadable) found.push_back(entry);
   }
   return found;
 }
@@ -88,6 +90,11 @@ std::vector<std::string> TellJournalEntry(const contracts::JournalEntry& entry, 
   std::vector<std::string> lines;
   lines.push_back(texts.FormatResString("%1. %2 UTC，用户 %3",
                                         {std::to_string(entry.id), entry.timeUtc, UserText(entry.user, texts)}));
+  if (entry.unreadable) {
+    // The reason names the entry as unreadable; the heading names the entry.
+    lines.push_back(PersonText(*entry.unreadable));
+    return lines;
+  }
   lines.push_back(entry.multiplier
                       ? texts.FormatResString("检查列 FCheck 的乘数：%1", {std::to_string(*entry.multiplier)})
                       : texts.GetResString("未设置检查列 FCheck（总账已结账）"));
@@ -130,6 +137,7 @@ nlohmann::json JournalEntryJson(const contracts::JournalEntry& entry, const Laun
           {"startYear", entry.startYear ? nlohmann::json(*entry.startYear) : nlohmann::json(nullptr)},
           {"periods", periods},
           {"profile", profile},
+          {"unreadable", entry.unreadable ? nlohmann::json(PersonText(*entry.unreadable)) : nlohmann::json(nullptr)},
           {"text", TellJournalEntry(entry, texts)}};
 }
 

@@ -39,8 +39,10 @@ std::string BuildLoginContext(const std::string& connectString, const std::strin
   }
   RequirePlain(userName, "the user name");
   RequirePlain(languageId, "the language");
-  return "ConnectString={" + connectString + "};UserName=" + userName +
-         ";UserID=1;DBMS Name=" + DbmsName(connectString) + ";DBMS Version=;AcctType=;LANGUAGE=" + languageId;
+  // No UserID: the launcher knows no user number, and the journal records
+  // none rather than a made-up one.
+  return "ConnectString={" + connectString + "};UserName=" + userName + ";DBMS Name=" + DbmsName(connectString) +
+         ";DBMS Version=;AcctType=;LANGUAGE=" + languageId;
 }
 
 // True when the text holds "Provider" or "Data Source" followed by "=", blanks

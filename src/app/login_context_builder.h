@@ -1,7 +1,9 @@
 // The login-context string a host builds for WinShow, from a connection
 // string, the user and the language:
-//   ConnectString={...};UserName=...;UserID=...;DBMS Name=...;DBMS Version=...;
+//   ConnectString={...};UserName=...;DBMS Name=...;DBMS Version=...;
 //   AcctType=...;LANGUAGE=...
+// It names no UserID: the launcher knows no user number (a host that does
+// gives its own context with --context).
 // The result holds the connection string and with it any password: it is
 // handed to WinShow and never printed.
 #pragma once

@@ -1,5 +1,8 @@
 #include "app/open_command.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/account_set_chooser.h"
 #include "app/component_library.h"
@@ -28,6 +32,20 @@ namespace ostrel::app {
 
 namespace {
 
+// The name of the account this process runs as (its real user), or its
+// number when the account database has no entry for it.
+std::string RunningAccountName() {
+  const uid_t uid = ::getuid();
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+      *found->pw_name) {
+    return found->pw_name;
+  }
+  return std::to_string(uid);
+}
+
 std::string LoginContext(const OpenOptions& options, const std::string& languageId) {
   if (options.context) return ResolveSecret(*options.context, "--context", SecretFileRead::WholeFile);
   std::string connectString;
@@ -40,7 +58,7 @@ std::string LoginContext(const OpenOptions& options, const std::string& language
   } else {
     throw LaunchError("open: give PATH, --connect or --context (see ostrel open --help)");
   }
-  return BuildLoginContext(connectString, options.user, languageId);
+  return BuildLoginContext(connectString, options.user ? *options.user : RunningAccountName(), languageId);
 }
 
 std::vector<Action> LoadScript(const std::string& file) {

@@ -82,6 +82,11 @@ ReadOnlyAccountSet::WorkTable ReadOnlyAccountSet::ProbeWorkTable() {
   }
 }
 
+void ReadOnlyAccountSet::RequireAccountSetTables() {
+  m_connection->Query("SELECT FYear FROM t_PeriodDate WHERE 1 = 0");
+  m_connection->Query("SELECT FKey FROM t_SystemProfile WHERE 1 = 0");
+}
+
 std::string RolledBackNotice(const ReadOnlyAccountSet& accountSet, const LauncherTexts& texts) {
   return texts.FormatResString(
       "提示：%1 旁留有一次中断的保存的日志，已先把它回滚：中断的保存没有留下任何改动，已保存的数据完好。",

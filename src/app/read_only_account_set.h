@@ -53,6 +53,11 @@ class ReadOnlyAccountSet {
   };
   WorkTable ProbeWorkTable();
 
+  // Fails with platform::kErrTableMissing when the file or database holds no
+  // account set (no period table, no profile): an empty file, another
+  // program's database, an empty PostgreSQL database.
+  void RequireAccountSetTables();
+
  private:
   std::unique_ptr<contracts::Connection> m_connection;
   std::string m_shownName;

@@ -134,6 +134,21 @@ void WriteJson(const Calendar& calendar, const std::string& shownName, std::ostr
   out << DumpJson(document) << "\n";
 }
 
+// Why a period the text and CSV list has no event in the iCalendar file.
+std::string LeftOutNotice(const CalendarPeriod& period, const LauncherTexts& texts) {
+  if (!period.year || !period.period) {
+    return texts.GetResString("提示：有一个期间没有年度或期间号，日历文件里没有它。");
+  }
+  const std::vector<platform::Variant> row = {*period.year, *period.period};
+  if (!period.start || !period.end) {
+    return texts.FormatResString("提示：%1年第%2期缺少开始日期或结束日期，日历文件里没有它。", row);
+  }
+  if (*period.end < *period.start) {
+    return texts.FormatResString("提示：%1年第%2期的结束日期早于开始日期，日历文件里没有它。", row);
+  }
+  return texts.FormatResString("提示：%1年第%2期的日期不在 0100 至 9999 年之间，日历文件里没有它。", row);
+}
+
 }  // namespace
 
 int RunShow(const ShowOptions& options) {
@@ -170,7 +185,9 @@ int RunShow(const ShowOptions& options) {
     case ShowFormat::Ics:
       // libical is opened here, on the first export: it may be missing.
       try {
-        out << CalendarToIcs(calendar, identity, texts);
+        std::vector<CalendarPeriod> left;
+        out << CalendarToIcs(calendar, identity, texts, &left);
+        for (const CalendarPeriod& period : left) std::cerr << "ostrel: " << LeftOutNotice(period, texts) << "\n";
       } catch (const platform::Error& error) {
         std::cerr << "ostrel: " << texts.FormatResString("无法写出日历：%1", {PersonText(error)}) << "\n";
         return kExitNotRead;

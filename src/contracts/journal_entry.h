@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace ostrel::contracts {
 
 // A field as stored: nullopt for a Null field.
@@ -57,6 +59,9 @@ struct JournalEntry {
   std::optional<int32_t> startYear;
   std::vector<PeriodChange> periods;   // by year and period
   std::vector<ProfileChange> profile;  // by category and key
+  // Why the row of this entry could not be read (its lists are then empty
+  // and the other fields as far as they were read); nullopt when it was.
+  std::optional<platform::Error> unreadable;
 };
 
 // The JSON texts of the two change lists, and back. Reading fails with

@@ -112,12 +112,20 @@ std::vector<JournalEntry> ReadJournal(Connection& connection) {
   for (; !records->Eof(); records->MoveNext()) {
     JournalEntry entry;
     entry.id = static_cast<int64_t>(records->Field(0).ToDouble());
-    entry.timeUtc = records->Field(1).ToText();
-    entry.user = {TextField(*records, 2), TextField(*records, 3)};
-    entry.multiplier = NumberField(*records, 4);
-    entry.startYear = NumberField(*records, 5);
-    entry.periods = PeriodChangesFromJson(records->Field(6).ToText());
-    entry.profile = ProfileChangesFromJson(records->Field(7).ToText());
+    // One row that cannot be read (a list that is no list, a value of the
+    // wrong type) is told as such; the entries around it are still read.
+    try {
+      entry.timeUtc = records->Field(1).ToText();
+      entry.user = {TextField(*records, 2), TextField(*records, 3)};
+      entry.multiplier = NumberField(*records, 4);
+      entry.startYear = NumberField(*records, 5);
+      entry.periods = PeriodChangesFromJson(records->Field(6).ToText());
+      entry.profile = ProfileChangesFromJson(records->Field(7).ToText());
+    } catch (const platform::Error& error) {
+      entry.periods.clear();
+      entry.profile.clear();
+      entry.unreadable = error;
+    }
     entries.push_back(std::move(entry));
   }
   return entries;

@@ -26,7 +26,8 @@ bool JournalTableExists(Connection& connection);
 // Appends the entry (its id is given by the table) and answers the id.
 int64_t AppendJournalEntry(Connection& connection, const JournalEntry& entry);
 
-// Every entry, newest first; none when the table does not exist.
+// Every entry, newest first; none when the table does not exist. A row that
+// cannot be read is an entry with `unreadable` set, not a failure.
 std::vector<JournalEntry> ReadJournal(Connection& connection);
 
 }  // namespace ostrel::contracts

@@ -2,6 +2,8 @@
 // the account set is left exactly as it was, on every engine.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -165,7 +167,12 @@ TEST_P(DryRun, TheEditIsPreviewedWithItsJournalEntryAndNothingIsWritten) {
     const json& entry = preview["journal"];
     ASSERT_TRUE(entry.is_object()) << preview.dump();
     EXPECT_EQ(entry["id"], c.entryId);
-    EXPECT_EQ(entry["userName"], "administrator");
+    // Without --user, the account of whoever runs the launcher, and no user
+    // number: the launcher knows none.
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(entry["userName"], account->pw_name);
+    EXPECT_TRUE(entry["userId"].is_null()) << entry.dump();
     EXPECT_EQ(entry["multiplier"], 12);
     EXPECT_EQ(entry["startYear"], 2009);
     ASSERT_FALSE(entry["periods"].empty());

@@ -55,11 +55,11 @@ TEST_P(HistoryCommandTest, SavesNewestFirstInEveryLanguage) {
     std::string period3;
     std::string total;
   } cases[] = {
-      {"en", "UTC, user bob (user ID 1)", "UTC, user 甲 (user ID 1)",
+      {"en", "UTC, user bob", "UTC, user 甲",
        "   2009 period 3: 2009-03-01 to 2009-03-31, now 2009-03-15 to 2009-04-14", "2 saves recorded."},
-      {"chs", "UTC，用户 bob（用户 ID 1）", "UTC，用户 甲（用户 ID 1）",
+      {"chs", "UTC，用户 bob", "UTC，用户 甲",
        "   2009年第3期：2009-03-01 至 2009-03-31，改为 2009-03-15 至 2009-04-14", "共 2 条保存记录。"},
-      {"cht", "UTC，使用者 bob（使用者 ID 1）", "UTC，使用者 甲（使用者 ID 1）",
+      {"cht", "UTC，使用者 bob", "UTC，使用者 甲",
        "   2009年第3期：2009-03-01 至 2009-03-31，改為 2009-03-15 至 2009-04-14", "共 2 筆儲存記錄。"},
   };
   for (const auto& row : cases) {
@@ -67,6 +67,8 @@ TEST_P(HistoryCommandTest, SavesNewestFirstInEveryLanguage) {
     const LauncherRun run = RunOn(*set, "history", {"--lang", row.language});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const auto lines = run.OutLines();
+    // The launcher names no user number, and none is made up.
+    EXPECT_THAT(run.out, Not(HasSubstr(" ID ")));
     std::size_t newest = lines.size();
     std::size_t oldest = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -95,7 +97,7 @@ TEST_P(HistoryCommandTest, JsonForToolsAndTheYearFilter) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0]["userName"], "bob");
   EXPECT_EQ(entries[1]["userName"], "甲");
-  EXPECT_EQ(entries[1]["userId"], "1");
+  EXPECT_TRUE(entries[1]["userId"].is_null()) << entries[1].dump();
   EXPECT_GT(entries[0]["id"].get<int64_t>(), entries[1]["id"].get<int64_t>());
   EXPECT_EQ(entries[1]["multiplier"], 12);
   EXPECT_EQ(entries[1]["startYear"], 2009);
@@ -146,6 +148,25 @@ TEST_P(HistoryCommandTest, NoJournalYetIsAnEmptyJournal) {
   EXPECT_FALSE(contracts::JournalTableExists(*set->Open()));
 }
 
+// An empty database, or one of another program, holds no account set and so
+// no journal to be empty: history says so and exits 2, as check and show do.
+TEST_P(HistoryCommandTest, ADatabaseThatIsNoAccountSetIsNoEmptyJournal) {
+  auto empty = TestAccountSet::Create(GetParam(), /*withSchema=*/false);
+  for (const bool other : {false, true}) {
+    SCOPED_TRACE(other ? "another program's database" : "an empty database");
+    if (other) empty->Open()->Execute("CREATE TABLE notes (id integer, body text)");
+    const LauncherRun run = RunOn(*empty, "history", {"--lang", "en"});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_THAT(run.out, Not(HasSubstr("No save recorded")));
+    EXPECT_THAT(run.err, HasSubstr("ostrel: Cannot read the save journal: the account set lacks a table the "
+                                   "accounting periods need"));
+    const LauncherRun document = RunOn(*empty, "history", {"--json", "--lang", "en"});
+    EXPECT_EQ(document.exitStatus, 2);
+    EXPECT_EQ(json::parse(document.out)["read"], false);
+    EXPECT_EQ(RunOn(*empty, "show", {}).exitStatus, 2);
+  }
+}
+
 // Under a process locale that is not the person's, every text of history is
 // in the language of --lang: the count of one save, and an entry that cannot
 // be read, told by the journal and by history in that one language.
@@ -164,10 +185,9 @@ TEST_P(HistoryCommandTest, OneSaveAndAnUnreadableEntryInThePersonsLanguage) {
     std::string unreadable;
   } cases[] = {
       {"zh_CN.UTF-8", "en", "1 save recorded.",
-       "Cannot read the save journal: An entry of the save journal cannot be read: it is not in the form this "
-       "program writes."},
-      {"C", "chs", "共 1 条保存记录。", "无法读取保存记录：保存记录中有一条无法读取，它不是本程序写下的格式"},
-      {"C", "cht", "共 1 筆儲存記錄。", "無法讀取儲存記錄：儲存記錄中有一筆無法讀取，它不是本程式寫下的格式"},
+       "   An entry of the save journal cannot be read: it is not in the form this program writes."},
+      {"C", "chs", "共 1 条保存记录。", "   保存记录中有一条无法读取，它不是本程序写下的格式"},
+      {"C", "cht", "共 1 筆儲存記錄。", "   儲存記錄中有一筆無法讀取，它不是本程式寫下的格式"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.language);
@@ -175,13 +195,25 @@ TEST_P(HistoryCommandTest, OneSaveAndAnUnreadableEntryInThePersonsLanguage) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.OutLines().back(), row.one);
   }
-  set->Open()->Execute("UPDATE t_PeriodJournal SET FPeriods = 'not a list'");
+  // A second save, then the first one's row broken: the second is still told,
+  // and the first is named with why it cannot be read.
+  SaveAs("amy", "{\"click\": \"cmdOK\"}\n");
+  if (HasFatalFailure()) return;
+  set->Open()->Execute("UPDATE t_PeriodJournal SET FPeriods = 'not a list' WHERE FEntryID = 1");
   for (const auto& row : cases) {
     SCOPED_TRACE(row.language);
     const LauncherRun run = history(row.locale, row.language);
-    EXPECT_THAT(run.out + run.err, HasSubstr(row.unreadable));
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr(row.unreadable));
+    EXPECT_THAT(run.out, HasSubstr(" amy"));
     EXPECT_THAT(run.out + run.err, Not(HasSubstr("journal entry unreadable")));
   }
+  const json document = json::parse(RunOn(*set, "history", {"--json", "--lang", "en"}).out);
+  ASSERT_EQ(document["entries"].size(), 2u) << document.dump();
+  EXPECT_TRUE(document["entries"][0]["unreadable"].is_null());
+  EXPECT_EQ(document["entries"][1]["id"], 1);
+  EXPECT_THAT(document["entries"][1]["unreadable"].get<std::string>(),
+              HasSubstr("not in the form this program writes"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HistoryCommandTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
@@ -195,7 +227,7 @@ TEST(HistoryCommandLine, HelpAndUsageErrors) {
     std::vector<std::string> args;
     const char* err;
   } cases[] = {
-      {{"history", "--year", "09"}, "--year takes a year of four digits"},
+      {{"history", "--year", "09"}, "--year takes a year from 100 to 9999"},
       {{"history", "--year", "2009", "--year", "2010"}, "--year is given twice"},
       {{"history", "--format", "csv"}, "history: unknown option --format"},
       {{"history", "a.db", "--connect", "env"}, "history: give PATH or --connect, not both"},

@@ -55,7 +55,7 @@ TEST_P(HostileNamesTest, UserNamesAreStoredAndShownSafelyInTextAndJson) {
 
     const LauncherRun text = RunOn(*set, "history", {"--lang", "en"});
     ASSERT_EQ(text.exitStatus, 0) << text.err;
-    EXPECT_THAT(text.out, HasSubstr("UTC, user " + c.shown + " (user ID 1)\n"));
+    EXPECT_THAT(text.out, HasSubstr("UTC, user " + c.shown + "\n"));
     EXPECT_THAT(text.out, Not(HasSubstr("\n9. 2099")));
     for (const char control : {'\x1b', '\r'}) EXPECT_EQ(text.out.find(control), std::string::npos);
     EXPECT_EQ(text.out.find("\xc2\x9b"), std::string::npos);

@@ -62,6 +62,60 @@ TEST(ReadOnlyCommands, ReadAReadOnlySqliteFileWithoutWritingOrCreatingAnything) 
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// A file another tool switched to WAL mode: reading it read-only would create
+// its -wal and -shm files beside it (and fail where the folder cannot be
+// written). With no -wal changes beside it, each command reads it and leaves
+// the folder as it was; with changes in a -wal and no -shm to read them
+// through, each refuses with what to do, still creating nothing.
+TEST(ReadOnlyCommands, AWalModeFileIsReadWithoutCreatingItsWalOrShmFiles) {
+  auto set = ConsistentAccountSet(contracts::Engine::SQLite);
+  const std::string path = contracts::ParseConnectionString(set->ConnectString()).dataSource;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  {
+    auto connection = set->Open();
+    connection->Execute("PRAGMA journal_mode=WAL");
+    connection->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2010 AND FPeriod = 3");
+  }
+  ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
+  const std::vector<std::vector<std::string>> commands = {
+      {"check", path, "--lang", "en"},
+      {"show", path, "--format", "csv"},
+      {"history", path, "--lang", "en"},
+  };
+  const std::string before = ReadAll(path);
+  const std::set<std::string> namesBefore = Listing(folder);
+  for (const auto& args : commands) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const LauncherRun run = RunLauncher(args);
+    EXPECT_EQ(run.exitStatus, args[0] == "check" ? 1 : 0) << run.err;
+    if (args[0] == "show") {
+      EXPECT_THAT(run.out, HasSubstr("2010,3,,2010-03-31,"));
+    }
+    EXPECT_EQ(Listing(folder), namesBefore);
+  }
+  EXPECT_EQ(ReadAll(path), before);
+
+  // Changes still in the -wal, as a tool that stopped without merging them
+  // leaves them: copied aside while the writer holds them.
+  TempFolder aside;
+  const std::string copy = aside.File("wal.db");
+  {
+    auto connection = set->Open();
+    connection->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2010 AND FPeriod = 4");
+    ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+    std::filesystem::copy_file(path, copy);
+    std::filesystem::copy_file(path + "-wal", copy + "-wal");
+  }
+  const std::vector<std::string> asideBefore = aside.Names();
+  for (const std::string command : {"check", "show", "history"}) {
+    SCOPED_TRACE(command);
+    const LauncherRun run = RunLauncher({command, copy, "--lang", "en"});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_THAT(run.err, HasSubstr("is a WAL-mode file, and " + copy + "-wal beside it holds changes"));
+    EXPECT_EQ(aside.Names(), asideBefore);
+  }
+}
+
 TEST(ReadOnlyCommands, AFileOrFolderThatIsNoAccountSetExitsTwoAndStaysAsItWas) {
   TempFile junk("not a database\n", ".db");
   const std::filesystem::path folder = std::filesystem::path(junk.Path()).parent_path() /

@@ -243,6 +243,62 @@ TEST_P(ShowCommandTest, IcsHasOneAllDayEventPerPeriodThatLibicalReadsBack) {
   EXPECT_EQ(uidsOfFirstRun.count(events[0].uid), 0u);
 }
 
+// Every year the dialog holds gets valid all-day dates, libical's own limit of
+// the year 3000 notwithstanding; the period ending on 9999-12-31, whose next
+// day has no four-digit year, gives its length instead.
+TEST_P(ShowCommandTest, IcsWritesTheYears100To9999) {
+  auto set = ConsistentAccountSet(GetParam());
+  set->AddCalendarYears({150, 3001, 9999});
+  const LauncherRun run = RunOn(*set, "show", {"--format", "ics", "--lang", "en"});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_THAT(run.err, Not(HasSubstr("ostrel: ")));
+  EXPECT_THAT(run.out, Not(HasSubstr("00000000")));
+  EXPECT_THAT(run.out, HasSubstr("DTSTART;VALUE=DATE:01500101\r\nDTEND;VALUE=DATE:01500201\r\n"));
+  EXPECT_THAT(run.out, HasSubstr("DTSTART;VALUE=DATE:30011201\r\nDTEND;VALUE=DATE:30020101\r\n"));
+  EXPECT_THAT(run.out, HasSubstr("DTSTART;VALUE=DATE:99991201\r\nDURATION:P31D\r\n"));
+  const std::vector<ParsedEvent> events = ParseIcs(run.out);
+  ASSERT_EQ(events.size(), 5u * 12u);
+  std::set<std::string> starts;
+  for (const ParsedEvent& event : events) {
+    EXPECT_EQ(event.start.is_date, 1) << event.summary;
+    starts.insert(Day(event.start));
+  }
+  EXPECT_EQ(starts.count("0150-12-01"), 1u);
+  EXPECT_EQ(starts.count("3001-06-01"), 1u);
+  EXPECT_EQ(starts.count("9999-12-01"), 1u);
+
+  // A year of three digits is a year --year takes.
+  const LauncherRun early = RunOn(*set, "show", {"--year", "150", "--format", "csv"});
+  EXPECT_EQ(early.exitStatus, 0) << early.err;
+  EXPECT_THAT(early.out, HasSubstr("\r\n150,1,0150-01-01,0150-01-31,31\r\n"));
+}
+
+// The text and CSV list every row; the iCalendar file cannot hold a period
+// without both dates or one that ends before it starts, and says on standard
+// error which it left out.
+TEST_P(ShowCommandTest, IcsTellsWhichPeriodsItLeavesOut) {
+  auto set = ConsistentAccountSet(GetParam());
+  set->Open()->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2010 AND FPeriod = 3");
+  set->Open()->Execute("UPDATE t_PeriodDate SET FEndDate = ? WHERE FYear = 2010 AND FPeriod = 5",
+                       {"2010-04-15 00:00:00"});
+  const LauncherRun run = RunOn(*set, "show", {"--format", "ics", "--lang", "en"});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(ParseIcs(run.out).size(), 22u);
+  // (A sanitizer build may add its note after the launcher's lines.)
+  EXPECT_EQ(
+      run.err.rfind("ostrel: Notice: year 2010 period 3 lacks its start or end date; the calendar file leaves it out.\n"
+                    "ostrel: Notice: year 2010 period 5 ends before it starts; the calendar file leaves it out.\n",
+                    0),
+      0u)
+      << run.err;
+  EXPECT_EQ(run.err.find("ostrel: ", 1), run.err.find("\nostrel: ") + 1);
+  EXPECT_EQ(run.err.find("ostrel: ", run.err.find("\nostrel: ") + 2), std::string::npos) << run.err;
+  const LauncherRun chs = RunOn(*set, "show", {"--format", "ics", "--lang", "chs", "--year", "2010"});
+  EXPECT_THAT(chs.err, HasSubstr("提示：2010年第3期缺少开始日期或结束日期，日历文件里没有它。"));
+  const LauncherRun csv = RunOn(*set, "show", {"--format", "csv", "--lang", "en"});
+  EXPECT_THAT(csv.err, Not(HasSubstr("ostrel: ")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ShowCommandTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
 
 TEST(ShowCommand, UsageErrorsAndHelp) {

@@ -253,23 +253,28 @@ TEST_P(JournalTableTest, TextsThatAreNotUtf8AreKeptExactlyOrEscaped) {
   }
 }
 
-// A journal row that someone edited by hand into something else fails the
-// read with a number, instead of showing a made-up history.
-TEST_P(JournalTableTest, UnreadableChangeListFails) {
+// A journal row that someone edited by hand into something else is an entry
+// told as unreadable, with a number, instead of a made-up history; the rows
+// around it are read as always.
+TEST_P(JournalTableTest, AnUnreadableChangeListIsToldAndTheOtherEntriesRead) {
   auto set = testing::TestAccountSet::Create(GetParam());
   auto db = set->Open();
   UpgradeJournalTable(*db);
   for (const char* periods : {"not json", "{\"year\": 2009}", "[{\"year\": \"x\", \"period\": 1}]"}) {
     SCOPED_TRACE(periods);
     db->Execute("DELETE FROM t_PeriodJournal");
-    db->Execute("INSERT INTO t_PeriodJournal (FTime, FPeriods, FProfile) VALUES (?, ?, ?)",
-                {"2026-12-22 09:00:00", periods, "[]"});
-    try {
-      ReadJournal(*db);
-      ADD_FAILURE() << "read";
-    } catch (const platform::Error& error) {
-      EXPECT_EQ(error.Number(), platform::kErrDatabase);
+    for (const char* list : {"[]", periods, "[]"}) {
+      db->Execute("INSERT INTO t_PeriodJournal (FTime, FUserName, FPeriods, FProfile) VALUES (?, ?, ?, ?)",
+                  {"2026-12-22 09:00:00", "甲", list, "[]"});
     }
+    const std::vector<JournalEntry> journal = ReadJournal(*db);
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_FALSE(journal[0].unreadable.has_value());
+    EXPECT_FALSE(journal[2].unreadable.has_value());
+    ASSERT_TRUE(journal[1].unreadable.has_value());
+    EXPECT_EQ(journal[1].unreadable->Number(), platform::kErrDatabase);
+    EXPECT_TRUE(journal[1].periods.empty());
+    EXPECT_EQ(journal[1].user.name, StoredText("甲"));
   }
 }
 

@@ -2,9 +2,14 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "contracts/connection_string.h"
 #include "contracts/dialect.h"
@@ -209,12 +214,69 @@ void RequireRegularFile(const std::string& path) {
                         kSource);
 }
 
+// Whether the file's header says WAL mode (bytes 18 and 19, the read and
+// write versions, are 2), as a file another tool switched may be.
+bool InWalMode(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char header[20] = {};
+  if (!file.read(header, sizeof header)) return false;
+  return std::string_view(header, 16) == std::string_view("SQLite format 3\0", 16) && header[18] == 2 &&
+         header[19] == 2;
+}
+
+bool NonEmptyFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && info.st_size > 0;
+}
+
+// The file as a URI that asks for it to be read as immutable: every byte
+// outside the unreserved set is escaped, so that no part of the name can be
+// read as a query or a fragment.
+std::string ImmutableUri(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  const std::string name = ec ? path : absolute.lexically_normal().string();
+  std::string uri = "file:";
+  for (const unsigned char c : name) {
+    if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      static const char* const kHex = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xf];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// A read-only reading of a WAL file would create its -wal and -shm files
+// beside it, and fails where the folder cannot be written. When no -wal file
+// with changes lies beside it, everything saved is in the file itself, which
+// is then read as immutable: no locks, no files beside it. When one does, only
+// a reading through its -shm sees those changes; with no -shm to read, the
+// reading is refused with what to do rather than creating one.
+int OpenReadOnly(const std::string& path, sqlite3** raw) {
+  if (!InWalMode(path)) return sqlite3_open_v2(path.c_str(), raw, SQLITE_OPEN_READONLY, nullptr);
+  if (!NonEmptyFile(path + "-wal")) {
+    return sqlite3_open_v2(ImmutableUri(path).c_str(), raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  }
+  if (::access((path + "-shm").c_str(), F_OK) != 0) {
+    // clang-format off
+    throw platform::Error(platform::kErrDatabase, platform::ErrorText("%1 是 WAL 模式的文件，旁边的 %2 里有尚未并入文件的改动：只读读取需要在它旁边创建 %3，而只读的命令不创建任何文件。请先用写它的程序把这些改动并入文件（例如用 sqlite3 对它执行 PRAGMA wal_checkpoint(TRUNCATE);），然后再试。",
+        {path, path + "-wal", path + "-shm"}), kSource);
+    // clang-format on
+  }
+  return sqlite3_open_v2(path.c_str(), raw, SQLITE_OPEN_READONLY, nullptr);
+}
+
 std::unique_ptr<Connection> OpenFile(const std::string& path, bool readOnly) {
   CheckSqlitePath(path);
   RequireRegularFile(path);
   ConfigureSqliteOnce();
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+  const int rc =
+      readOnly ? OpenReadOnly(path, &raw) : sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   DbPtr db(raw);
   if (rc != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
