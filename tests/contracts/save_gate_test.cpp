@@ -7,41 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "contracts/account_set_reader.h"
 #include "contracts/dialect.h"
 #include "contracts/save_scope.h"
-#include "contracts/statement_hook.h"
 #include "periods/invariants.h"
 #include "support/account_sets.h"
+#include "support/statement_recorder.h"
 
 namespace ostrel::contracts {
 namespace {
 
 using periods::Rule;
 using testing::TestAccountSet;
-
-// Statements the engines send while it lives, as texts.
-class StatementRecorder final : public StatementHook {
- public:
-  StatementRecorder() { SetStatementHook(this); }
-  ~StatementRecorder() { SetStatementHook(nullptr); }
-  void BeforeStatement(std::string_view sql) override {
-    std::lock_guard lock(m_mutex);
-    m_statements.emplace_back(sql);
-  }
-  std::vector<std::string> Take() {
-    std::lock_guard lock(m_mutex);
-    return std::exchange(m_statements, {});
-  }
-
- private:
-  std::mutex m_mutex;
-  std::vector<std::string> m_statements;
-};
 
 void Set(Connection& c, const char* key, const std::string& value) {
   c.Execute("UPDATE t_SystemProfile SET FValue = ? WHERE FCategory = 'GL' AND FKey = ?", {value, key});
@@ -180,23 +160,12 @@ TEST_P(SaveGateTest, ABreachAlreadyThereNeverBlocksASave) {
 TEST_P(SaveGateTest, TheGatesReadsDoNotGrowWithTheStoredYears) {
   auto statementsOfAGatedSave = [this](int years, std::vector<int32_t>& yearsRead) {
     auto set = testing::ConsistentAccountSet(GetParam());
-    {
-      auto connection = set->Open();
-      Transaction transaction(*connection);
-      for (int year = 2011; year < 2009 + years; ++year) {
-        for (int month = 1; month <= 12; ++month) {
-          const std::string start = std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month) + "-01";
-          connection->Execute("INSERT INTO t_PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
-                              {year, month, start + " 00:00:00", start + " 00:00:00"});
-        }
-      }
-      transaction.Commit();
-    }
+    set->AddCalendarYearRange(2011, 2008 + years);
     auto connection = set->Open();
     SaveScope scope(*connection, set->ConnectString());
     std::vector<std::string> statements;
     {
-      StatementRecorder recorder;
+      testing::StatementRecorder recorder;
       SaveGate gate(*connection, {2010});
       EXPECT_EQ(periods::Describe(gate.NewFindings()), "");
       statements = recorder.Take();

@@ -103,18 +103,7 @@ class SaveJournalReads : public testing::EngineTest {};
 TEST_P(SaveJournalReads, TheStatementsDoNotGrowWithTheStoredYears) {
   auto journalOfASave = [this](int years, JournalEntry& entry) {
     auto set = testing::ConsistentAccountSet(GetParam());
-    {
-      auto connection = set->Open();
-      Transaction transaction(*connection);
-      for (int year = 2011; year < 2009 + years; ++year) {
-        for (int month = 1; month <= 12; ++month) {
-          const std::string start = std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month) + "-01";
-          connection->Execute("INSERT INTO t_PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
-                              {year, month, start + " 00:00:00", start + " 00:00:00"});
-        }
-      }
-      transaction.Commit();
-    }
+    set->AddCalendarYearRange(2011, 2008 + years);
     auto connection = set->Open();
     SaveScope scope(*connection, set->ConnectString());
     testing::StatementRecorder recorder;

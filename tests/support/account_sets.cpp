@@ -146,6 +146,17 @@ void TestAccountSet::AddCalendarYear(int year, int periods) {
   Open()->ExecuteBatch(statements);
 }
 
+void TestAccountSet::AddCalendarYearRange(int first, int last) {
+  std::vector<contracts::Statement> statements;
+  for (int year = first; year <= last; ++year) {
+    for (int period = 1; period <= 12; ++period) {
+      statements.push_back({"INSERT INTO t_PeriodDate (FYear, FPeriod, FStartDate, FEndDate) VALUES (?, ?, ?, ?)",
+                            {year, period, DbDate(year, period, 1), DbDate(year, period + 1, 0)}});
+    }
+  }
+  if (!statements.empty()) Open()->ExecuteBatch(statements);
+}
+
 void TestAccountSet::AddYearFromDay(int year, int day) {
   std::vector<contracts::Statement> statements;
   for (int period = 1; period <= 12; ++period) {

@@ -55,6 +55,9 @@ class TestAccountSet {
   // Convenience writers for fixtures (bound parameters, one transaction each).
   void AddCalendarYear(int year, int periods = 12);  // 1st of each month (13th: 31 Dec)
   void AddCalendarYears(std::initializer_list<int> years, int periods = 12);
+  // The calendar years first..last in 12 periods each, in one transaction:
+  // many stored years for the tests of what a save reads.
+  void AddCalendarYearRange(int first, int last);
   // 12 periods, each from `day` (2 to 28) of its month to the day before that
   // day of the next month: the year from 10 January ends on 9 January.
   void AddYearFromDay(int year, int day);
