@@ -1,13 +1,16 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/error.h"
@@ -27,6 +30,14 @@ class UniqueFd {
   ~UniqueFd() { Reset(); }
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      m_fd = other.m_fd;
+      other.m_fd = -1;
+    }
+    return *this;
+  }
   int Get() const { return m_fd; }
   void Reset() {
     if (m_fd >= 0) ::close(m_fd);
@@ -75,10 +86,28 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  return RunChildWatching(argv, environment, {});
+}
+
+ChildResult RunChildWatching(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                             const std::string& watchedFile) {
   std::vector<std::string> args = argv;
   std::vector<std::string> env = MergedEnvironment(environment);
   std::vector<char*> argPointers = Pointers(args);
   std::vector<char*> envPointers = Pointers(env);
+
+  // The watch is set before the spawn, so that no write can come before it.
+  UniqueFd watch;
+  std::string watchedName;
+  if (!watchedFile.empty()) {
+    const std::filesystem::path path(watchedFile);
+    watchedName = path.filename().string();
+    watch = UniqueFd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    if (watch.Get() < 0 || ::inotify_add_watch(watch.Get(), folder.c_str(), IN_CLOSE_WRITE) < 0) {
+      throw platform::Error(platform::kErrInvalidCall, "cannot watch " + folder + ": " + std::strerror(errno), kSource);
+    }
+  }
 
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw platform::Error(platform::kErrInvalidCall, "pipe failed", kSource);
@@ -89,6 +118,9 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
 
   ChildResult result;
   const auto start = std::chrono::steady_clock::now();
+  const auto since = [&start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
   pid_t pid = 0;
   const int rc =
       ::posix_spawn(&pid, args.front().c_str(), actions.Get(), nullptr, argPointers.data(), envPointers.data());
@@ -98,18 +130,37 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
   }
   writeEnd.Reset();
   char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(readEnd.Get(), buffer, sizeof buffer);
-    if (n > 0) {
-      result.output.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
+  bool outputOpen = true;
+  while (outputOpen) {
+    pollfd waits[2] = {{readEnd.Get(), POLLIN, 0}, {watch.Get(), POLLIN, 0}};
+    const nfds_t count = watch.Get() >= 0 && !result.secondsToFile ? 2 : 1;
+    if (::poll(waits, count, -1) < 0) {
+      if (errno == EINTR) continue;
       break;
+    }
+    if (count == 2 && (waits[1].revents & POLLIN) != 0) {
+      const double seen = since();
+      alignas(inotify_event) char events[4096];
+      const ssize_t n = ::read(watch.Get(), events, sizeof events);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0 && watchedName == event->name && !result.secondsToFile) result.secondsToFile = seen;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    if (waits[0].revents != 0) {
+      const ssize_t n = ::read(readEnd.Get(), buffer, sizeof buffer);
+      if (n > 0) {
+        result.output.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        outputOpen = false;
+      }
     }
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.seconds = since();
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

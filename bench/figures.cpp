@@ -119,6 +119,8 @@ std::vector<Figure> ComputeFigures(const MedianCollector& medians, const FigureP
   if (plan.startup) {
     figures.push_back(Ratio(medians, "start-up to dialog shown, ostrel open --screenshot / bare Qt dialog",
                             {StartupSuite::kLauncherName, {}}, {StartupSuite::kBareName, {}}, 1.25));
+    figures.push_back(Ratio(medians, "start-up to the first frame vs the same-form dialog, offscreen",
+                            {StartupSuite::kLauncherFrameName, {}}, {StartupSuite::kSameFormFrameName, {}}, 1.00));
     figures.push_back(Ratio(medians, "loading the libraries only, ostrel --version / bare_qt_dialog --load-only",
                             {StartupSuite::kLauncherLoadName, {}}, {StartupSuite::kBareLoadName, {}}, std::nullopt));
     figures.push_back(Ratio(medians,

@@ -4,10 +4,10 @@
 // SavePro with the period count unchanged at 10^4 against 10^6 rows, both saves against the statements they need sent
 // directly (RawSave, RawUnchanged), opening the dialog on 100,000 stored years against 10 (time and peak memory), the
 // save with nothing changed on 50,000 stored years against 10 (time and peak memory), and the launcher's start-up
-// against a bare Qt dialog. PostgreSQL figures need
-// OSTREL_TEST_PG (scripts/pg-test-server); with OSTREL_REQUIRE_PG=1 its absence is an error. --quick runs small sizes,
-// to check the harness only: its figures are not the product's. The exit status is 0 when every target with a figure
-// was met, 1 otherwise.
+// against a bare Qt dialog and, to the first painted frame, against a plain Qt dialog with the same form. PostgreSQL
+// figures need OSTREL_TEST_PG (scripts/pg-test-server); with OSTREL_REQUIRE_PG=1 its absence is an error. --quick runs
+// small sizes, to check the harness only: its figures are not the product's. The exit status is 0 when every target
+// with a figure was met, 1 otherwise.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     // One start-up lasts some 50 ms and its spread between runs on a shared
     // machine is 20 to 40 %: 41 runs of each program keep the median steady
     // for about 12 s in all.
-    ostrel::bench::StartupSuite startup(OSTREL_BENCH_LAUNCHER, OSTREL_BENCH_BARE_QT, quick ? 3 : 41);
+    ostrel::bench::StartupSuite startup(OSTREL_BENCH_LAUNCHER, OSTREL_BENCH_BARE_QT, OSTREL_BENCH_SAME_FORM,
+                                        quick ? 3 : 41);
     save.Register();
     open.Register();
     saveYears.Register();

@@ -21,8 +21,11 @@ bool NonEmptyFile(const std::string& path) {
 
 }  // namespace
 
-StartupSuite::StartupSuite(std::string launcherPath, std::string barePath, int repetitions)
-    : m_launcherPath(std::move(launcherPath)), m_barePath(std::move(barePath)), m_repetitions(repetitions) {}
+StartupSuite::StartupSuite(std::string launcherPath, std::string barePath, std::string sameFormPath, int repetitions)
+    : m_launcherPath(std::move(launcherPath)),
+      m_barePath(std::move(barePath)),
+      m_sameFormPath(std::move(sameFormPath)),
+      m_repetitions(repetitions) {}
 
 void StartupSuite::Register() {
   const std::pair<const char*, Variant> variants[] = {
@@ -32,6 +35,8 @@ void StartupSuite::Register() {
       {kLauncherLoadName, Variant::LauncherLoad},
       {kLauncherHeadlessName, Variant::LauncherHeadless},
       {kBareTextName, Variant::BareText},
+      {kSameFormFrameName, Variant::SameFormFrame},
+      {kLauncherFrameName, Variant::LauncherFrame},
   };
   for (const auto& [name, variant] : variants) {
     benchmark::RegisterBenchmark(name, [this, v = variant](benchmark::State& state) { RunVariant(state, v); })
@@ -57,21 +62,28 @@ const std::string& StartupSuite::DemoSet() {
 // The launcher's exit status answers whether something was saved: 1 (nothing
 // saved) is what a run that only closes the dialog answers.
 void StartupSuite::RunVariant(benchmark::State& state, Variant variant) {
-  const bool launcher =
-      variant == Variant::Launcher || variant == Variant::LauncherLoad || variant == Variant::LauncherHeadless;
-  const std::string& program = launcher ? m_launcherPath : m_barePath;
+  const bool launcher = variant == Variant::Launcher || variant == Variant::LauncherLoad ||
+                        variant == Variant::LauncherHeadless || variant == Variant::LauncherFrame;
+  const bool sameForm = variant == Variant::SameFormFrame;
+  const std::string& program = launcher ? m_launcherPath : sameForm ? m_sameFormPath : m_barePath;
   if (program.empty()) {
-    state.SkipWithError(launcher ? "the launcher ostrel was not built" : "bare_qt_dialog was not built");
+    state.SkipWithError(launcher   ? "the launcher ostrel was not built"
+                        : sameForm ? "same_form_dialog was not built"
+                                   : "bare_qt_dialog was not built");
     return;
   }
   try {
-    const std::string png = m_folder.Path() + (launcher ? "/ostrel.png" : "/bare.png");
+    const std::string png = m_folder.Path() + (launcher ? "/ostrel.png" : sameForm ? "/same-form.png" : "/bare.png");
     std::vector<std::string> argv{program};
     switch (variant) {
       case Variant::Bare:
         argv.push_back(png);
         break;
+      case Variant::SameFormFrame:
+        argv.push_back(png);
+        break;
       case Variant::Launcher:
+      case Variant::LauncherFrame:
         argv.insert(argv.end(), {"open", DemoSet(), "--lang", "chs", "--screenshot", png});
         break;
       case Variant::BareText:
@@ -90,18 +102,21 @@ void StartupSuite::RunVariant(benchmark::State& state, Variant variant) {
         break;
       }
     }
-    const bool writesPicture = variant == Variant::Bare || variant == Variant::Launcher || variant == Variant::BareText;
-    const bool closesDialog = variant == Variant::Launcher || variant == Variant::LauncherHeadless;
+    const bool toFirstFrame = variant == Variant::SameFormFrame || variant == Variant::LauncherFrame;
+    const bool writesPicture =
+        toFirstFrame || variant == Variant::Bare || variant == Variant::Launcher || variant == Variant::BareText;
+    const bool closesDialog =
+        variant == Variant::Launcher || variant == Variant::LauncherHeadless || variant == Variant::LauncherFrame;
     for (auto _ : state) {
       std::error_code ignored;
       std::filesystem::remove(png, ignored);
-      const ChildResult child = RunChild(argv, kOffscreen);
+      const ChildResult child = toFirstFrame ? RunChildWatching(argv, kOffscreen, png) : RunChild(argv, kOffscreen);
       const bool exitedAsExpected = child.exitCode == 0 || (closesDialog && child.exitCode == 1);
-      if (!exitedAsExpected || (writesPicture && !NonEmptyFile(png))) {
+      if (!exitedAsExpected || (writesPicture && !NonEmptyFile(png)) || (toFirstFrame && !child.secondsToFile)) {
         state.SkipWithError((program + " failed (exit status " + std::to_string(child.exitCode) + ")").c_str());
         break;
       }
-      state.SetIterationTime(child.seconds);
+      state.SetIterationTime(toFirstFrame ? *child.secondsToFile : child.seconds);
     }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());

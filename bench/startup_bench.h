@@ -10,6 +10,11 @@
 // everything but Qt, and the bare dialog with a Chinese caption and a text box
 // in the form's two faces (bare_qt_dialog --text), which is what any text
 // costs: the empty dialog opens no font at all.
+//
+// The yardstick with the same form (same_form_dialog: the period form's
+// controls, captions and faces in plain Qt, no database) and the launcher are
+// also timed to their first painted frame: from spawn to the moment each has
+// closed the picture of that frame it wrote, so that neither's exit counts.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -23,7 +28,7 @@ namespace ostrel::bench {
 
 class StartupSuite {
  public:
-  StartupSuite(std::string launcherPath, std::string barePath, int repetitions);
+  StartupSuite(std::string launcherPath, std::string barePath, std::string sameFormPath, int repetitions);
   void Register();
 
   static constexpr const char* kBareName = "Startup/bare_qt_dialog";
@@ -32,14 +37,26 @@ class StartupSuite {
   static constexpr const char* kLauncherLoadName = "Startup/ostrel_version";
   static constexpr const char* kLauncherHeadlessName = "Startup/ostrel_open_headless_script";
   static constexpr const char* kBareTextName = "Startup/bare_qt_dialog_text";
+  static constexpr const char* kSameFormFrameName = "Startup/same_form_dialog_first_frame";
+  static constexpr const char* kLauncherFrameName = "Startup/ostrel_open_screenshot_first_frame";
 
  private:
-  enum class Variant { Bare, Launcher, BareLoad, LauncherLoad, LauncherHeadless, BareText };
+  enum class Variant {
+    Bare,
+    Launcher,
+    BareLoad,
+    LauncherLoad,
+    LauncherHeadless,
+    BareText,
+    SameFormFrame,
+    LauncherFrame
+  };
   void RunVariant(benchmark::State& state, Variant variant);
   const std::string& DemoSet();  // made by `ostrel init PATH --demo` on first use
 
   std::string m_launcherPath;
   std::string m_barePath;
+  std::string m_sameFormPath;
   int m_repetitions;
   TempFolder m_folder;
   std::string m_demoSet;
