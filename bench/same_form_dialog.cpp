@@ -95,6 +95,8 @@ void Build(QDialog& dialog) {
   auto* grid = Put(dialog, new QTableWidget(13, 2), Place(2880, 1080, 4575, 4335), songTi);
   grid->horizontalHeader()->hide();
   grid->verticalHeader()->hide();
+  grid->verticalHeader()->setMinimumSectionSize(20);
+  grid->verticalHeader()->setDefaultSectionSize(20);  // all thirteen rows in view, as on the form
   grid->setColumnWidth(0, 80);
   grid->setColumnWidth(1, 180);
   grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("会计期间")));
