@@ -231,6 +231,10 @@ TEST(HistoryCommandLine, HelpAndUsageErrors) {
       {{"history", "--year", "2009", "--year", "2010"}, "--year is given twice"},
       {{"history", "--format", "csv"}, "history: unknown option --format"},
       {{"history", "a.db", "--connect", "env"}, "history: give PATH or --connect, not both"},
+      {{"history", "a.db", "--head", std::string(64, 'a')}, "history: --head is only used with --verify"},
+      {{"history", "a.db", "--verify", "--head", "abc"}, "--head needs a digest of 64 hexadecimal digits"},
+      {{"history", "a.db", "--verify", "--head", std::string(63, 'a') + "g"}, "--head needs a digest of 64"},
+      {{"history", "a.db", "--verify", "--year", "2009"}, "--verify checks the whole journal"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(::testing::PrintToString(row.args));

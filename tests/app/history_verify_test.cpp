@@ -246,23 +246,5 @@ TEST_P(HistoryVerifyTest, RealSavesKeepTheChain) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, HistoryVerifyTest, ::testing::ValuesIn(AllEngines()), EngineParamName);
 
-TEST(HistoryVerifyCommandLine, UsageErrors) {
-  const struct {
-    std::vector<std::string> args;
-    const char* err;
-  } cases[] = {
-      {{"history", "a.db", "--head", std::string(64, 'a')}, "history: --head is only used with --verify"},
-      {{"history", "a.db", "--verify", "--head", "abc"}, "--head needs a digest of 64 hexadecimal digits"},
-      {{"history", "a.db", "--verify", "--head", std::string(63, 'a') + "g"}, "--head needs a digest of 64"},
-      {{"history", "a.db", "--verify", "--year", "2009"}, "--verify checks the whole journal"},
-  };
-  for (const auto& row : cases) {
-    SCOPED_TRACE(::testing::PrintToString(row.args));
-    const LauncherRun run = RunLauncher(row.args);
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_THAT(run.err, HasSubstr(row.err));
-  }
-}
-
 }  // namespace
 }  // namespace ostrel::testing
