@@ -23,9 +23,20 @@ std::string Join(const std::set<std::string>& items) {
   return out.empty() ? "nothing" : out;
 }
 
-// Depth-first search; each back edge closes one cycle, reported from its
-// first folder in table order.
-void FindCycles(const LayerTable& table, std::vector<std::string>& errors) {
+std::string FolderOf(const fs::path& file, const fs::path& root) {
+  return file.parent_path().lexically_relative(root).generic_string();
+}
+
+bool IsLeftOut(const std::string& folder, const std::set<std::string>& leftOut) {
+  return std::any_of(leftOut.begin(), leftOut.end(),
+                     [&](const std::string& out) { return folder == out || folder.starts_with(out + "/"); });
+}
+
+}  // namespace
+
+// Depth-first search; each back edge closes one cycle.
+std::vector<std::string> FindCycles(const LayerTable& table) {
+  std::vector<std::string> errors;
   enum class Mark { kNew, kOnPath, kDone };
   std::map<std::string, Mark> marks;
   std::vector<std::string> path;
@@ -33,7 +44,7 @@ void FindCycles(const LayerTable& table, std::vector<std::string>& errors) {
     marks[folder] = Mark::kOnPath;
     path.push_back(folder);
     for (const auto& below : table.at(folder)) {
-      if (!table.contains(below)) continue;  // reported as an unknown folder
+      if (!table.contains(below)) continue;  // no folder of the table, no cycle through it
       if (marks[below] == Mark::kOnPath) {
         std::string cycle;
         for (auto it = std::find(path.begin(), path.end(), below); it != path.end(); ++it) cycle += *it + " -> ";
@@ -48,13 +59,8 @@ void FindCycles(const LayerTable& table, std::vector<std::string>& errors) {
   for (const auto& [folder, below] : table) {
     if (marks[folder] == Mark::kNew) visit(folder);
   }
+  return errors;
 }
-
-std::string FolderOf(const fs::path& file, const fs::path& root) {
-  return file.parent_path().lexically_relative(root).generic_string();
-}
-
-}  // namespace
 
 ParsedTable ParseLayerTable(const std::string& text) {
   ParsedTable parsed;
@@ -90,11 +96,13 @@ ParsedTable ParseLayerTable(const std::string& text) {
       }
     }
   }
-  FindCycles(parsed.table, parsed.errors);
+  const std::vector<std::string> cycles = FindCycles(parsed.table);
+  parsed.errors.insert(parsed.errors.end(), cycles.begin(), cycles.end());
   return parsed;
 }
 
-std::vector<std::string> CheckIncludeGraph(const fs::path& sourceRoot, const LayerTable& table) {
+std::vector<std::string> CheckIncludeGraph(const fs::path& sourceRoot, const LayerTable& table,
+                                           const std::set<std::string>& leftOut) {
   const fs::path root = fs::weakly_canonical(sourceRoot);  // so that a resolved include compares with it
   std::vector<std::string> findings;
   for (const auto& [folder, below] : table) {
@@ -109,6 +117,7 @@ std::vector<std::string> CheckIncludeGraph(const fs::path& sourceRoot, const Lay
   for (const auto& file : files) {
     const std::string name = file.lexically_relative(root).generic_string();
     const std::string folder = FolderOf(file, root);
+    if (IsLeftOut(folder, leftOut)) continue;
     const auto layer = table.find(folder);
     if (layer == table.end()) {
       findings.push_back(name + ": folder " + (folder.empty() ? "(the root)" : folder) + " is not in the table");
