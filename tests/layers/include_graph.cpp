@@ -4,18 +4,11 @@
 #include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
 
 namespace ostrel::layers {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
 
 std::string Join(const std::set<std::string>& items) {
   std::string out;
@@ -60,45 +53,6 @@ std::vector<std::string> FindCycles(const LayerTable& table) {
     if (marks[folder] == Mark::kNew) visit(folder);
   }
   return errors;
-}
-
-ParsedTable ParseLayerTable(const std::string& text) {
-  ParsedTable parsed;
-  std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    line = Trim(line);
-    if (line.empty() || line.front() == '#') continue;
-    const auto colon = line.find(':');
-    const std::string folder = colon == std::string::npos ? "" : Trim(line.substr(0, colon));
-    if (folder.empty() || folder.find_first_of(" \t") != std::string::npos) {
-      parsed.errors.push_back("line " + std::to_string(number) + ": not \"folder: folder ...\": " + line);
-      continue;
-    }
-    if (parsed.table.contains(folder)) {
-      parsed.errors.push_back("line " + std::to_string(number) + ": " + folder + " is listed twice");
-      continue;
-    }
-    std::set<std::string>& below = parsed.table[folder];
-    std::istringstream words(line.substr(colon + 1));
-    for (std::string word; words >> word;) {
-      if (word == folder) {
-        parsed.errors.push_back("line " + std::to_string(number) + ": " + folder + " lists itself");
-      } else {
-        below.insert(word);
-      }
-    }
-  }
-  for (const auto& [folder, below] : parsed.table) {
-    for (const auto& other : below) {
-      if (!parsed.table.contains(other)) {
-        parsed.errors.push_back(folder + " may include " + other + ", which the table does not list");
-      }
-    }
-  }
-  const std::vector<std::string> cycles = FindCycles(parsed.table);
-  parsed.errors.insert(parsed.errors.end(), cycles.begin(), cycles.end());
-  return parsed;
 }
 
 std::vector<std::string> CheckIncludeGraph(const fs::path& sourceRoot, const LayerTable& table,

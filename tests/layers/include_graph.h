@@ -15,16 +15,6 @@ namespace ostrel::layers {
 // -> the other folders it may include.
 using LayerTable = std::map<std::string, std::set<std::string>>;
 
-struct ParsedTable {
-  LayerTable table;
-  std::vector<std::string> errors;  // empty when the table is usable
-};
-
-// One "folder: other other ..." line per folder; blank lines and lines
-// starting with "#" are ignored. Reports malformed and repeated lines, arrows
-// to folders the table does not list, and every cycle of arrows.
-ParsedTable ParseLayerTable(const std::string& text);
-
 // One finding per cycle of arrows, each from its first folder in table order
 // ("cycle: a -> b -> a").
 std::vector<std::string> FindCycles(const LayerTable& table);

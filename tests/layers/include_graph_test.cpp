@@ -30,12 +30,24 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+// Folders of declarations.notBuilt, named below tree.
+std::set<std::string> LeftOutBelow(const Declarations& declarations, const std::string& tree) {
+  std::set<std::string> leftOut;
+  for (const auto& folder : declarations.notBuilt) {
+    if (folder.starts_with(tree + "/")) leftOut.insert(folder.substr(tree.size() + 1));
+  }
+  return leftOut;
+}
+
 TEST(IncludeGraph, TheSourceTreeKeepsItsLayers) {
+  const Declarations declarations = ParseDeclarations(ReadFile(OSTREL_TARGETS_FILE));
+  ASSERT_EQ(declarations.errors, Lines{});
+  const DerivedTable derived = DeriveLayerTable(declarations, "src");
+  ASSERT_EQ(derived.errors, Lines{});
+  ASSERT_TRUE(derived.table.contains("platform"));
   const fs::path src = kSourceDir / "src";
-  const ParsedTable parsed = ParseLayerTable(ReadFile(src / "layers.txt"));
-  ASSERT_EQ(parsed.errors, Lines{});
-  ASSERT_FALSE(parsed.table.empty());
-  EXPECT_EQ(CheckIncludeGraph(src, parsed.table), Lines{});
+  EXPECT_EQ(CheckIncludeGraph(src, derived.table, LeftOutBelow(declarations, "src")), Lines{});
+  EXPECT_EQ(FindUndeclaredFiles(src, declarations, "src"), Lines{});
   EXPECT_EQ(FindSharedHeaderNames(src), Lines{});
 }
 
@@ -64,7 +76,7 @@ constexpr const char* kFixtureDeclarations =
 
 // tests/layers/fixture holds one include of each kind, allowed and not.
 TEST(IncludeGraph, FindsEveryIncludeTheDeclarationsDoNotAllow) {
-  const ParsedTable derived = DeriveLayerTable(ParseDeclarations(kFixtureDeclarations), "fixture");
+  const DerivedTable derived = DeriveLayerTable(ParseDeclarations(kFixtureDeclarations), "fixture");
   ASSERT_EQ(derived.errors, Lines{});
   const Lines expected = {
       "folder gone in the table does not exist",
@@ -142,7 +154,7 @@ TEST(TargetDeclarations, DrawTheArrowsOfEachFolder) {
     SCOPED_TRACE(c.what);
     const Declarations declarations = ParseDeclarations(c.text);
     ASSERT_EQ(declarations.errors, Lines{});
-    const ParsedTable derived = DeriveLayerTable(declarations, "src");
+    const DerivedTable derived = DeriveLayerTable(declarations, "src");
     EXPECT_EQ(derived.errors, Lines{});
     EXPECT_EQ(derived.table, c.table);
   }
@@ -232,36 +244,6 @@ TEST(TargetDeclarations, RefuseTextThatIsNoDeclaration) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ParseDeclarations(c.text).errors, c.errors);
   }
-}
-
-TEST(LayerTable, RefusesTablesThatDescribeNoLayering) {
-  struct Case {
-    const char* what;
-    const char* text;
-    Lines errors;
-  };
-  const Case cases[] = {
-      {"layers with comments and blank lines", "# top first\n\nc: b a\n  b: a  \na:\n", {}},
-      {"a line without a colon", "a:\nb a\n", {"line 2: not \"folder: folder ...\": b a"}},
-      {"a folder name with a blank", "a b: c\nc:\n", {"line 1: not \"folder: folder ...\": a b: c"}},
-      {"a folder listed twice", "a:\nb: a\na: b\n", {"line 3: a is listed twice"}},
-      {"an arrow to an unlisted folder", "a: b\n", {"a may include b, which the table does not list"}},
-      {"a folder that lists itself", "a: a\n", {"line 1: a lists itself"}},
-      {"two folders including each other", "a: b\nb: a\n", {"cycle: a -> b -> a"}},
-      {"a longer cycle below a good folder", "top: a\na: b\nb: c\nc: a\n", {"cycle: a -> b -> c -> a"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ParseLayerTable(c.text).errors, c.errors);
-  }
-}
-
-TEST(LayerTable, ReadsEachFolderWithTheFoldersBelowIt) {
-  const ParsedTable parsed = ParseLayerTable("engines/sqlite: contracts platform\ncontracts: platform\nplatform:\n");
-  ASSERT_EQ(parsed.errors, Lines{});
-  const LayerTable expected = {
-      {"contracts", {"platform"}}, {"engines/sqlite", {"contracts", "platform"}}, {"platform", {}}};
-  EXPECT_EQ(parsed.table, expected);
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ Declarations ParseDeclarations(const std::string& text) {
   return parsed;
 }
 
-ParsedTable DeriveLayerTable(const Declarations& declarations, const std::string& tree) {
-  ParsedTable derived;
+DerivedTable DeriveLayerTable(const Declarations& declarations, const std::string& tree) {
+  DerivedTable derived;
   std::map<std::string, std::string> folderOf;  // target -> its folder below tree
   for (const auto& target : declarations.targets) {
     if (const auto folder = BelowTree(target.folder, tree)) folderOf[target.name] = *folder;

@@ -37,6 +37,11 @@ struct Declarations {
 // target without a folder.
 Declarations ParseDeclarations(const std::string& text);
 
+struct DerivedTable {
+  LayerTable table;
+  std::vector<std::string> errors;  // empty when the declarations describe a layering
+};
+
 // The arrows between the folders below tree (such as "src"), named from
 // there: a target's folder, and the folder of each of its files, may include
 // the folder of every declared target it depends on; a file in a subfolder
@@ -44,11 +49,11 @@ Declarations ParseDeclarations(const std::string& text);
 // elsewhere, and dependencies that are not declared targets (libraries of
 // the system), draw no arrow. Reports a file outside its target's folder, a
 // file two targets list, and every cycle of arrows.
-ParsedTable DeriveLayerTable(const Declarations& declarations, const std::string& tree);
+DerivedTable DeriveLayerTable(const Declarations& declarations, const std::string& tree);
 
-// One finding per .h file below root (the folder tree of the source tree)
-// that no target's HDRS lists and per .cpp file that no target's SRCS lists,
-// except in folders the build leaves out.
+// One finding per .h file below root (the folder that tree names, such as
+// the source tree's src/ for "src") that no target's HDRS lists, and per .cpp
+// file that no target's SRCS lists, except in folders the build leaves out.
 std::vector<std::string> FindUndeclaredFiles(const std::filesystem::path& root, const Declarations& declarations,
                                              const std::string& tree);
 
