@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "gui/accessible_names.h"
 #include "gui/focus_cue.h"
 #include "gui/fonts.h"
 #include "gui/form_view.h"
@@ -19,7 +20,9 @@
 #include "gui/tree_binding.h"
 #include "gui/twips.h"
 #include "gui/up_down_widget.h"
+#include "localisation/mdl_language.h"
 #include "platform/period_grid.h"
+#include "platform/variant.h"
 
 namespace ostrel::gui {
 
@@ -189,6 +192,7 @@ class TextBoxBinding : public Binding {
   void Mirror() override {
     MirrorCommon();
     const QSignalBlocker blocker(m_widget);
+    SetSpokenName(*m_widget, SpokenLabelOf(View().Model(), m_box));
     m_widget->setReadOnly(m_box.Locked());
     if (m_widget->text() != Text(m_box.Text())) m_widget->setText(Text(m_box.Text()));
   }
@@ -214,7 +218,13 @@ class UpDownBinding : public Binding {
   }
   QWidget* Widget() const override { return m_widget; }
   QWidget* FocusWidget() const override { return m_widget; }
-  void Mirror() override { MirrorCommon(); }
+  // Named as the box it steps; its arrows by what they do.
+  void Mirror() override {
+    MirrorCommon();
+    SetSpokenName(*m_widget, SpokenLabelOf(View().Model(), m_upDown.Buddy()));
+    m_widget->NameArrows(QString::fromStdString(localisation::GetResString("增加")),
+                         QString::fromStdString(localisation::GetResString("减少")));
+  }
 
  private:
   platform::UpDown& m_upDown;
@@ -240,6 +250,7 @@ class CheckBoxBinding : public Binding {
     MirrorCommon();
     const QSignalBlocker blocker(m_widget);
     m_widget->setText(Text(m_box.Caption()));
+    SetSpokenName(*m_widget, SpokenCaption(m_box.Caption()));
     m_widget->setLayoutDirection(m_box.CaptionOnLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     m_widget->setCheckState(m_box.Value() == 1   ? Qt::Checked
                             : m_box.Value() == 2 ? Qt::PartiallyChecked
@@ -303,6 +314,14 @@ class OptionBinding : public Binding {
     MirrorCommon();
     const QSignalBlocker blocker(m_widget);
     m_widget->setText(Text(m_option.Caption()));
+    // "12" alone says little: the option is read with the label of its group.
+    const QString group = SpokenLabelOf(View().Model(), m_option);
+    const QString own = SpokenCaption(m_option.Caption());
+    SetSpokenName(*m_widget,
+                  group.isEmpty()
+                      ? own
+                      : QString::fromStdString(localisation::FormatResString(
+                            "%1：%2", {platform::Variant(group.toStdString()), platform::Variant(own.toStdString())})));
     m_widget->setChecked(m_option.Value());
     FitFont(m_widget, m_widget->width());
   }
@@ -331,6 +350,7 @@ class CommandBinding : public Binding {
     MirrorCommon();
     // "确认(&O)": Qt reads '&' as the access key, as the design does.
     m_widget->setText(Text(m_button.Caption()));
+    SetSpokenName(*m_widget, SpokenCaption(m_button.Caption()));
     m_widget->setDefault(m_button.IsDefault());
     // A push button's size hint has a style minimum wider than the text; only
     // the caption itself has to fit.

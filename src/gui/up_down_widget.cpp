@@ -21,6 +21,11 @@ UpDownWidget::UpDownWidget(QWidget* parent)
   });
 }
 
+void UpDownWidget::NameArrows(const QString& up, const QString& down) {
+  if (m_up->accessibleName() != up) m_up->setAccessibleName(up);
+  if (m_down->accessibleName() != down) m_down->setAccessibleName(down);
+}
+
 void UpDownWidget::resizeEvent(QResizeEvent*) {
   const int half = height() / 2;
   m_up->setGeometry(0, 0, width(), half);

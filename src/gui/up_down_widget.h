@@ -12,6 +12,8 @@ class UpDownWidget : public QWidget {
  public:
   explicit UpDownWidget(QWidget* parent);
   std::function<void(int direction)> Clicked;  // +1 up, -1 down
+  // What a screen reader calls the two arrows.
+  void NameArrows(const QString& up, const QString& down);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
