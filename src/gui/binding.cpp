@@ -237,8 +237,10 @@ class CheckBoxBinding : public Binding {
       : Binding(view, box), m_box(box), m_widget(new QCheckBox(parent)) {
     m_widget->setObjectName(Text(box.Name()));
     m_widget->setTristate(false);
-    // Qt has toggled its box already; the model decides what it shows.
-    QObject::connect(m_widget, &QCheckBox::clicked, m_widget, [this] {
+    // Qt has toggled its box already; the model decides what it shows. A
+    // toggle is the person's click whatever made it: a screen reader's
+    // toggle action changes the box without a click.
+    QObject::connect(m_widget, &QCheckBox::toggled, m_widget, [this] {
       View().FinishCellEdits();
       View().Dispatch([this] { m_box.UserClick(); });
       Mirror();
@@ -302,7 +304,8 @@ class OptionBinding : public Binding {
     m_widget->setObjectName(Text(option.Name()));
     m_widget->setAutoExclusive(false);  // the model's group excludes
     m_widget->installEventFilter(&m_arrows);
-    QObject::connect(m_widget, &QRadioButton::clicked, m_widget, [this] {
+    // As for the check box: a toggle from any source is the person's click.
+    QObject::connect(m_widget, &QRadioButton::toggled, m_widget, [this] {
       View().FinishCellEdits();
       View().Dispatch([this] { m_option.UserClick(); });
       Mirror();
