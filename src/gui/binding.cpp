@@ -17,6 +17,7 @@
 #include "gui/fonts.h"
 #include "gui/form_view.h"
 #include "gui/grid_binding.h"
+#include "gui/option_radio.h"
 #include "gui/tree_binding.h"
 #include "gui/twips.h"
 #include "gui/up_down_widget.h"
@@ -300,9 +301,8 @@ class ArrowsSelectOption : public QObject {
 class OptionBinding : public Binding {
  public:
   OptionBinding(FormView& view, platform::OptionButton& option, QWidget* parent)
-      : Binding(view, option), m_option(option), m_widget(new QRadioButton(parent)) {
+      : Binding(view, option), m_option(option), m_widget(new OptionRadio(parent)) {
     m_widget->setObjectName(Text(option.Name()));
-    m_widget->setAutoExclusive(false);  // the model's group excludes
     m_widget->installEventFilter(&m_arrows);
     // As for the check box: a toggle from any source is the person's click.
     QObject::connect(m_widget, &QRadioButton::toggled, m_widget, [this] {
@@ -331,7 +331,7 @@ class OptionBinding : public Binding {
 
  private:
   platform::OptionButton& m_option;
-  QRadioButton* m_widget;
+  OptionRadio* m_widget;
   ArrowsSelectOption m_arrows;
 };
 
