@@ -42,6 +42,9 @@ class CellDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
     if (!m_binding->PersonBeginsEdit(ModelRow(index), ModelCol(index))) return nullptr;
     auto* editor = new DateCellEditor(parent);
+    // The editor takes the focus from the cell: a screen reader names it as
+    // it named the cell.
+    editor->setAccessibleName(QString::fromStdString(m_binding->SpokenCellName(ModelRow(index))));
     m_open = editor;
     return editor;
   }

@@ -7,9 +7,11 @@ accessible tree of its window: every control that takes the focus has a name,
 and the names are those of the table below in the language of --lang. With
 --edit it then changes the layout through AT-SPI actions alone (the calendar
 months off, 13 periods, OK), reads the message box that confirms the save and
-presses its button the same way, and checks what the account set holds.
+presses its button the same way, and checks what the account set holds. With
+--closed it closes the ledger first and reads why the boxes and the start
+year's dates are locked instead.
 
-    accessibility_check.py OSTREL ACCOUNT_SET LANG [--edit]
+    accessibility_check.py OSTREL ACCOUNT_SET LANG [--edit | --closed]
 Exit 0 when every check passed, 1 with the failures on stderr.
 """
 
@@ -75,6 +77,8 @@ EXPECTED = {
         "open cell": "Period 3, start 2026-03-01, end 2026-03-31",
         "saved title": "Quorin",
         "saved text": "The accounting periods were changed successfully.",
+        "closed why box": "The general ledger is closed; the start year and start period cannot be changed",
+        "closed why cell": "The general ledger is closed; the periods of the start year cannot be changed",
     },
     "cht": {
         "window": "會計期間",
@@ -230,6 +234,30 @@ def read_window(window, expected):
             fail(f"period 3's description {cell.get_description()!r} does not say why it is locked")
 
 
+def read_closed_ledger(window, expected):
+    """The boxes and the start year's dates of a closed ledger say why they are locked."""
+    for role, name in expected["controls"][:4]:
+        box = find(window, role, name)
+        if box is None:
+            continue
+        if box.get_description() != expected["closed why box"]:
+            fail(f"the locked {role} {name!r} is described as {box.get_description()!r}")
+        if states(box).contains(Atspi.StateType.ENABLED):
+            fail(f"the locked {role} {name!r} reads as enabled")
+    table = find(window, *control(expected, 10))
+    cell = cell_of_period(table, expected["open cell"]) if table is not None else None
+    if cell is None or cell.get_name() != expected["locked cell"]:
+        fail(f"period 3 of a closed ledger does not read {expected['locked cell']!r}")
+    elif expected["closed why cell"] not in cell.get_description():
+        fail(f"period 3's description {cell.get_description()!r} does not say the ledger is closed")
+
+
+def close_ledger(path):
+    with sqlite3.connect(path) as db:
+        db.execute("DELETE FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = 'Closed'")
+        db.execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES ('GL', 'Closed', '1', 0)")
+
+
 def edit_and_save(app, window, expected):
     """The calendar months off, 13 periods, OK: actions only, no keys."""
     do_action(find(window, *control(expected, 6)), "Toggle")
@@ -267,7 +295,10 @@ def stored_layout(path):
 def main():
     ostrel, account_set, lang = sys.argv[1:4]
     edit = "--edit" in sys.argv[4:]
+    closed = "--closed" in sys.argv[4:]
     expected = EXPECTED[lang]
+    if closed:
+        close_ledger(account_set)
     turn_accessibility_on()
     # The registry is started, and its events listened to, before the launcher
     # registers with it.
@@ -286,7 +317,10 @@ def main():
         # The grid is filled once the dialog has loaded its year.
         wait_for("the grid's cells", lambda: any(n.get_role_name() == "table cell" and n.get_name()
                                                  for n in descendants(window)))
-        read_window(window, expected)
+        if closed:
+            read_closed_ledger(window, expected)
+        else:
+            read_window(window, expected)
         if edit and not failures:
             edit_and_save(app, window, expected)
             status = launcher.wait(timeout=30)
@@ -306,7 +340,8 @@ def main():
             print(errors.decode(errors="replace"), file=sys.stderr)
     if failures:
         return 1
-    print(f"accessibility_check: {lang}: the window reads as designed" + (", the edit saved" if edit else ""))
+    print(f"accessibility_check: {lang}: the window reads as designed" + (", the edit saved" if edit else "")
+          + (", the closed ledger's locks say why" if closed else ""))
     return 0
 
 

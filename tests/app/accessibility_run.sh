@@ -2,8 +2,9 @@
 # The dialog as a screen reader meets it: on a virtual X server of its own and
 # a D-Bus session of its own, where the accessibility bus and registry start
 # on demand, accessibility_check.py reads the window's accessible tree over
-# AT-SPI in each language, and in Simplified Chinese changes the layout and
-# saves with AT-SPI actions alone, then checks the account set. Exit 77
+# AT-SPI in each language, in Simplified Chinese changes the layout and saves
+# with AT-SPI actions alone, then checks the account set, and reads why a
+# closed ledger's boxes and dates are locked. Exit 77
 # (skipped) when the tools are not installed, 1 (failed) instead when
 # OSTREL_REQUIRE_XVFB=1.
 #   accessibility_run.sh OSTREL
@@ -29,15 +30,19 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-a11y.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 status=0
-for lang in chs en cht; do
-  "$ostrel" init "$work/$lang.db" --demo >/dev/null
+# Simplified Chinese also saves an edit; a closed ledger is read in English.
+for run in "chs --edit" en cht "en --closed"; do
+  read -r lang mode <<<"$run"
+  db="$work/${run// /}.db"
+  "$ostrel" init "$db" --demo >/dev/null
   edit=()
-  [ "$lang" = chs ] && edit=(--edit)
+  [ -n "${mode:-}" ] && edit=("$mode")
   # No session of the person's may leak in: the bus, the display and the
   # runtime folder are the run's own.
   env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS XDG_RUNTIME_DIR="$work/runtime" \
     "$here/../support/with_xvfb.sh" dbus-run-session -- \
-    "$python" "$here/accessibility_check.py" "$ostrel" "$work/$lang.db" "$lang" "${edit[@]}" \
+    "$python" "$here/accessibility_check.py" "$ostrel" "$db" "$lang" "${edit[@]}" \
+    > >(grep -v 'SpiRegistry daemon is running') \
     2> >(grep -v -e 'Failed to set fd limit' -e 'Activating service' -e 'Successfully activated' \
            -e 'SpiRegistry daemon is running' -e 'X connection to .* broken' >&2) || status=1
 done

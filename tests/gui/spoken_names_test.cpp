@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -244,6 +245,42 @@ TEST_F(SpokenNamesTest, EachCellOfAPeriodsRowReadsItsNumberStartEndAndLock) {
   TypeIntoStartDate(3, "2009-03-15");
   EXPECT_EQ(CellName(Grid(), 1, 1), "第2期，开始 2009-02-01，结束 2009-03-14");
   EXPECT_EQ(CellName(Grid(), 2, 1), "第3期，开始 2009-03-15，结束 2009-04-14");
+}
+
+// A person who opens a start date's editor from the keyboard hears the
+// period it edits, and the calendar's button says what it does.
+TEST_F(SpokenNamesTest, TheStartDatesEditorIsNamedAsItsCell) {
+  Open();
+  DoAction(Widget<QCheckBox>("chkMonth"), QAccessibleActionInterface::toggleAction());
+  QTableWidget* grid = Grid();
+  grid->setFocus();
+  grid->setCurrentCell(2, 1);
+  QTest::keyClick(grid, Qt::Key_F2);
+  QLineEdit* editor = OpenCellEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(Spoken(editor), "第3期，开始 2009-03-01，结束 2009-03-31");
+  const QList<QAbstractButton*> buttons = editor->findChildren<QAbstractButton*>();
+  ASSERT_EQ(buttons.size(), 1);
+  EXPECT_EQ(Spoken(buttons[0]), "选择日期");
+  QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+// A closed ledger locks the start year, the start period and the start
+// year's dates: each says so and why, as its tooltip does.
+TEST_F(SpokenNamesTest, TheLockedBoxesAndCellsOfAClosedLedgerSayWhy) {
+  set->SetProfile("GL", "Closed", "1");
+  Open();
+  for (const char* box : {"txtCurYear", "udCurYear", "txtCurPeriod", "udCurPeriod"}) {
+    SCOPED_TRACE(box);
+    QWidget* widget = Widget<QWidget>(box);
+    EXPECT_EQ(Spoken(widget, QAccessible::Description), "总账已结账，启用会计年度和会计期间不能修改");
+    EXPECT_TRUE(Accessible(widget)->state().disabled);
+  }
+  EXPECT_EQ(CellName(Grid(), 2, 1), "第3期，开始 2009-03-01，结束 2009-03-31，已锁定");
+  QAccessibleInterface* cell = GridCell(Grid(), 2, 1);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_THAT(cell->text(QAccessible::Description).toStdString(),
+              ::testing::HasSubstr("总账已结账，启用年度的会计期间不能修改"));
 }
 
 // The rows' names read the grid's model: a start that is no date gives no
