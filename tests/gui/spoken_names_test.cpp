@@ -1,8 +1,10 @@
 // What a screen reader reads of the window, through Qt's own accessibility
 // interfaces (the ones its AT-SPI bridge publishes): every control's name in
 // the person's language, each period's row as its number, start, end and
-// lock with the reason as the description, the options as radio buttons
-// whose toggle is a person's click, a message box's text as its description.
+// lock with the reason as the description (a closed ledger's boxes too), the
+// date editor named as its cell, the options as radio buttons whose toggle is
+// a person's click, the up-down's arrows pressed, a message box's text as its
+// description.
 // tests/app/accessibility_run.sh reads the same over AT-SPI itself.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -326,6 +328,17 @@ TEST_F(SpokenNamesTest, TheOptionsAreRadioButtonsWhoseToggleIsAPersonsClick) {
   DoAction(thirteen, QAccessibleActionInterface::toggleAction());
   EXPECT_TRUE(form->opt13.Value());
   EXPECT_TRUE(thirteen->isChecked());
+}
+
+// The up-down's arrows are buttons whose press action steps as a click does.
+TEST_F(SpokenNamesTest, AnUpDownsArrowStepsThroughItsPressAction) {
+  Open();
+  ASSERT_EQ(form->txtCurPeriod.Text(), "1");
+  const QList<QAbstractButton*> arrows = Widget<QWidget>("udCurPeriod")->findChildren<QAbstractButton*>();
+  ASSERT_EQ(arrows.size(), 2);
+  DoAction(arrows[0], QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return form->txtCurPeriod.Text() == "2"; }, 5000));
+  EXPECT_EQ(Widget<QLineEdit>("txtCurPeriod")->text(), "2");
 }
 
 TEST_F(SpokenNamesTest, AMessageBoxIsReadWithItsText) {
