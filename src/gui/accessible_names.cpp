@@ -9,6 +9,7 @@
 #include "periods/period_span.h"
 #include "platform/date.h"
 #include "platform/error.h"
+#include "platform/variant.h"
 
 namespace ostrel::gui {
 
@@ -64,6 +65,17 @@ const platform::Label* CaptionLabelOf(const platform::Form& form, const platform
 QString SpokenLabelOf(const platform::Form& form, const platform::Control& control) {
   const platform::Label* label = CaptionLabelOf(form, control);
   return label != nullptr ? SpokenCaption(label->Caption()) : QString();
+}
+
+// One handler: the caption alone is still a name.
+QString SpokenOption(const QString& group, const QString& own) {
+  if (group.isEmpty()) return own;
+  try {
+    return QString::fromStdString(localisation::FormatResString(
+        "%1：%2", {platform::Variant(group.toStdString()), platform::Variant(own.toStdString())}));
+  } catch (const platform::Error&) {
+    return own;
+  }
 }
 
 // One handler: a grid that changes under the question answers with less.

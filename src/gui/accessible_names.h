@@ -28,6 +28,10 @@ const platform::Label* CaptionLabelOf(const platform::Form& form, const platform
 // That label's caption as it is read; empty when there is none.
 QString SpokenLabelOf(const platform::Form& form, const platform::Control& control);
 
+// An option read with the label of its group: "会计期间数：12"; the option's
+// own caption alone when there is no group label or the text cannot be made.
+QString SpokenOption(const QString& group, const QString& own);
+
 // The name of a period's row (model row 2 and below) of `grid`: "第3期，开始
 // 2026-03-01，结束 2026-03-31" in the person's language, the end left out when
 // the start dates do not give it, "，已锁定" added when the start is locked.

@@ -23,7 +23,6 @@
 #include "gui/up_down_widget.h"
 #include "localisation/mdl_language.h"
 #include "platform/period_grid.h"
-#include "platform/variant.h"
 
 namespace ostrel::gui {
 
@@ -318,13 +317,7 @@ class OptionBinding : public Binding {
     const QSignalBlocker blocker(m_widget);
     m_widget->setText(Text(m_option.Caption()));
     // "12" alone says little: the option is read with the label of its group.
-    const QString group = SpokenLabelOf(View().Model(), m_option);
-    const QString own = SpokenCaption(m_option.Caption());
-    SetSpokenName(*m_widget,
-                  group.isEmpty()
-                      ? own
-                      : QString::fromStdString(localisation::FormatResString(
-                            "%1：%2", {platform::Variant(group.toStdString()), platform::Variant(own.toStdString())})));
+    SetSpokenName(*m_widget, SpokenOption(SpokenLabelOf(View().Model(), m_option), SpokenCaption(m_option.Caption())));
     m_widget->setChecked(m_option.Value());
     FitFont(m_widget, m_widget->width());
   }
