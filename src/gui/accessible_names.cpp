@@ -1,6 +1,5 @@
 #include "gui/accessible_names.h"
 
-#include <QRegularExpression>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -25,14 +24,18 @@ bool SameLine(const platform::Geometry& a, const platform::Geometry& b) {
 }  // namespace
 
 QString SpokenCaption(const std::string& caption) {
-  QString text = QString::fromStdString(caption);
-  // "(&O)" after a Chinese caption is only the access key; in a Latin caption
-  // the '&' marks a letter of the word.
-  static const QRegularExpression keyInBrackets(QStringLiteral("[(（]&[^&][)）]"));
-  text.remove(keyInBrackets);
+  const QString text = QString::fromStdString(caption);
+  const auto opens = [](QChar c) { return c == '(' || c == QChar(0xFF08); };
+  const auto closes = [](QChar c) { return c == ')' || c == QChar(0xFF09); };
   QString spoken;
   spoken.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
+    // "(&O)" after a Chinese caption is only the access key; in a Latin
+    // caption the '&' marks a letter of the word.
+    if (opens(text[i]) && i + 3 < text.size() && text[i + 1] == '&' && text[i + 2] != '&' && closes(text[i + 3])) {
+      i += 3;
+      continue;
+    }
     if (text[i] == '&') {
       if (i + 1 < text.size() && text[i + 1] == '&') spoken += '&', ++i;
       continue;
@@ -44,20 +47,25 @@ QString SpokenCaption(const std::string& caption) {
   return spoken.trimmed();
 }
 
+// Run on every mirror of the named controls: the places are compared first,
+// and only a label that would caption the control has its caption read.
 const platform::Label* CaptionLabelOf(const platform::Form& form, const platform::Control& control) {
   const platform::Geometry& own = control.Place();
   const platform::Label* left = nullptr;
   const platform::Label* above = nullptr;
   for (const platform::Control* other : form.Controls()) {
-    const auto* label = dynamic_cast<const platform::Label*>(other);
-    if (label == nullptr || !label->Visible() || SpokenCaption(label->Caption()).isEmpty()) continue;
+    if (other->Kind() != platform::ControlKind::Label || !other->Visible()) continue;
+    const auto* label = static_cast<const platform::Label*>(other);
     const platform::Geometry& g = label->Place();
-    if (SameLine(g, own) && g.left + g.width <= own.left) {
-      if (left == nullptr || g.left > left->Place().left) left = label;
-    } else if (g.top + g.height <= own.top && own.top - (g.top + g.height) <= kAboveSlack &&
-               std::abs(g.left - own.left) <= kAboveSlack) {
-      if (above == nullptr || g.top > above->Place().top) above = label;
+    const bool isLeft = SameLine(g, own) && g.left + g.width <= own.left;
+    const bool isAbove = !isLeft && g.top + g.height <= own.top && own.top - (g.top + g.height) <= kAboveSlack &&
+                         std::abs(g.left - own.left) <= kAboveSlack;
+    if (isLeft ? left != nullptr && g.left <= left->Place().left
+               : !isAbove || (above != nullptr && g.top <= above->Place().top)) {
+      continue;
     }
+    if (SpokenCaption(label->Caption()).isEmpty()) continue;
+    (isLeft ? left : above) = label;
   }
   return left != nullptr ? left : above;
 }

@@ -207,6 +207,9 @@ class UpDownBinding : public Binding {
   UpDownBinding(FormView& view, platform::UpDown& upDown, QWidget* parent)
       : Binding(view, upDown), m_upDown(upDown), m_widget(new UpDownWidget(parent)) {
     m_widget->setObjectName(Text(upDown.Name()));
+    // The arrows say what they do in the language the view lives in.
+    m_widget->NameArrows(QString::fromStdString(localisation::GetResString("增加")),
+                         QString::fromStdString(localisation::GetResString("减少")));
     AddFocusCue(*m_widget);
     // The arrows take no focus, so no focus change has ended an open cell
     // editor: it is ended here, before the step acts on the grid.
@@ -218,12 +221,10 @@ class UpDownBinding : public Binding {
   }
   QWidget* Widget() const override { return m_widget; }
   QWidget* FocusWidget() const override { return m_widget; }
-  // Named as the box it steps; its arrows by what they do.
+  // Named as the box it steps.
   void Mirror() override {
     MirrorCommon();
     SetSpokenName(*m_widget, SpokenLabelOf(View().Model(), m_upDown.Buddy()));
-    m_widget->NameArrows(QString::fromStdString(localisation::GetResString("增加")),
-                         QString::fromStdString(localisation::GetResString("减少")));
   }
 
  private:
@@ -317,7 +318,13 @@ class OptionBinding : public Binding {
     const QSignalBlocker blocker(m_widget);
     m_widget->setText(Text(m_option.Caption()));
     // "12" alone says little: the option is read with the label of its group.
-    SetSpokenName(*m_widget, SpokenOption(SpokenLabelOf(View().Model(), m_option), SpokenCaption(m_option.Caption())));
+    const QString group = SpokenLabelOf(View().Model(), m_option);
+    const QString own = SpokenCaption(m_option.Caption());
+    if (group != m_spokenGroup || own != m_spokenOwn || m_widget->accessibleName().isEmpty()) {
+      m_spokenGroup = group;
+      m_spokenOwn = own;
+      SetSpokenName(*m_widget, SpokenOption(group, own));
+    }
     m_widget->setChecked(m_option.Value());
     FitFont(m_widget, m_widget->width());
   }
@@ -326,6 +333,9 @@ class OptionBinding : public Binding {
   platform::OptionButton& m_option;
   OptionRadio* m_widget;
   ArrowsSelectOption m_arrows;
+  // What the spoken name was made of: it is worded again only when they change.
+  QString m_spokenGroup;
+  QString m_spokenOwn;
 };
 
 class CommandBinding : public Binding {

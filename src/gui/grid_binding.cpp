@@ -181,6 +181,7 @@ class GridHeader : public QHeaderView {
 GridBinding::GridBinding(FormView& view, platform::PeriodGrid& grid, QWidget* parent)
     : Binding(view, grid), m_grid(grid), m_widget(new QTableWidget(parent)) {
   m_widget->setObjectName(QString::fromStdString(grid.Name()));
+  m_widget->setAccessibleName(QString::fromStdString(localisation::GetResString("会计期间表")));
   m_widget->setHorizontalHeader(new GridHeader(m_widget));
   m_widget->setColumnCount(platform::PeriodGrid::kColumns);
   m_widget->verticalHeader()->hide();
@@ -309,7 +310,6 @@ void GridBinding::Mirror() {
   MirrorCommon();
   FitRows();
   const QSignalBlocker blocker(m_widget);
-  SetSpokenName(*m_widget, QString::fromStdString(localisation::GetResString("会计期间表")));
   const bool selectRow = m_grid.SelectionCount() != m_selectionsShown;
   m_selectionsShown = m_grid.SelectionCount();
   const int rows = std::max(0, m_grid.RowCount() - 1);
