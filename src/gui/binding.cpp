@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "gui/accessible_names.h"
 #include "gui/focus_cue.h"
@@ -23,6 +24,7 @@
 #include "gui/up_down_widget.h"
 #include "localisation/mdl_language.h"
 #include "platform/period_grid.h"
+#include "platform/text.h"
 
 namespace ostrel::gui {
 
@@ -213,6 +215,12 @@ class UpDownBinding : public Binding {
     AddFocusCue(*m_widget);
     // The arrows take no focus, so no focus change has ended an open cell
     // editor: it is ended here, before the step acts on the grid.
+    m_widget->Read = [this]() -> std::optional<UpDownWidget::Reading> {
+      const std::string& text = m_upDown.Buddy().Text();
+      if (text.empty()) return std::nullopt;
+      return UpDownWidget::Reading{platform::LeadingNumber(text), static_cast<double>(m_upDown.Min()),
+                                   static_cast<double>(m_upDown.Max())};
+    };
     m_widget->Clicked = [this](int direction) {
       View().FinishCellEdits();
       View().Dispatch([this, direction] { direction > 0 ? m_upDown.UserClickUp() : m_upDown.UserClickDown(); },
@@ -225,6 +233,7 @@ class UpDownBinding : public Binding {
   void Mirror() override {
     MirrorCommon();
     SetSpokenName(*m_widget, SpokenLabelOf(View().Model(), m_upDown.Buddy()));
+    m_widget->TellValue();
   }
 
  private:

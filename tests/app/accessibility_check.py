@@ -5,8 +5,9 @@ turns accessibility on as a screen reader does (org.a11y.Status.IsEnabled on
 the accessibility bus), opens the dialog with the launcher, and reads the
 accessible tree of its window: every control that takes the focus has a name,
 and the names are those of the table below in the language of --lang. With
---edit it then changes the layout through AT-SPI actions alone (the calendar
-months off, 13 periods, OK), reads the message box that confirms the save and
+--edit it then changes the layout through AT-SPI alone (the calendar months
+off and 13 periods by their toggle actions, the start period by the spin
+button's value, OK by its press action), reads the message box that confirms the save and
 presses its button the same way, and checks what the account set holds. With
 --closed it closes the ledger first and reads why the boxes and the start
 year's dates are locked instead.
@@ -34,9 +35,9 @@ EXPECTED = {
         "window": "会计期间",
         "controls": [
             ("text", "启用会计年度"),
-            ("filler", "启用会计年度"),
+            ("spin button", "启用会计年度"),
             ("text", "启用会计期间"),
-            ("filler", "启用会计期间"),
+            ("spin button", "启用会计期间"),
             ("push button", "增加"),
             ("push button", "减少"),
             ("check box", "自然年度会计期间"),
@@ -58,9 +59,9 @@ EXPECTED = {
         "window": "Accounting Periods",
         "controls": [
             ("text", "Start year"),
-            ("filler", "Start year"),
+            ("spin button", "Start year"),
             ("text", "Start period"),
-            ("filler", "Start period"),
+            ("spin button", "Start period"),
             ("push button", "Increase"),
             ("push button", "Decrease"),
             ("check box", "Calendar months"),
@@ -84,9 +85,9 @@ EXPECTED = {
         "window": "會計期間",
         "controls": [
             ("text", "啟用會計年度"),
-            ("filler", "啟用會計年度"),
+            ("spin button", "啟用會計年度"),
             ("text", "啟用會計期間"),
-            ("filler", "啟用會計期間"),
+            ("spin button", "啟用會計期間"),
             ("push button", "增加"),
             ("push button", "減少"),
             ("check box", "自然年度會計期間"),
@@ -107,7 +108,7 @@ EXPECTED = {
 }
 
 # Roles whose controls a person reaches and so must hear named.
-NAMED_ROLES = {"text", "push button", "check box", "radio button", "tree", "table", "filler"}
+NAMED_ROLES = {"text", "push button", "check box", "radio button", "tree", "table", "spin button", "filler"}
 
 failures = []
 
@@ -199,7 +200,8 @@ def cell_of_period(table, name_start):
 
 
 def control(expected, index):
-    """The (role, name) of the table's row `index`: 6 the calendar months, 8 the
+    """The (role, name) of the table's row `index`: 1 the start year's spin button,
+    2 and 3 the start period's box and spin button, 6 the calendar months, 8 the
     13 periods, 9 the tree, 10 the grid, 11 OK."""
     return expected["controls"][index]
 
@@ -213,6 +215,11 @@ def read_window(window, expected):
         role = node.get_role_name()
         if role in NAMED_ROLES and states(node).contains(Atspi.StateType.FOCUSABLE) and not node.get_name():
             fail(f"a focusable {role} has no name")
+    year = find(window, *control(expected, 1))
+    if year is not None and (year.get_current_value(), year.get_minimum_value(), year.get_maximum_value()) != (
+            2026, 1900, 2100):
+        fail(f"the start year's spin button reads {year.get_current_value()} in "
+             f"{year.get_minimum_value()}..{year.get_maximum_value()}, not 2026 in 1900..2100")
     tree = find(window, *control(expected, 9))
     if tree is not None:
         years = [node.get_name() for node in descendants(tree) if node.get_role_name() == "table cell"]
@@ -269,6 +276,11 @@ def edit_and_save(app, window, expected):
     wait_for("13 periods enabled", lambda: states(thirteen).contains(Atspi.StateType.ENABLED), 10)
     do_action(thirteen, "Toggle")
     wait_for("13 periods selected", lambda: states(thirteen).contains(Atspi.StateType.CHECKED), 10)
+    # The start period set through the spin button's value, not its arrows.
+    period = find(window, *control(expected, 3))
+    period.set_current_value(3)
+    box = find(window, *control(expected, 2))
+    wait_for("start period 3", lambda: box.get_text(0, -1) == "3" and period.get_current_value() == 3, 10)
     do_action(find(window, *control(expected, 11)), "Press")
     box = wait_for("the message box after OK", lambda: window_named(app, expected["saved title"]), 20)
     if box.get_role_name() != "alert":
@@ -289,7 +301,7 @@ def stored_layout(path):
     with sqlite3.connect(path) as db:
         periods = db.execute("SELECT COUNT(*) FROM t_PeriodDate WHERE FYear = 2026").fetchone()[0]
         profile = dict(db.execute("SELECT FKey, FValue FROM t_SystemProfile WHERE FCategory = 'GL'").fetchall())
-    return periods, profile.get("PeriodCount"), profile.get("PeriodByMonth")
+    return periods, profile.get("PeriodCount"), profile.get("PeriodByMonth"), profile.get("StartPeriod")
 
 
 def main():
@@ -327,9 +339,9 @@ def main():
             if status != 0:
                 fail(f"the launcher exited with {status} after the save, not 0")
             after = stored_layout(account_set)
-            if after != (13, "13", "0"):
-                fail(f"the account set holds (periods, count, by month) {after}, not 13 periods of the "
-                     f"edit (before: {before})")
+            if after != (13, "13", "0", "3"):
+                fail(f"the account set holds (periods, count, by month, start period) {after}, not the "
+                     f"edit's 13 periods from period 3 (before: {before})")
     except TimeoutError as error:
         fail(f"timed out waiting for {error}")
     finally:

@@ -341,6 +341,35 @@ TEST_F(SpokenNamesTest, AnUpDownsArrowStepsThroughItsPressAction) {
   EXPECT_EQ(Widget<QLineEdit>("txtCurPeriod")->text(), "2");
 }
 
+// The up-down is a spin button whose value is its box's number; a value set
+// through accessibility is reached by steps, each a click, and a step past
+// the range changes nothing, which ends the steps.
+TEST_F(SpokenNamesTest, AnUpDownIsASpinButtonThatStepsToAValueSetThroughAccessibility) {
+  Open();
+  QWidget* upDown = Widget<QWidget>("udCurPeriod");
+  QAccessibleInterface* accessible = Accessible(upDown);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::SpinBox);
+  QAccessibleValueInterface* value = accessible->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->currentValue().toDouble(), 1.0);
+  EXPECT_EQ(value->minimumValue().toDouble(), 1.0);
+  EXPECT_EQ(value->maximumValue().toDouble(), 12.0);
+  EXPECT_EQ(accessible->text(QAccessible::Value).toStdString(), "1");
+  struct Case {
+    double target;
+    const char* reached;
+  };
+  for (const Case& c : std::vector<Case>{{4, "4"}, {2, "2"}, {20, "12"}, {0, "1"}}) {
+    SCOPED_TRACE(c.target);
+    value->setCurrentValue(c.target);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->txtCurPeriod.Text() == c.reached; }, 5000));
+    QTest::qWait(50);  // no step follows the one that reached it
+    EXPECT_EQ(form->txtCurPeriod.Text(), c.reached);
+    EXPECT_EQ(Accessible(upDown)->valueInterface()->currentValue().toDouble(), std::stod(c.reached));
+  }
+}
+
 TEST_F(SpokenNamesTest, AMessageBoxIsReadWithItsText) {
   Open();
   DoAction(Widget<QCheckBox>("chkMonth"), QAccessibleActionInterface::toggleAction());
