@@ -7,8 +7,9 @@ accessible tree of its window: every control that takes the focus has a name,
 and the names are those of the table below in the language of --lang. With
 --edit it then changes the layout through AT-SPI alone (the calendar months
 off and 13 periods by their toggle actions, the start period by the spin
-button's value, OK by its press action), reads the message box that confirms the save and
-presses its button the same way, and checks what the account set holds. With
+button's value, OK by its press action), reads the message box that confirms
+the save and presses its button the same way, and checks what the account
+set holds. With
 --closed it closes the ledger first and reads why the boxes and the start
 year's dates are locked instead.
 

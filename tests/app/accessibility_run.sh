@@ -2,9 +2,9 @@
 # The dialog as a screen reader meets it: on a virtual X server of its own and
 # a D-Bus session of its own, where the accessibility bus and registry start
 # on demand, accessibility_check.py reads the window's accessible tree over
-# AT-SPI in each language, in Simplified Chinese changes the layout and saves
-# with AT-SPI actions alone, then checks the account set, and reads why a
-# closed ledger's boxes and dates are locked. Exit 77
+# AT-SPI in each language, in Simplified Chinese changes the layout and the
+# start period and saves through AT-SPI alone, then checks the account set,
+# and reads why a closed ledger's boxes and dates are locked. Exit 77
 # (skipped) when the tools are not installed, 1 (failed) instead when
 # OSTREL_REQUIRE_XVFB=1.
 #   accessibility_run.sh OSTREL

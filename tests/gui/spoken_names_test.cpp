@@ -3,8 +3,8 @@
 // the person's language, each period's row as its number, start, end and
 // lock with the reason as the description (a closed ledger's boxes too), the
 // date editor named as its cell, the options as radio buttons whose toggle is
-// a person's click, the up-down's arrows pressed, a message box's text as its
-// description.
+// a person's click, the up-downs as spin buttons whose value can be set and
+// whose arrows can be pressed, a message box's text as its description.
 // tests/app/accessibility_run.sh reads the same over AT-SPI itself.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
