@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "contracts/account_snapshot.h"
+#include "contracts/period_store.h"
 #include "periods/ledger_keys.h"
 #include "platform/variant.h"
 
@@ -16,10 +16,7 @@ std::string FieldText(const platform::Variant& value) {
 }
 
 contracts::AccountSnapshot Read(contracts::Connection& connection, std::vector<int32_t> years, bool profile) {
-  contracts::SnapshotRequest request;
-  request.years = std::move(years);
-  request.profile = profile ? contracts::ProfileRows::Saved : contracts::ProfileRows::None;
-  return contracts::ReadSnapshot(connection, request);
+  return contracts::PeriodStore(connection).BaselineRows(std::move(years), profile);
 }
 
 // A year's rows, one line each, in an order of their own: two reads of the
