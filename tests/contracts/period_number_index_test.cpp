@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "contracts/account_snapshot.h"
 #include "contracts/dialect.h"
 #include "contracts/save_scope.h"
 #include "support/account_sets.h"
+#include "support/query_plan.h"
 #include "support/statement_recorder.h"
 
 namespace ostrel::contracts {
@@ -23,23 +23,12 @@ bool HasIndex(Connection& connection) {
   return !connection.Query(connection.GetDialect().PeriodNumberIndexQuery(), {}, 1)->Eof();
 }
 
-// The engine's plan for the probe, as one text. PostgreSQL is told to avoid
-// a pass over the table wherever it has another way, so that on a small
-// table the plan shows whether the index can answer the probe at all.
 std::string PlanOfProbe(Connection& connection) {
-  const bool sqlite = connection.GetEngine() == Engine::SQLite;
-  Transaction transaction(connection);
-  if (!sqlite) connection.Execute("SET LOCAL enable_seqscan = off");
-  auto rows = connection.Query(std::string(sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + kProbe);
-  std::string plan;
-  for (; !rows->Eof(); rows->MoveNext()) plan += rows->Field(rows->FieldCount() - 1).ToText() + "\n";
-  return plan;
+  return testing::QueryPlan(connection, kProbe);
 }
 
 bool PlanUsesIndex(Connection& connection) {
-  std::string plan = PlanOfProbe(connection);
-  for (char& c : plan) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return plan.find("idx_perioddate_fperiod") != std::string::npos;
+  return PlanOfProbe(connection).find("idx_perioddate_fperiod") != std::string::npos;
 }
 
 class PeriodNumberIndexTest : public testing::EngineTest {};
