@@ -1,9 +1,10 @@
 // The one reader of what an account set stores of its calendar and ledger:
 // the rows of t_PeriodDate, the profile entries of t_SystemProfile, the
 // ledger's entries as the dialog reads them and ICBal's check column. The
-// save's lost-update baseline, its journal, its gate, the dry run and
-// `check` each ask it for what they compare or judge, and take the values
-// as stored (Variants, Nulls and all) to read them their own way.
+// save's lost-update baseline, its journal, its gate, the dry run, the
+// entry of a year a start-year step adds and `check` each ask it for what
+// they compare or judge, and take the values as stored (Variants, Nulls and
+// all) to read them their own way.
 //
 // A request is either every stored row (`check`, the dry run) or bounded by
 // what a save can change: the years asked for, every year before a given one
