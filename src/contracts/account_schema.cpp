@@ -12,6 +12,7 @@
 #include "contracts/connection_string.h"
 #include "contracts/dialect.h"
 #include "contracts/engine_openers.h"
+#include "contracts/period_number_index.h"
 #include "platform/error.h"
 
 namespace ostrel::contracts {
@@ -53,6 +54,7 @@ std::vector<Statement> CreateTables(Engine engine) {
            " NOT NULL DEFAULT 0, FCurrencyID " + integer + " NOT NULL DEFAULT 0, FBeginBalance " + amount +
            ", FDebit " + amount + ", FCredit " + amount + ", FEndBalance " + amount + ")",
        {}},
+      {kCreatePeriodNumberIndex, {}},
   };
 }
 

@@ -1,7 +1,9 @@
 #include "contracts/added_year_journal.h"
 
+#include <algorithm>
 #include <string>
 
+#include "contracts/account_snapshot.h"
 #include "contracts/journal_table.h"
 #include "contracts/save_journal.h"
 #include "platform/error.h"
@@ -17,15 +19,19 @@ StoredText TextOf(const platform::Variant& value) {
 }
 
 // The ledger's start year as stored, when it is a number.
-std::optional<int32_t> StoredStartYear(Connection& connection) {
-  auto records =
-      connection.Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'GL' AND FKey = 'StartYear'", {}, 1);
-  if (records->Eof() || records->Field(0).IsNull()) return std::nullopt;
-  try {
-    return platform::RoundToInt32(platform::ToDouble(records->Field(0).ToText()));
-  } catch (const platform::Error&) {
-    return std::nullopt;
+std::optional<int32_t> StoredStartYear(const AccountSnapshot& snapshot) {
+  for (const SnapshotProfileEntry& row : snapshot.profile) {
+    if (row.category.IsNull() || row.key.IsNull() || row.category.ToText() != "GL" || row.key.ToText() != "StartYear") {
+      continue;
+    }
+    if (row.value.IsNull()) return std::nullopt;
+    try {
+      return platform::RoundToInt32(platform::ToDouble(row.value.ToText()));
+    } catch (const platform::Error&) {
+      return std::nullopt;
+    }
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -36,13 +42,17 @@ JournalEntry AppendAddedYear(Connection& connection, const JournalUser& user, in
   entry.multiplier = multiplier;
   entry.timeUtc = UtcNow();
   entry.user = user;
-  entry.startYear = StoredStartYear(connection);
-  auto records = connection.Query(
-      "SELECT FPeriod, FStartDate, FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year});
-  for (; !records->Eof(); records->MoveNext()) {
-    entry.periods.push_back({year, static_cast<int32_t>(records->Field(0).ToDouble()), std::nullopt,
-                             PeriodBounds{TextOf(records->Field(1)), TextOf(records->Field(2))}});
+  SnapshotRequest request;
+  request.years = {year};
+  request.profile = ProfileRows::Saved;
+  const AccountSnapshot added = ReadSnapshot(connection, request);
+  entry.startYear = StoredStartYear(added);
+  for (const SnapshotPeriod& row : added.periods) {
+    entry.periods.push_back({year, static_cast<int32_t>(row.period.ToDouble()), std::nullopt,
+                             PeriodBounds{TextOf(row.start), TextOf(row.end)}});
   }
+  std::stable_sort(entry.periods.begin(), entry.periods.end(),
+                   [](const PeriodChange& a, const PeriodChange& b) { return a.period < b.period; });
   UpgradeJournalTable(connection);
   entry.id = AppendJournalEntry(connection, entry);
   return entry;

@@ -53,6 +53,11 @@ class Dialect {
   // on the table ICBal.
   virtual std::string BalanceCheckIndexQuery() const = 0;
 
+  // A query that answers one row exactly when the index
+  // idx_perioddate_FPeriod (contracts/period_number_index.h) is on
+  // t_PeriodDate.
+  virtual std::string PeriodNumberIndexQuery() const = 0;
+
   // ICBal's column numbers, on an engine that never gives back a dropped
   // column's number (PostgreSQL); nullopt on the others and when ICBal is
   // missing.

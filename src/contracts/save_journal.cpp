@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "contracts/account_set_reader.h"
+#include "contracts/account_snapshot.h"
 #include "contracts/journal_table.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -40,30 +40,23 @@ void Merge(const Map& before, const Map& after, Changed changed) {
   }
 }
 
-// The entries of the categories a save writes: the ledger's ("GL"), and the
-// one that mirrors its start and layout ("PA"). The names are the system's
-// own constants, written into the statement.
-constexpr const char* kSavedEntriesQuery =
-    "SELECT FCategory, FKey, FValue FROM t_SystemProfile WHERE FCategory IN ('GL', 'PA')";
-
 // Rows whose key no change list can name are left out: the journal records
 // what it can and never fails a save on a row it reads only for itself.
-void AddPeriodRows(Recordset& rows, JournalState& state) {
-  for (; !rows.Eof(); rows.MoveNext()) {
-    const std::optional<int32_t> year = StoredWholeNumber(rows.Field(0));
-    const std::optional<int32_t> period = StoredWholeNumber(rows.Field(1));
+JournalState JournalStateOf(const AccountSnapshot& snapshot) {
+  JournalState state;
+  for (const SnapshotPeriod& row : snapshot.periods) {
+    const std::optional<int32_t> year = StoredWholeNumber(row.year);
+    const std::optional<int32_t> period = StoredWholeNumber(row.period);
     if (!year || !period) continue;
-    state.periods[{*year, *period}] = {TextOf(rows.Field(2)), TextOf(rows.Field(3))};
+    state.periods[{*year, *period}] = {TextOf(row.start), TextOf(row.end)};
   }
-}
-
-void AddProfileRows(Recordset& rows, JournalState& state) {
-  for (; !rows.Eof(); rows.MoveNext()) {
-    const StoredText category = TextOf(rows.Field(0));
-    const StoredText key = TextOf(rows.Field(1));
+  for (const SnapshotProfileEntry& row : snapshot.profile) {
+    const StoredText category = TextOf(row.category);
+    const StoredText key = TextOf(row.key);
     if (!category || !key) continue;
-    state.profile[{*category, *key}] = TextOf(rows.Field(2));
+    state.profile[{*category, *key}] = TextOf(row.value);
   }
+  return state;
 }
 
 std::optional<int32_t> StartYearOf(const JournalState& state) {
@@ -79,17 +72,18 @@ std::optional<int32_t> StartYearOf(const JournalState& state) {
 }  // namespace
 
 JournalState ReadJournalState(Connection& connection) {
-  JournalState state;
-  AddPeriodRows(*connection.Query("SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate"), state);
-  AddProfileRows(*connection.Query("SELECT FCategory, FKey, FValue FROM t_SystemProfile"), state);
-  return state;
+  SnapshotRequest request;
+  request.allPeriods = true;
+  request.profile = ProfileRows::All;
+  return JournalStateOf(ReadSnapshot(connection, request));
 }
 
 JournalState ReadJournalState(Connection& connection, const std::vector<int32_t>& years, std::optional<int32_t> below) {
-  JournalState state;
-  if (auto rows = QueryPeriodRows(connection, years, below)) AddPeriodRows(*rows, state);
-  AddProfileRows(*connection.Query(kSavedEntriesQuery), state);
-  return state;
+  SnapshotRequest request;
+  request.years = years;
+  request.below = below;
+  request.profile = ProfileRows::Saved;
+  return JournalStateOf(ReadSnapshot(connection, request));
 }
 
 void DiffJournalStates(const JournalState& before, const JournalState& after, JournalEntry& entry) {

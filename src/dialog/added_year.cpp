@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "contracts/added_year_journal.h"
+#include "contracts/period_store.h"
 #include "contracts/save_scope.h"
 #include "dialog/frm_fiscal.h"
 #include "dialog/journal_user.h"
@@ -20,10 +21,7 @@ void frmFiscal::AddYearForStep(contracts::IPeriodUpdater& updater, int32_t& lCur
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
   contracts::SaveScope scope(*m_cnConnection, m_strConnectString, contracts::ScopeKind::YearAddition);
   const int32_t year = lCurYear;
-  const auto isStored = [&] {
-    return !m_cnConnection->Query("SELECT FYear FROM t_PeriodDate WHERE FYear = ?", {platform::Variant(year)}, 1)
-                ->Eof();
-  };
+  const auto isStored = [&] { return contracts::PeriodStore(*m_cnConnection).YearStored(year); };
   const bool stored = isStored();
   updater.AddDate(m_strConnectString, lCurYear);
   if (!stored && isStored()) {

@@ -3,9 +3,10 @@
 #include "dialog/frm_fiscal.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "contracts/account_set_reader.h"
+#include "contracts/period_store.h"
 #include "contracts/save_scope.h"
 #include "localisation/mdl_language.h"
 #include "periods/ledger_values.h"
@@ -175,19 +176,18 @@ bool frmFiscal::AskToSave() {
 std::string frmFiscal::GetProfile(const std::string& category, const std::string& Key) {
   m_rsRecords.reset();
   if (!m_cnConnection) return {};
+  std::optional<platform::Variant> value;
   try {
     // The checker reads the entry by the same statement, so that both take
     // the same row of duplicates.
-    m_rsRecords =
-        m_cnConnection->Query(contracts::kProfileEntryQuery, {platform::Variant(category), platform::Variant(Key)});
+    value = contracts::PeriodStore(*m_cnConnection).ProfileValue(category, Key);
   } catch (const platform::Error& error) {
     if (error.Number() == contracts::kErrLockTimeout) throw;
     return {};
   }
   try {
-    if (m_rsRecords->Eof()) return {};
-    const platform::Variant& value = m_rsRecords->Field("FValue");
-    return value.IsNull() ? std::string() : value.ToText();
+    if (!value || value->IsNull()) return {};
+    return value->ToText();
   } catch (const platform::Error&) {
     return {};
   }

@@ -10,6 +10,7 @@
 #include "contracts/account_set_reader.h"
 #include "contracts/dialect.h"
 #include "contracts/host_component_interfaces.h"
+#include "contracts/period_number_index.h"
 #include "contracts/save_gate.h"
 #include "contracts/save_journal.h"
 #include "contracts/save_scope.h"
@@ -78,6 +79,9 @@ bool frmFiscal::SavePro() {
     if (m_cnConnection) ReconnectingOnce([&] { scope.emplace(*m_cnConnection, m_strConnectString); });
     const periods::SavePlan plan = periods::PlanSave(qr.RowCount() > 1, HasUnsavedDates(), m_bClosed);
     const std::vector<int32_t> savedYears = periods::GuardedYears(txtCurYear.Text(), tvwPeriod.Tag());
+    // The period-13 probe of the rebuild and the gate is a lookup only with
+    // this index; an account set made before it gets it here.
+    if (scope) contracts::AddPeriodNumberIndexIfMissing(*m_cnConnection);
     // Read inside the lock, so that the journal's "before" is what this save
     // replaces: the years it writes, and those its commit deletes.
     std::optional<contracts::SaveJournal> journal;

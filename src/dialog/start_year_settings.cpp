@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/period_store.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
 #include "periods/validation.h"
@@ -37,11 +38,7 @@ periods::StartYearPeriods frmFiscal::ReadStartYearPeriods() {
   }
 
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "数据库连接未打开", "frmFiscal");
-  auto records = m_cnConnection->Query("SELECT FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod",
-                                       {Variant(startYear)});
-  std::vector<platform::Date> starts;
-  for (; !records->Eof(); records->MoveNext()) starts.push_back(platform::TextToDate(records->Field(0).ToText()));
-  return periods::DescribeStoredYear(starts, startYear);
+  return periods::DescribeStoredYear(contracts::PeriodStore(*m_cnConnection).YearStarts(startYear), startYear);
 }
 
 // Answers the refusal to show, empty when the entries can be written.

@@ -1,8 +1,10 @@
 // Loading a year's periods into the grid when its node is clicked, and setting
 // the layout controls to match what is stored.
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "contracts/period_store.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
 #include "periods/layouts.h"
@@ -20,17 +22,6 @@ using localisation::GetResStringInContext;
 
 constexpr float kPeriodColumnPixels = 130.0f;
 constexpr float kStartColumnPixels = 170.0f;
-
-platform::Date FieldDate(const contracts::Recordset& records, const char* name) {
-  return platform::TextToDate(records.Field(name).ToText());
-}
-
-// A Null period number ends the load like every other Null field.
-platform::Variant FieldNumber(const contracts::Recordset& records, const char* name) {
-  const platform::Variant& value = records.Field(name);
-  static_cast<void>(value.ToText());  // Null: invalid use of Null
-  return value;
-}
 
 // A year node's key is the year's digits followed by "a": the whole number
 // before the "a" is the year (20091a is 20091, not 2009).
@@ -144,17 +135,10 @@ void frmFiscal::LoadYearPeriods(int32_t lYear) {
   }
   ReconnectIfLost();
   ReconnectingOnce([&] { m_saveBaseline.NoteYear(*m_cnConnection, lYear); });
-  m_rsRecords =
-      m_cnConnection->Query("SELECT * FROM t_perioddate where fyear=? order by FPeriod", {platform::Variant(lYear)});
-
-  const int32_t count = m_rsRecords->RecordCount();
   std::vector<StoredPeriod> periods;
-  periods.reserve(static_cast<std::size_t>(count));
-  for (; !m_rsRecords->Eof(); m_rsRecords->MoveNext()) {
-    periods.push_back({FieldNumber(*m_rsRecords, "FPeriod"), FieldDate(*m_rsRecords, "FStartdate"),
-                       FieldDate(*m_rsRecords, "FEnddate")});
+  for (contracts::YearPeriodRow& row : contracts::PeriodStore(*m_cnConnection).YearPeriods(lYear)) {
+    periods.push_back({std::move(row.number), row.start, row.end});
   }
-  m_rsRecords.reset();
   try {
     ShowYearPeriods(lYear, periods);
   } catch (const platform::Error&) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "contracts/host_component_interfaces.h"
+#include "contracts/period_store.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
 #include "periods/ledger_values.h"
@@ -78,9 +79,7 @@ void frmFiscal::OpenWithStartYearLimit(int32_t lCurYear) {
 
   // The start year may not lie after the last stored year, as the message
   // says; the first fill is never refused.
-  m_rsRecords = m_cnConnection->Query("SELECT Max(FYear) FROM t_perioddate");
-  const platform::Variant maxYear = m_rsRecords->Field(0);
-  m_rsRecords.reset();
+  const platform::Variant maxYear = contracts::PeriodStore(*m_cnConnection).LastStoredYear();
   // Read as a number only when there is a year to compare.
   const std::optional<double> lastStored =
       lCurYear == 0 || maxYear.IsNull() ? std::nullopt : std::optional<double>(maxYear.ToDouble());
@@ -99,13 +98,11 @@ int32_t frmFiscal::ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear) {
     lCurYear = periods::StartYearOfEntry(GetProfile("GL", "StartYear"));
     // Whether any year is stored: the first row answers it, where counting
     // every row would read the whole table of a long-lived account set.
-    m_rsRecords = m_cnConnection->Query("select FYear from t_PeriodDate where FYear is not null", {}, 1);
-    if (m_rsRecords->Eof()) {
+    if (!contracts::PeriodStore(*m_cnConnection).AnyYearStored()) {
       std::string noDates;
       const int32_t year = periods::FirstYearToLayOut(lCurYear, platform::Date::Today().Year());
       updater->ModifyPeriodDate(m_strConnectString, year, noDates);
     }
-    m_rsRecords.reset();
     lCurYear = 0;
   } else {
     AddYearForStep(*updater, lCurYear);
@@ -122,18 +119,12 @@ int32_t frmFiscal::ProvideYearPeriods(int32_t lCurYear, int32_t lShowYear) {
 // Pass on. Lists the years from lCurYear on (bFilled turns True once the tree
 // is filled) and, with bSelect, selects and loads lCurYear.
 void frmFiscal::ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled) {
-  m_rsRecords = m_cnConnection->Query("SELECT distinct(FYear) FROM t_perioddate where FYear>= ? order by FYear",
-                                      {platform::Variant(lCurYear)}, kMaxYearNodes);
+  const std::vector<std::string> years = contracts::PeriodStore(*m_cnConnection).YearsFrom(lCurYear, kMaxYearNodes);
 
   EnsureLoaded();  // the first touch of the tree creates the window
   tvwPeriod.Nodes().Clear();
   tvwPeriod.Nodes().Add("", "All", GetResStringInContext("year tree", "会计期间"), "All", "All");
-  for (int added = 0; !m_rsRecords->Eof() && added < kMaxYearNodes; ++added) {
-    const std::string year = platform::Trim(m_rsRecords->Field(0).ToText());
-    tvwPeriod.Nodes().Add("All", year + "a", year, "Closed", "Open");
-    m_rsRecords->MoveNext();
-  }
-  m_rsRecords.reset();
+  for (const std::string& year : years) tvwPeriod.Nodes().Add("All", year + "a", year, "Closed", "Open");
   bFilled = true;
 
   if (bSelect) {
@@ -230,9 +221,7 @@ void frmFiscal::udCurYear_Change() {
 bool frmFiscal::SaveBeforeStep(int32_t lNewYear) {
   if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "没有打开的数据库连接", "frmFiscal");
   const bool down = lNewYear < platform::LeadingNumber(m_strShownStartYear);
-  const bool stored =
-      down &&
-      !m_cnConnection->Query("SELECT FYear FROM t_PeriodDate WHERE FYear = ?", {platform::Variant(lNewYear)}, 1)->Eof();
+  const bool stored = down && contracts::PeriodStore(*m_cnConnection).YearStored(lNewYear);
   if (stored) return SavePro();
   struct BoxBack {
     platform::TextBox& box;

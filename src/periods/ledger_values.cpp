@@ -1,6 +1,7 @@
 #include "periods/ledger_values.h"
 
 #include <cmath>
+#include <utility>
 
 #include "periods/layouts.h"
 #include "periods/period_strings.h"
@@ -17,17 +18,21 @@ StartYearPeriods DescribeStoredYear(const std::vector<platform::Date>& starts, i
 
 std::vector<LedgerEntry> LedgerValues(const StartYearBoxes& boxes, const StartYearPeriods& startYear) {
   const double yearDifference = platform::ToDouble(boxes.year) - platform::LeadingNumber(boxes.savedYear);
+  const auto entry = [](LedgerKeyIndex index, Variant value) {
+    return LedgerEntry{KeyOf(index).category, KeyOf(index).key, std::move(value)};
+  };
+  using enum LedgerKeyIndex;
   return {
-      {"GL", "YearDifference", Variant(yearDifference)},
-      {"GL", "StartYear", Variant(boxes.year)},
-      {"GL", "StartPeriod", Variant(boxes.period)},
-      {"GL", "PeriodByMonth", Variant(startYear.byMonth)},
-      {"GL", "PeriodCount", Variant(startYear.count)},
-      {"PA", "PeriodCount", Variant(startYear.count)},
-      {"PA", "StartYear", Variant(boxes.year)},
-      {"PA", "StartPeriod", Variant(boxes.period)},
-      {"PA", "PeriodByMonth", Variant(startYear.byMonth)},
-      {"GL", "PeriodDates", Variant(startYear.monthDays)},
+      entry(GlYearDifference, Variant(yearDifference)),
+      entry(GlStartYear, Variant(boxes.year)),
+      entry(GlStartPeriod, Variant(boxes.period)),
+      entry(GlPeriodByMonth, Variant(startYear.byMonth)),
+      entry(GlPeriodCount, Variant(startYear.count)),
+      entry(PaPeriodCount, Variant(startYear.count)),
+      entry(PaStartYear, Variant(boxes.year)),
+      entry(PaStartPeriod, Variant(boxes.period)),
+      entry(PaPeriodByMonth, Variant(startYear.byMonth)),
+      entry(GlPeriodDates, Variant(startYear.monthDays)),
   };
 }
 

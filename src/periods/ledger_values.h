@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "periods/ledger_keys.h"
 #include "platform/date.h"
 #include "platform/variant.h"
 
@@ -44,7 +45,8 @@ struct LedgerEntry {
   friend bool operator==(const LedgerEntry&, const LedgerEntry&) = default;
 };
 
-// The ten entries of an open ledger's save, in the order they are written;
+// The ten entries of an open ledger's save, those of kLedgerKeys
+// (periods/ledger_keys.h) in its order, which is the order they are written;
 // every value is formed before the first is written, so a year that is no
 // number fails before anything is written. The ledger's three entries that
 // "PA" mirrors are followed there by the calendar-month flag, and the

@@ -1,30 +1,28 @@
-// The account-set reader on real databases of both engines: what it reads
-// lets the invariants checker find one broken rule per row of the table, and
-// ICBal's check formula is read as each engine stores it.
+// The account-set reader on real databases of both engines: each field the
+// invariants checker judges is read as stored, a save's read is bounded to
+// the years it can change, and ICBal's check formula is read as each engine
+// stores it.
 #include "contracts/account_set_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "contracts/dialect.h"
 #include "periods/invariants.h"
+#include "platform/date.h"
 #include "support/account_sets.h"
 
 namespace ostrel::contracts {
 namespace {
 
-using periods::Rule;
 using testing::TestAccountSet;
 
 class AccountSetReaderTest : public testing::EngineTest {
  protected:
-  static std::vector<periods::Finding> Findings(const TestAccountSet& set) {
-    return periods::CheckAccountSet(ReadAccountSetState(*set.Open()));
-  }
-
   static void Rebuild(const TestAccountSet& set, int32_t multiplier) {
     auto connection = set.Open();
     connection->ExecuteBatch(connection->GetDialect().RebuildBalanceCheck(*connection, multiplier));
@@ -42,40 +40,112 @@ TEST_P(AccountSetReaderTest, ConsistentAccountSetReadsBackWhole) {
   EXPECT_EQ(periods::Describe(periods::CheckAccountSet(state)), "");
 }
 
-TEST_P(AccountSetReaderTest, OneBrokenAccountSetPerRule) {
+// Each field the checker judges, changed in the database alone: the reader
+// hands on exactly that change (the rules themselves are the invariants
+// checker's, tested in tests/periods).
+TEST_P(AccountSetReaderTest, EachFieldIsReadAsStored) {
   struct Case {
     const char* name;
-    std::function<void(TestAccountSet&)> breakIt;
-    Rule rule;
-    int32_t year;
-    int32_t period;
+    std::function<void(TestAccountSet&)> change;
+    std::function<bool(const periods::AccountSetState&)> read;
   };
+  const auto row = [](const periods::AccountSetState& state, int32_t year, int32_t period) {
+    for (const periods::StoredPeriod& stored : state.periods) {
+      if (stored.year == year && stored.period == period) return stored;
+    }
+    return periods::StoredPeriod{};
+  };
+  const auto day = [](const char* text) { return platform::TextToDate(text); };
   const std::vector<Case> cases = {
-      {"a Null start in 2010",
+      {"a start set to Null",
        [](TestAccountSet& s) {
          s.Open()->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2010 AND FPeriod = 3");
        },
-       Rule::YearPeriods, 2010, 3},
-      {"2009's last period ends inside 2010",
+       [&](const auto& state) { return !row(state, 2010, 3).start && row(state, 2010, 3).end == day("2010-03-31"); }},
+      {"an end moved",
        [](TestAccountSet& s) {
          s.Open()->Execute("UPDATE t_PeriodDate SET FEndDate = ? WHERE FYear = 2009 AND FPeriod = 12",
                            {"2010-01-14 00:00:00"});
        },
-       Rule::AcrossYears, 2009, 12},
-      {"PeriodCount 0", [](TestAccountSet& s) { s.SetProfile("GL", "PeriodCount", "0"); }, Rule::LedgerEntries, 2009,
-       0},
-      {"FCheck rebuilt with 13 for 12 periods", [](TestAccountSet& s) { Rebuild(s, 13); }, Rule::BalanceCheck, 0, 0},
+       [&](const auto& state) {
+         return row(state, 2009, 12).end == day("2010-01-14") && row(state, 2009, 12).start == day("2009-12-01");
+       }},
+      {"a period renumbered",
+       [](TestAccountSet& s) {
+         s.Open()->Execute("UPDATE t_PeriodDate SET FPeriod = 13 WHERE FYear = 2010 AND FPeriod = 12");
+       },
+       [&](const auto& state) {
+         return row(state, 2010, 13).start == day("2010-12-01") && !row(state, 2010, 12).start;
+       }},
+      {"a year renumbered",
+       [](TestAccountSet& s) { s.Open()->Execute("UPDATE t_PeriodDate SET FYear = 2011 WHERE FYear = 2010"); },
+       [&](const auto& state) { return row(state, 2011, 1).start == day("2010-01-01") && !row(state, 2010, 1).start; }},
+      {"Closed", [](TestAccountSet& s) { s.SetProfile("GL", "Closed", "1"); },
+       [](const auto& state) { return state.ledger.closed == "1" && state.ledger.IsClosed(); }},
+      {"StartYear", [](TestAccountSet& s) { s.SetProfile("GL", "StartYear", "2010"); },
+       [](const auto& state) { return state.ledger.startYear == "2010"; }},
+      {"StartPeriod", [](TestAccountSet& s) { s.SetProfile("GL", "StartPeriod", "7"); },
+       [](const auto& state) { return state.ledger.startPeriod == "7"; }},
+      {"PeriodCount", [](TestAccountSet& s) { s.SetProfile("GL", "PeriodCount", "0"); },
+       [](const auto& state) { return state.ledger.periodCount == "0"; }},
+      {"PeriodDates", [](TestAccountSet& s) { s.SetProfile("GL", "PeriodDates", "0101"); },
+       [](const auto& state) { return state.ledger.periodDates == "0101"; }},
+      {"PeriodByMonth", [](TestAccountSet& s) { s.SetProfile("GL", "PeriodByMonth", "1"); },
+       [](const auto& state) { return state.ledger.periodByMonth == "1"; }},
+      {"an entry of another category is no ledger entry",
+       [](TestAccountSet& s) {
+         s.Open()->Execute("UPDATE t_SystemProfile SET FCategory = 'PA' WHERE FCategory = 'GL' AND FKey = 'StartYear'");
+       },
+       [](const auto& state) { return !state.ledger.startYear && state.ledger.periodCount; }},
+      {"a Null entry is none",
+       [](TestAccountSet& s) {
+         s.Open()->Execute("UPDATE t_SystemProfile SET FValue = NULL WHERE FCategory = 'GL' AND FKey = 'PeriodCount'");
+       },
+       [](const auto& state) { return !state.ledger.periodCount && state.ledger.startYear == "2009"; }},
+      {"the index on FCheck dropped", [](TestAccountSet& s) { s.Open()->Execute("DROP INDEX idx_icbal_FCheck"); },
+       [](const auto& state) {
+         return !state.balance.indexExists && state.balance.tableExists && !state.balance.formula.empty();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto set = testing::ConsistentAccountSet(GetParam());
-    c.breakIt(*set);
-    const std::vector<periods::Finding> findings = Findings(*set);
-    ASSERT_FALSE(findings.empty());
-    EXPECT_EQ(findings.front().rule, c.rule) << periods::Describe(findings);
-    EXPECT_EQ(findings.front().year, c.year) << periods::Describe(findings);
-    EXPECT_EQ(findings.front().period, c.period) << periods::Describe(findings);
+    ASSERT_FALSE(c.read(ReadAccountSetState(*set->Open())));
+    c.change(*set);
+    const periods::AccountSetState state = ReadAccountSetState(*set->Open());
+    EXPECT_TRUE(c.read(state));
+    EXPECT_EQ(state.periods.size(), 24u);
   }
+}
+
+// A save's read: the years asked for, the start year the ledger names and
+// each one's stored neighbours, and a period 13 found where no row of those
+// has one.
+TEST_P(AccountSetReaderTest, ABoundedReadTakesTheYearsASaveCanChange) {
+  auto set = testing::ConsistentAccountSet(GetParam());
+  set->AddCalendarYears({2011, 2012, 2013, 2014});
+  const auto yearsOf = [](const periods::AccountSetState& state) {
+    std::vector<int32_t> years;
+    for (const periods::StoredPeriod& row : state.periods) {
+      if (std::find(years.begin(), years.end(), *row.year) == years.end()) years.push_back(*row.year);
+    }
+    std::sort(years.begin(), years.end());
+    return years;
+  };
+  periods::AccountSetState state = ReadAccountSetState(*set->Open(), {2012});
+  EXPECT_EQ(yearsOf(state), (std::vector<int32_t>{2009, 2010, 2011, 2012, 2013}));
+  EXPECT_EQ(state.period13Stored, false);
+  EXPECT_EQ(state.ledger.startYear, "2009");
+  EXPECT_EQ(state.balance.formula, "fyear*12+fperiod");
+
+  set->Open()->Execute("UPDATE t_PeriodDate SET FPeriod = 13 WHERE FYear = 2014 AND FPeriod = 12");
+  state = ReadAccountSetState(*set->Open(), {2012});
+  EXPECT_EQ(yearsOf(state), (std::vector<int32_t>{2009, 2010, 2011, 2012, 2013}));
+  EXPECT_EQ(state.period13Stored, true);
+  // The caller's own answer spares the probe.
+  EXPECT_EQ(ReadAccountSetState(*set->Open(), {2012}, false).period13Stored, false);
+  // A whole read tells by its rows.
+  EXPECT_FALSE(ReadAccountSetState(*set->Open()).period13Stored.has_value());
 }
 
 TEST_P(AccountSetReaderTest, CheckFormulaAsEachEngineStoresIt) {

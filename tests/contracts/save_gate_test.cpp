@@ -15,6 +15,7 @@
 #include "contracts/save_scope.h"
 #include "periods/invariants.h"
 #include "support/account_sets.h"
+#include "support/query_plan.h"
 #include "support/statement_recorder.h"
 
 namespace ostrel::contracts {
@@ -183,13 +184,20 @@ TEST_P(SaveGateTest, TheGatesReadsDoNotGrowWithTheStoredYears) {
   EXPECT_EQ(few, many);
   EXPECT_EQ(fewRead, (std::vector<int32_t>{2009, 2010, 2011}));
   EXPECT_EQ(manyRead, fewRead);
-  // Every read of the period table is by year, or one that stops at its
-  // first row.
+  // Every read of the period table is by year, or the probe of period 13,
+  // which the index on FPeriod answers: a pass over the table until its
+  // first match would read every row where no period 13 is stored.
+  auto set = testing::ConsistentAccountSet(GetParam());
+  int probes = 0;
   for (const std::string& sql : many) {
     if (sql.find("t_PeriodDate") == std::string::npos) continue;
     SCOPED_TRACE(sql);
-    EXPECT_TRUE(sql.find("WHERE FYear") != std::string::npos || sql.find("LIMIT 1") != std::string::npos);
+    if (sql.find("WHERE FYear") != std::string::npos) continue;
+    ++probes;
+    EXPECT_NE(sql.find("WHERE FPeriod = 13"), std::string::npos);
+    EXPECT_NE(testing::QueryPlan(*set->Open(), sql).find("idx_perioddate_fperiod"), std::string::npos);
   }
+  EXPECT_EQ(probes, 2) << "before the save and as it would commit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SaveGateTest, ::testing::ValuesIn(testing::AllEngines()), testing::EngineParamName);

@@ -258,6 +258,11 @@ class PostgresDialectImpl final : public Dialect {
     return ColumnNumbers{state.lastColumnNumber, kColumnNumberLimit};
   }
 
+  std::string PeriodNumberIndexQuery() const override {
+    return "SELECT 1 FROM pg_catalog.pg_index WHERE indexrelid = to_regclass('idx_perioddate_fperiod') "
+           "AND indrelid = to_regclass('t_perioddate')";
+  }
+
   std::string BalanceCheckIndexQuery() const override {
     return "SELECT 1 FROM pg_catalog.pg_index WHERE indexrelid = to_regclass('idx_icbal_fcheck') "
            "AND indrelid = to_regclass('icbal')";

@@ -140,6 +140,11 @@ class SqliteDialectImpl final : public Dialect {
     return {};
   }
 
+  std::string PeriodNumberIndexQuery() const override {
+    return "SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = 'idx_perioddate_fperiod' "
+           "AND lower(tbl_name) = 't_perioddate'";
+  }
+
   std::string BalanceCheckIndexQuery() const override {
     return "SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = 'idx_icbal_fcheck' "
            "AND lower(tbl_name) = 'icbal'";

@@ -1,0 +1,21 @@
+#include "contracts/period_number_index.h"
+
+#include "contracts/dialect.h"
+#include "platform/error.h"
+
+namespace ostrel::contracts {
+
+void AddPeriodNumberIndexIfMissing(Connection& connection) {
+  if (!connection.Query(connection.GetDialect().PeriodNumberIndexQuery(), {}, 1)->Eof()) return;
+  try {
+    // A batch inside the save's transaction runs in a savepoint: a refusal
+    // takes back only the index, and the save's transaction stays usable.
+    connection.ExecuteBatch({{kCreatePeriodNumberIndex, {}}});
+  } catch (const platform::Error& error) {
+    // Only a refusal of this one statement is passed over: a lost connection
+    // or a lock wait that ran out ends the save, as anywhere else in it.
+    if (error.Number() == kErrConnectionLost || error.Number() == kErrLockTimeout) throw;
+  }
+}
+
+}  // namespace ostrel::contracts
