@@ -362,6 +362,13 @@ RepairPlan PlanRepair(const std::vector<StoredPeriod>& periods) {
   return plan;
 }
 
+bool KeepsYearFromLoading(const Finding& finding) {
+  return finding.rule == Rule::YearPeriods &&
+         (finding.what == "the start is no date" || finding.what == "the end is no date" ||
+          finding.what == "the row has no year" || finding.what == "the row has no period number" ||
+          finding.what.starts_with("the year lies outside "));
+}
+
 std::vector<StoredPeriod> ApplyRepair(std::vector<StoredPeriod> periods, const std::vector<RepairChange>& changes) {
   for (const RepairChange& change : changes) {
     for (StoredPeriod& row : periods) {

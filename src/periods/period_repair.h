@@ -93,6 +93,12 @@ struct RepairPlan {
 
 RepairPlan PlanRepair(const std::vector<StoredPeriod>& periods);
 
+// Whether a finding of the checker is one of a row that keeps the dialog from
+// loading its year (a start or end that is no date, a row without a year or
+// period number, a year outside 100..9999): the findings this repair takes
+// up, repairing or refusing each.
+bool KeepsYearFromLoading(const Finding& finding);
+
 // The rows with the plan's dates written in.
 std::vector<StoredPeriod> ApplyRepair(std::vector<StoredPeriod> periods, const std::vector<RepairChange>& changes);
 
