@@ -12,6 +12,7 @@
 #include "app/running_account.h"
 #include "contracts/connection_string.h"
 #include "contracts/journal_table.h"
+#include "contracts/save_scope.h"
 #include "localisation/finding_texts.h"
 #include "support/account_set_states.h"
 
@@ -279,6 +280,24 @@ TEST_P(RepairCommandTest, TheOtherFindingsAreLeftToTheDialog) {
   EXPECT_THAT(run.out, HasSubstr("提示：ostrel check 还会发现 2 个其他问题"));
   EXPECT_EQ(set->StoredProfile("GL", "PeriodCount"), "0") << "the ledger's entries are the dialog's to write";
   EXPECT_EQ(set->StoredStarts(2009).at(1), "2009-02-01");
+}
+
+TEST_P(RepairCommandTest, ASaveUnderWayHoldsTheRepairOffAndNotItsDryRun) {
+  auto set = ConsistentAccountSet(GetParam());
+  Exec(*set, "UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2009 AND FPeriod = 3");
+  const std::vector<std::string> before = StoredRows(*set);
+  auto other = set->Open();
+  {
+    contracts::SaveScope save(*other, set->ConnectString());  // the lock a dialog's save holds
+    const LauncherRun run = RunOn(*set, "repair", {"--lang", "chs"});
+    EXPECT_EQ(run.exitStatus, 2) << run.out;
+    EXPECT_THAT(run.err, HasSubstr("无法修复账套：该账套正由其他用户保存，请稍后再试。"));
+    const LauncherRun dry = RunOn(*set, "repair", {"--lang", "chs", "--dry-run"});
+    EXPECT_EQ(dry.exitStatus, 0) << dry.err;
+    EXPECT_THAT(dry.out, HasSubstr("2009年 第3期 开始日期：无日期 → 2009-03-01"));
+  }
+  EXPECT_EQ(StoredRows(*set), before);
+  EXPECT_EQ(JournalEntries(*set), 0u);
 }
 
 TEST_P(RepairCommandTest, UsageErrorsAndAccountSetsItCannotReadExitTwo) {
