@@ -1,6 +1,7 @@
 #include "app/repair_command.h"
 
 #include <iostream>
+#include <map>
 #include <set>
 
 #include "app/echo.h"
@@ -33,7 +34,6 @@ constexpr const char* kSource = "ostrel repair";
 struct RepairResult {
   std::string shownName;
   periods::RepairPlan plan;
-  bool written = false;           // the changes are committed
   std::size_t otherFindings = 0;  // what check still finds, the repair's own kind aside
   std::optional<std::string> rolledBack;
 };
@@ -71,14 +71,16 @@ std::string Statement(RepairedField field) {
 
 // Whether `rows` hold each change's date on its row.
 bool Holds(const std::vector<periods::StoredPeriod>& rows, const std::vector<RepairChange>& changes) {
+  std::map<std::pair<int32_t, int32_t>, const periods::StoredPeriod*> byKey;
+  for (const periods::StoredPeriod& row : rows) {
+    if (row.year && row.period) byKey[{*row.year, *row.period}] = &row;
+  }
   for (const RepairChange& change : changes) {
-    bool found = false;
-    for (const periods::StoredPeriod& row : rows) {
-      if (row.year != change.year || row.period != change.period) continue;
-      const std::optional<platform::Date>& date = change.field == RepairedField::Start ? row.start : row.end;
-      found = date && date->DayNumber() == change.date.DayNumber();
-    }
-    if (!found) return false;
+    auto found = byKey.find({change.year, change.period});
+    if (found == byKey.end()) return false;
+    const std::optional<platform::Date>& date =
+        change.field == RepairedField::Start ? found->second->start : found->second->end;
+    if (!date || date->DayNumber() != change.date.DayNumber()) return false;
   }
   return true;
 }
@@ -119,7 +121,6 @@ RepairResult Repair(const std::string& connectString) {
   contracts::JournalEntry entry =
       journal.Append(contracts::JournalUser{RunningAccountName(), std::nullopt}, std::nullopt);
   scope.Commit(std::move(entry));
-  result.written = true;
   return result;
 }
 

@@ -370,11 +370,15 @@ bool KeepsYearFromLoading(const Finding& finding) {
 }
 
 std::vector<StoredPeriod> ApplyRepair(std::vector<StoredPeriod> periods, const std::vector<RepairChange>& changes) {
+  if (changes.empty()) return periods;
+  std::map<std::tuple<int32_t, int32_t, bool>, Date> dates;  // (year, period, start?) -> the date
   for (const RepairChange& change : changes) {
-    for (StoredPeriod& row : periods) {
-      if (row.year != change.year || row.period != change.period) continue;
-      (change.field == RepairedField::Start ? row.start : row.end) = change.date;
-    }
+    dates[{change.year, change.period, change.field == RepairedField::Start}] = change.date;
+  }
+  for (StoredPeriod& row : periods) {
+    if (!row.year || !row.period) continue;
+    if (auto start = dates.find({*row.year, *row.period, true}); start != dates.end()) row.start = start->second;
+    if (auto end = dates.find({*row.year, *row.period, false}); end != dates.end()) row.end = end->second;
   }
   return periods;
 }
