@@ -34,6 +34,8 @@ constexpr const char* kSource = "ostrel repair";
 struct RepairResult {
   std::string shownName;
   periods::RepairPlan plan;
+  // What each change replaces, as stored (Null: none), in the plan's order.
+  std::vector<std::optional<std::string>> stored;
   std::size_t otherFindings = 0;  // what check still finds, the repair's own kind aside
   std::optional<std::string> rolledBack;
 };
@@ -62,6 +64,22 @@ std::size_t OtherFindings(periods::AccountSetState state, const periods::RepairP
     if (!periods::KeepsYearFromLoading(finding)) ++count;
   }
   return count;
+}
+
+// The values the plan replaces, as stored: a text that is no date is shown as
+// the person's database tool would show it.
+std::vector<std::optional<std::string>> StoredValues(contracts::Connection& connection,
+                                                     const std::vector<RepairChange>& changes) {
+  std::vector<std::optional<std::string>> values;
+  for (const RepairChange& change : changes) {
+    auto records = connection.Query(change.field == RepairedField::Start
+                                        ? "SELECT FStartDate FROM t_PeriodDate WHERE FYear = ? AND FPeriod = ?"
+                                        : "SELECT FEndDate FROM t_PeriodDate WHERE FYear = ? AND FPeriod = ?",
+                                    {change.year, change.period}, 1);
+    values.push_back(records->Eof() || records->Field(0).IsNull() ? std::nullopt
+                                                                  : std::optional(records->Field(0).ToText()));
+  }
+  return values;
 }
 
 std::string Statement(RepairedField field) {
@@ -97,6 +115,7 @@ RepairResult Repair(const std::string& connectString) {
   result.plan = periods::PlanRepair(state.periods);
   result.otherFindings = OtherFindings(state, result.plan);
   if (result.plan.changes.empty()) return result;  // the scope rolls back: nothing was written
+  result.stored = StoredValues(*connection, result.plan.changes);
 
   std::set<int32_t> years;
   for (const RepairChange& change : result.plan.changes) years.insert(change.year);
@@ -131,6 +150,7 @@ RepairResult DryRun(const std::string& connectString, const LauncherTexts& texts
   const periods::AccountSetState state = contracts::ReadAccountSetState(accountSet.Connection());
   result.plan = periods::PlanRepair(state.periods);
   result.otherFindings = OtherFindings(state, result.plan);
+  result.stored = StoredValues(accountSet.Connection(), result.plan.changes);
   return result;
 }
 
@@ -161,9 +181,12 @@ std::string WhyText(const RepairChange& change, const LauncherTexts& texts) {
   return {};
 }
 
-std::string ChangeLine(const RepairChange& change, const LauncherTexts& texts) {
-  const std::vector<platform::Variant> values{change.year, change.period, texts.GetResString("无日期"),
-                                              DayText(change.date, texts), WhyText(change, texts)};
+std::string ChangeLine(const RepairChange& change, const std::optional<std::string>& stored,
+                       const LauncherTexts& texts) {
+  // What another program stored is shown escaped and bounded.
+  const std::string before = stored ? texts.FormatResString("“%1”", {EchoOf(*stored)}) : texts.GetResString("无日期");
+  const std::vector<platform::Variant> values{change.year, change.period, before, DayText(change.date, texts),
+                                              WhyText(change, texts)};
   return change.field == RepairedField::Start ? texts.FormatResString("%1年 第%2期 开始日期：%3 → %4（%5）", values)
                                               : texts.FormatResString("%1年 第%2期 结束日期：%3 → %4（%5）", values);
 }
@@ -248,7 +271,9 @@ void WriteReport(const RepairResult& result, bool dryRun, const LauncherTexts& t
   out << texts.FormatResString("账套 %1", {ShownText(result.shownName)}) << "\n";
   if (result.rolledBack) out << *result.rolledBack << "\n";
   const periods::RepairPlan& plan = result.plan;
-  for (const RepairChange& change : plan.changes) out << ChangeLine(change, texts) << "\n";
+  for (std::size_t i = 0; i < plan.changes.size(); ++i) {
+    out << ChangeLine(plan.changes[i], i < result.stored.size() ? result.stored[i] : std::nullopt, texts) << "\n";
+  }
   if (!plan.refused.empty()) {
     out << texts.FormatResString("有 %1 处不能确定，保持原样：", {std::to_string(plan.refused.size())}) << "\n";
   }

@@ -131,7 +131,7 @@ TEST_P(RepairCommandTest, BrokenAccountSetsRepairedAndDryRunAlike) {
          Exec(s, "UPDATE t_PeriodDate SET FEndDate = 'soon' WHERE FYear = 2009 AND FPeriod = 8");
        },
        0,
-       {"2009年 第8期 结束日期：无日期 → 2009-08-31（下一期开始于 2009-09-01）"},
+       {"2009年 第8期 结束日期：“soon” → 2009-08-31（下一期开始于 2009-09-01）"},
        0,
        {{2009, 8, "2009-08-01", "2009-08-31"}},
        true},
