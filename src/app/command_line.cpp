@@ -16,7 +16,8 @@ std::string MainHelp() {
   return "Usage: ostrel COMMAND [OPTIONS]\n"
          "   or: ostrel --help | --version\n"
          "\n"
-         "The launcher of the accounting-period dialog and its read-only tools.\n"
+         "The launcher of the accounting-period dialog and its tools: the read-only\n"
+         "commands check, show and history, and repair.\n"
          "\n"
          "Commands:\n"
          "  init     create a new account set (SQLite file or PostgreSQL database)\n"
@@ -24,6 +25,7 @@ std::string MainHelp() {
          "  check    check an account set's periods and ledger settings (read-only)\n"
          "  show     show or export the calendar of an account set (read-only)\n"
          "  history  list the saves recorded in an account set's journal (read-only)\n"
+         "  repair   fill in the period dates the neighbouring periods determine\n"
          "\n"
          "Options:\n"
          "  --help     this text; after a command, the options of the command\n"
@@ -161,7 +163,44 @@ std::string HistoryHelp() {
          "  2  the account set could not be read, or a usage error\n";
 }
 
+std::string RepairHelp() {
+  return "Usage: ostrel repair [PATH | --connect CONN] [--dry-run] [--lang LANG]\n"
+         "\n"
+         "Repairs the period dates that keep the dialog from opening a year: a start or\n"
+         "end that is no date (empty, or a text that is no date), where the neighbouring\n"
+         "periods determine it. Within a year a period starts the day after the one\n"
+         "before ends and ends the day before the next one starts; at a year's first\n"
+         "start and last end the adjacent year and the year's own layout (the last\n"
+         "period ends the day before the anniversary of the first start) must agree.\n"
+         "Each change is shown with its value before and after. The changes are\n"
+         "written in one transaction, under the lock of the dialog's save, with an entry\n"
+         "in the save journal (see ostrel history). A date the neighbours do not\n"
+         "determine, and a row without a year or period number, are left as they are\n"
+         "and named with what to do. Nothing else is changed: the other findings of\n"
+         "ostrel check are corrected in the dialog.\n"
+         "\n"
+         "Options:\n"
+         "  PATH            a SQLite account set\n"
+         "  --connect CONN  a connection string; @FILE (its first line) or env\n"
+         "                  (OSTREL_CONNECT); with neither PATH nor --connect,\n"
+         "                  OSTREL_CONNECT is used\n"
+         "  --lang LANG     chs, en or cht (default: the process locale)\n"
+         "  --dry-run       show what would be repaired and write nothing\n"
+         "\n"
+         "Exit status:\n"
+         "  0  the dates were repaired, or there was nothing to repair\n"
+         "  1  something was left that the neighbours do not determine (what they\n"
+         "     determine was repaired, except with --dry-run)\n"
+         "  2  the account set could not be read or written, or a usage error\n";
+}
+
 namespace {
+
+CommandLine HelpOf(std::string text) {
+  CommandLine help;
+  help.helpText = std::move(text);
+  return help;
+}
 
 class Cursor {
  public:
@@ -201,7 +240,7 @@ CommandLine ParseInit(Cursor& cursor) {
   InitOptions& o = result.init;
   while (!cursor.Done()) {
     const std::string& arg = cursor.Next();
-    if (arg == "--help" || arg == "-h") return {Command::Help, InitHelp(), {}, {}, {}, {}, {}};
+    if (arg == "--help" || arg == "-h") return HelpOf(InitHelp());
     if (arg == "--demo") {
       o.demo = true;
     } else if (arg == "--lang") {
@@ -225,7 +264,7 @@ CommandLine ParseOpen(Cursor& cursor) {
   OpenOptions& o = result.open;
   while (!cursor.Done()) {
     const std::string& arg = cursor.Next();
-    if (arg == "--help" || arg == "-h") return {Command::Help, OpenHelp(), {}, {}, {}, {}, {}};
+    if (arg == "--help" || arg == "-h") return HelpOf(OpenHelp());
     if (arg == "--connect") {
       SetOnce(o.connect, arg, cursor.Value(arg));
     } else if (arg == "--context") {
@@ -279,7 +318,7 @@ CommandLine ParseCheck(Cursor& cursor) {
   CheckOptions& o = result.check;
   while (!cursor.Done()) {
     const std::string& arg = cursor.Next();
-    if (arg == "--help" || arg == "-h") return {Command::Help, CheckHelp(), {}, {}, {}, {}, {}};
+    if (arg == "--help" || arg == "-h") return HelpOf(CheckHelp());
     if (arg == "--json") {
       o.json = true;
     } else if (arg == "--lang") {
@@ -318,7 +357,7 @@ CommandLine ParseShow(Cursor& cursor) {
   bool formatGiven = false;
   while (!cursor.Done()) {
     const std::string& arg = cursor.Next();
-    if (arg == "--help" || arg == "-h") return {Command::Help, ShowHelp(), {}, {}, {}, {}, {}};
+    if (arg == "--help" || arg == "-h") return HelpOf(ShowHelp());
     if (arg == "--lang") {
       if (o.language) throw LaunchError("--lang is given twice");
       o.language = LanguageValue(cursor, arg);
@@ -383,19 +422,45 @@ CommandLine ParseHistory(Cursor& cursor) {
   return result;
 }
 
+CommandLine ParseRepair(Cursor& cursor) {
+  CommandLine result;
+  result.command = Command::Repair;
+  RepairOptions& o = result.repair;
+  while (!cursor.Done()) {
+    const std::string& arg = cursor.Next();
+    if (arg == "--help" || arg == "-h") return HelpOf(RepairHelp());
+    if (arg == "--dry-run") {
+      if (o.dryRun) throw LaunchError(arg + " is given twice");
+      o.dryRun = true;
+    } else if (arg == "--lang") {
+      if (o.language) throw LaunchError("--lang is given twice");
+      o.language = LanguageValue(cursor, arg);
+    } else if (!SourceArgument(cursor, arg, o.source)) {
+      throw LaunchError("repair: unknown option " + arg + " (see ostrel repair --help)");
+    }
+  }
+  RequireOneSource(o.source, "repair");
+  return result;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) throw LaunchError("no command given (see ostrel --help)");
   const std::string& first = args[0];
-  if (first == "--help" || first == "-h" || first == "help") return {Command::Help, MainHelp(), {}, {}, {}, {}, {}};
-  if (first == "--version") return {Command::Version, {}, {}, {}, {}, {}, {}};
+  if (first == "--help" || first == "-h" || first == "help") return HelpOf(MainHelp());
+  if (first == "--version") {
+    CommandLine version;
+    version.command = Command::Version;
+    return version;
+  }
   Cursor cursor(args, 1);
   if (first == "init") return ParseInit(cursor);
   if (first == "open") return ParseOpen(cursor);
   if (first == "check") return ParseCheck(cursor);
   if (first == "show") return ParseShow(cursor);
   if (first == "history") return ParseHistory(cursor);
+  if (first == "repair") return ParseRepair(cursor);
   throw LaunchError("unknown command " + first + " (see ostrel --help)");
 }
 

@@ -7,6 +7,7 @@
 //   ostrel show [PATH | --connect CONN] [--lang chs|en|cht] [--year Y]
 //               [--format text|csv|json|ics]
 //   ostrel history [PATH | --connect CONN] [--lang chs|en|cht] [--year Y] [--json]
+//   ostrel repair [PATH | --connect CONN] [--lang chs|en|cht] [--dry-run]
 //   ostrel --help | --version, and --help after each command.
 #pragma once
 
@@ -67,7 +68,13 @@ struct HistoryOptions {
   std::optional<std::string> head;  // --head: a digest kept from an earlier listing
 };
 
-enum class Command { Help, Version, Init, Open, Check, Show, History };
+struct RepairOptions {
+  AccountSetSource source;
+  std::optional<std::string> language;
+  bool dryRun = false;  // show what would be repaired, write nothing
+};
+
+enum class Command { Help, Version, Init, Open, Check, Show, History, Repair };
 
 struct CommandLine {
   Command command = Command::Help;
@@ -77,6 +84,7 @@ struct CommandLine {
   CheckOptions check;
   ShowOptions show;
   HistoryOptions history;
+  RepairOptions repair;
 };
 
 // Fails with LaunchError on an unknown command or option, a missing value, or
@@ -89,5 +97,6 @@ std::string OpenHelp();
 std::string CheckHelp();
 std::string ShowHelp();
 std::string HistoryHelp();
+std::string RepairHelp();
 
 }  // namespace ostrel::app

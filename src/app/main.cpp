@@ -1,5 +1,6 @@
 // ostrel: creates account sets and opens the accounting-period dialog as the
-// suite's host would; checks and shows an account set without changing it.
+// suite's host would; checks and shows an account set without changing it,
+// and repairs the period dates its neighbours determine.
 // See `ostrel --help`.
 #include <exception>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "app/init_command.h"
 #include "app/launch_error.h"
 #include "app/open_command.h"
+#include "app/repair_command.h"
 #include "app/show_command.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
         return RunShow(line.show);
       case Command::History:
         return RunHistory(line.history);
+      case Command::Repair:
+        return RunRepair(line.repair);
     }
   } catch (const std::exception& error) {  // a LaunchError, or any other failure
     std::cerr << "ostrel: " << error.what() << "\n";

@@ -1,8 +1,5 @@
 #include "app/open_command.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +15,7 @@
 #include "app/launch_error.h"
 #include "app/login_context_builder.h"
 #include "app/person_language.h"
+#include "app/running_account.h"
 #include "app/script_driver.h"
 #include "app/secret_source.h"
 #include "app/transcript.h"
@@ -31,20 +29,6 @@
 namespace ostrel::app {
 
 namespace {
-
-// The name of the account this process runs as (its real user), or its
-// number when the account database has no entry for it.
-std::string RunningAccountName() {
-  const uid_t uid = ::getuid();
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
-      *found->pw_name) {
-    return found->pw_name;
-  }
-  return std::to_string(uid);
-}
 
 std::string LoginContext(const OpenOptions& options, const std::string& languageId) {
   if (options.context) return ResolveSecret(*options.context, "--context", SecretFileRead::WholeFile);

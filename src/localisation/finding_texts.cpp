@@ -3,6 +3,8 @@
 #include <regex>
 #include <vector>
 
+#include "periods/period_repair.h"
+
 namespace ostrel::localisation {
 
 namespace {
@@ -150,6 +152,13 @@ std::string Todo(Rule rule, const Texts& t) {
   return {};
 }
 
+// One literal, as the catalogs key it.
+// clang-format off
+std::string RepairAdvice(const Texts& t) {
+  return t.GetResString("运行 ostrel repair（可先加 --dry-run 查看）：对话框打不开这一行所在的年度；它按相邻期间补上能确定的日期，不能确定的会说明原因和办法");
+}
+// clang-format on
+
 }  // namespace
 
 std::string DateText(const std::optional<platform::Date>& date, const Texts& texts) {
@@ -170,7 +179,10 @@ FindingText TellFinding(const Finding& finding, const Texts& texts) {
     text.where += texts.FormatResString("（%1 至 %2）", {DateText(finding.start, texts), DateText(finding.end, texts)});
   }
   if (text.where.empty()) text.where = texts.GetResString("整个账套");
-  text.todo = Todo(finding.rule, texts);
+  // A row that keeps the dialog from opening its year cannot be corrected
+  // there: the repair command fills in what its neighbours determine and
+  // tells what to do with the rest.
+  text.todo = periods::KeepsYearFromLoading(finding) ? RepairAdvice(texts) : Todo(finding.rule, texts);
   // Compiled once: a report may tell tens of thousands of findings.
   static const std::vector<std::regex> patterns = [] {
     std::vector<std::regex> compiled;

@@ -68,6 +68,7 @@ TEST_P(CheckCommandTest, OneBrokenAccountSetPerRule) {
     json period;
     const char* chsText;  // key parts of the report in each language
     const char* enText;
+    const char* chsTodo = "处理：在“会计期间”对话框中";
   };
   const std::vector<Case> cases = {
       {"a Null start in 2010",
@@ -75,7 +76,7 @@ TEST_P(CheckCommandTest, OneBrokenAccountSetPerRule) {
          s.Open()->Execute("UPDATE t_PeriodDate SET FStartDate = NULL WHERE FYear = 2010 AND FPeriod = 3");
        },
        1, 2010, 3, "2010年 第3期（无日期 至 2010-03-31）\n   问题：开始日期不是日期",
-       "year 2010 period 3 (no date to 2010-03-31)\n   Wrong: the start is not a date"},
+       "year 2010 period 3 (no date to 2010-03-31)\n   Wrong: the start is not a date", "处理：运行 ostrel repair"},
       {"2010's period 5 ends a day early",
        [](TestAccountSet& s) {
          s.Open()->Execute("UPDATE t_PeriodDate SET FEndDate = ? WHERE FYear = 2010 AND FPeriod = 5",
@@ -112,7 +113,7 @@ TEST_P(CheckCommandTest, OneBrokenAccountSetPerRule) {
     const LauncherRun chs = RunOn(*set, "check", {"--lang", "chs"});
     EXPECT_EQ(chs.exitStatus, 1) << chs.err;
     EXPECT_THAT(chs.out, HasSubstr(c.chsText));
-    EXPECT_THAT(chs.out, HasSubstr("处理：在“会计期间”对话框中"));
+    EXPECT_THAT(chs.out, HasSubstr(c.chsTodo));
     EXPECT_THAT(chs.out, Not(HasSubstr("账套一致")));
     const LauncherRun en = RunOn(*set, "check", {"--lang", "en"});
     EXPECT_EQ(en.exitStatus, 1);

@@ -46,7 +46,7 @@ offered() {
 
 # LINE | what Tab must offer (space-separated, in any order)
 cases=(
-  "ostrel |check history init open show"
+  "ostrel |check history init open repair show"
   "ostrel sh|show"
   "ostrel -|--help --version"
   "ostrel init -|--connect --demo --help --lang"
@@ -55,6 +55,8 @@ cases=(
   "ostrel show --lang en --|--connect --format --help --lang --year"
   "ostrel history --json --|--connect --head --help --json --lang --verify --year"
   "ostrel history --verify --head |"
+  "ostrel repair --|--connect --dry-run --help --lang"
+  "ostrel rep|repair"
   "ostrel open --lang |chs cht en"
   "ostrel check --lang c|chs cht"
   "ostrel show --format |csv ics json text"
@@ -92,7 +94,8 @@ for command in $(offered "ostrel "); do
     args=("$command" "$option")
     value=$(value_of "$option")
     [ -n "$value" ] && args+=("$value")
-    [ "$option" = --dry-run ] && args+=(--script x)
+    # open takes --dry-run only with a script; repair takes it alone.
+    [ "$option" = --dry-run ] && [ "$command" = open ] && args+=(--script x)
     ostrel "${args[@]}" --help >/dev/null 2>"$work/err" || fail "ostrel ${args[*]} --help: $(cat "$work/err")"
   done
 done

@@ -47,7 +47,8 @@ for file in usr/bin/ostrel "$lib/libOstrel.so.3" "$lib/libostrel_platform.so" "$
             usr/share/icons/hicolor/scalable/apps/ostrel.svg usr/share/applications/ostrel.desktop \
             usr/share/bash-completion/completions/ostrel usr/share/doc/ostrel/copyright usr/share/doc/ostrel/changelog.gz \
             usr/share/man/man1/ostrel.1.gz usr/share/man/man1/ostrel-init.1.gz usr/share/man/man1/ostrel-open.1.gz \
-            usr/share/man/man1/ostrel-check.1.gz usr/share/man/man1/ostrel-show.1.gz usr/share/man/man1/ostrel-history.1.gz; do
+            usr/share/man/man1/ostrel-check.1.gz usr/share/man/man1/ostrel-show.1.gz usr/share/man/man1/ostrel-history.1.gz \
+            usr/share/man/man1/ostrel-repair.1.gz; do
   [ -e "$root/$file" ] || fail "not in the package: $file"
 done
 # Nothing of the component in a folder that the dynamic loader searches for
