@@ -1,5 +1,5 @@
 // The dialects behind DialectFor, one source each in its engine's folder
-// (src/engines/sqlite, src/engines/postgres), built into this library.
+// (src/storage/sqlite, src/storage/postgres), built into this library.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The engines' openers, which OpenConnection and the account-set creation
-// choose between. They are built into this library from src/engines/ (the
+// choose between. They are built into this library from src/storage/ (the
 // PostgreSQL engine itself is the module the opener loads on first use), so
 // that nothing here names an engine's own headers.
 #pragma once

@@ -9,16 +9,16 @@
 #include <fstream>
 #include <string>
 
-#include "engines/postgres/postgres_engine.h"
 #include "platform/error.h"
+#include "storage/postgres/postgres_engine.h"
 #include "support/temp_files.h"
 
 namespace ostrel::contracts {
 namespace {
 
-using engines::kPostgresModuleFile;
-using engines::LoadPostgresModule;
-using engines::PostgresModulePath;
+using storage::kPostgresModuleFile;
+using storage::LoadPostgresModule;
+using storage::PostgresModulePath;
 using ::testing::HasSubstr;
 
 TEST(PostgresModuleTest, IsLookedForBesideTheContractsLibraryAndIsThere) {

@@ -85,10 +85,10 @@ TEST(LayerTable, RefusesTablesThatDescribeNoLayering) {
 }
 
 TEST(LayerTable, ReadsEachFolderWithTheFoldersBelowIt) {
-  const ParsedTable parsed = ParseLayerTable("engines/sqlite: contracts platform\ncontracts: platform\nplatform:\n");
+  const ParsedTable parsed = ParseLayerTable("storage/sqlite: contracts platform\ncontracts: platform\nplatform:\n");
   ASSERT_EQ(parsed.errors, Lines{});
   const LayerTable expected = {
-      {"contracts", {"platform"}}, {"engines/sqlite", {"contracts", "platform"}}, {"platform", {}}};
+      {"contracts", {"platform"}}, {"storage/sqlite", {"contracts", "platform"}}, {"platform", {}}};
   EXPECT_EQ(parsed.table, expected);
 }
 

@@ -11,7 +11,7 @@
 
 #include "contracts/database.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 class ConnectionBase : public contracts::Connection {
  public:
@@ -56,4 +56,4 @@ class ConnectionBase : public contracts::Connection {
   bool m_transactionRequired = false;
 };
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

@@ -9,7 +9,7 @@
 #include "contracts/connection_string.h"
 #include "contracts/database.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 // Where OpenPostgres looks for the module: beside the library holding it.
 std::filesystem::path PostgresModulePath();
@@ -24,4 +24,4 @@ inline constexpr const char* kPostgresModuleEntry = "ostrel_pg_open";
 // the rest of the process. For the loader and its tests.
 PostgresOpenFunction LoadPostgresModule(const std::filesystem::path& file);
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

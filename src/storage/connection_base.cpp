@@ -1,9 +1,9 @@
-#include "engines/connection_base.h"
+#include "storage/connection_base.h"
 
 #include "contracts/statement_hook.h"
 #include "platform/error.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 namespace {
 
@@ -73,4 +73,4 @@ void ConnectionBase::Rollback() noexcept {
   if (InTransaction()) RunQuietly("ROLLBACK");
 }
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

@@ -2,10 +2,10 @@
 // already (contracts/engine_openers.h opens it).
 #pragma once
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 // Sets the library's process-wide options before its first use; anything that
 // initialises the library (a VFS registration) calls this first.
 void ConfigureSqliteOnce();
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

@@ -1,4 +1,4 @@
-#include "engines/sqlite/sqlite_engine.h"
+#include "storage/sqlite/sqlite_engine.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -14,14 +14,14 @@
 #include "contracts/connection_string.h"
 #include "contracts/dialect.h"
 #include "contracts/engine_openers.h"
-#include "engines/connection_base.h"
-#include "engines/engine_values.h"
-#include "engines/memory_recordset.h"
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "storage/connection_base.h"
+#include "storage/engine_values.h"
+#include "storage/memory_recordset.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 namespace {
 
@@ -303,12 +303,12 @@ std::unique_ptr<Connection> OpenFile(const std::string& path, bool readOnly) {
 
 }  // namespace
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage
 
 namespace ostrel::contracts {
 
 std::unique_ptr<Connection> OpenSqlite(const std::string& path, bool readOnly) {
-  return engines::OpenFile(path, readOnly);
+  return storage::OpenFile(path, readOnly);
 }
 
 }  // namespace ostrel::contracts
