@@ -44,7 +44,7 @@ void ReadLedgerAndBalance(Connection& connection, periods::AccountSetState& stat
   }
 
   const Dialect& dialect = connection.GetDialect();
-  state.balance.tableExists = !connection.Query(dialect.BalanceTableExistsQuery(), {}, 1)->Eof();
+  state.balance.tableExists = dialect.TableExists(connection, "icbal");
   if (state.balance.tableExists) {
     state.balance.formula = dialect.BalanceCheckFormula(connection);
     state.balance.indexExists = !connection.Query(dialect.BalanceCheckIndexQuery(), {}, 1)->Eof();

@@ -21,10 +21,10 @@ using storage::LoadPostgresModule;
 using storage::PostgresModulePath;
 using ::testing::HasSubstr;
 
-TEST(PostgresModuleTest, IsLookedForBesideTheContractsLibraryAndIsThere) {
+TEST(PostgresModuleTest, IsLookedForBesideTheStorageLibraryAndIsThere) {
   const std::filesystem::path module = PostgresModulePath();
   EXPECT_EQ(module.filename(), kPostgresModuleFile);
-  EXPECT_TRUE(std::filesystem::exists(module.parent_path() / "libostrel_contracts.so")) << module;
+  EXPECT_TRUE(std::filesystem::exists(module.parent_path() / "libostrel_storage.so")) << module;
   EXPECT_TRUE(std::filesystem::exists(module)) << module;
   EXPECT_NE(LoadPostgresModule(module), nullptr);
 }

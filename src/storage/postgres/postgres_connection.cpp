@@ -154,6 +154,8 @@ class PostgresConnection final : public ConnectionBase {
 
  private:
   const char* BeginStatement() const override { return "BEGIN"; }
+  // One snapshot for the whole transaction.
+  const char* ReadOnlyBeginStatement() const override { return "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"; }
 
   void RunControl(const std::string& sql) override { Run(sql, {}); }
 

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "contracts/engine_openers.h"
 #include "platform/error.h"
 #include "storage/postgres/postgres_engine.h"
 
@@ -42,21 +41,17 @@ PostgresOpenFunction LoadPostgresModule(const std::filesystem::path& file) {
   return reinterpret_cast<PostgresOpenFunction>(entry);
 }
 
-}  // namespace ostrel::storage
-
-namespace ostrel::contracts {
-
 // A failed load is not remembered: a later connection tries again.
-std::unique_ptr<Connection> OpenPostgres(const ConnectionSettings& settings) {
+std::unique_ptr<contracts::Connection> OpenPostgres(const contracts::ConnectionSettings& settings) {
   static std::mutex mutex;
-  static storage::PostgresOpenFunction open = nullptr;
-  storage::PostgresOpenFunction function = nullptr;
+  static PostgresOpenFunction open = nullptr;
+  PostgresOpenFunction function = nullptr;
   {
     const std::lock_guard<std::mutex> lock(mutex);
-    if (open == nullptr) open = storage::LoadPostgresModule(storage::PostgresModulePath());
+    if (open == nullptr) open = LoadPostgresModule(PostgresModulePath());
     function = open;
   }
-  return std::unique_ptr<Connection>(function(settings));
+  return std::unique_ptr<contracts::Connection>(function(settings));
 }
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::storage

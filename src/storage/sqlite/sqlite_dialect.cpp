@@ -4,9 +4,17 @@
 #include <string_view>
 #include <vector>
 
-#include "contracts/dialects.h"
+#include "contracts/dialect.h"
+#include "storage/dialect_support.h"
 
-namespace ostrel::contracts {
+namespace ostrel::storage {
+
+using contracts::ColumnNumbers;
+using contracts::ColumnTypes;
+using contracts::Connection;
+using contracts::Dialect;
+using contracts::Engine;
+using contracts::Statement;
 
 namespace {
 
@@ -66,6 +74,7 @@ std::string CheckColumnDefinition(int32_t multiplier) {
 }
 
 struct CheckState {
+  bool tableExists = false;
   bool columnPresent = false;
   bool columnRight = false;   // the table's last column, defined exactly as the rebuild adds it
   bool indexPresent = false;  // an index of that name, on whichever table
@@ -84,7 +93,8 @@ CheckState InspectCheck(Connection& connection, const std::string& columnDefinit
       "(SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(name) = 'idx_icbal_fcheck')",
       {}, 1);
   CheckState state;
-  const std::string table = rs->Field(0).IsNull() ? std::string() : rs->Field(0).ToText();
+  state.tableExists = !rs->Field(0).IsNull();
+  const std::string table = state.tableExists ? rs->Field(0).ToText() : std::string();
   const std::string tail = ", " + columnDefinition + ")";
   state.columnPresent = rs->Field(1).ToText() == "1";
   state.columnRight = state.columnPresent && !rs->Field(2).IsNull() && rs->Field(2).ToText() == "1" &&
@@ -98,12 +108,27 @@ class SqliteDialectImpl final : public Dialect {
  public:
   Engine GetEngine() const override { return Engine::SQLite; }
 
-  std::vector<Statement> ReplacePeriodsFromWorkTable(int32_t startYear) const override {
-    return PortableReplacePeriods(startYear);
+  // DATETIME: text in SQLite (no conversion applies to "YYYY-MM-DD ..."),
+  // and the declared type by which the engine reads dates back alike.
+  // INTEGER PRIMARY KEY is the rowid: each new row gets one above the
+  // highest.
+  const ColumnTypes& Types() const override {
+    static const ColumnTypes types{"INTEGER", "DATETIME", "TEXT", "REAL", "INTEGER PRIMARY KEY"};
+    return types;
   }
 
-  std::string BalanceTableExistsQuery() const override {
-    return "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'icbal'";
+  // SQLite has no ADD COLUMN IF NOT EXISTS.
+  std::string AddColumn(std::string_view table, std::string_view column, std::string_view type) const override {
+    return "ALTER TABLE " + std::string(table) + " ADD COLUMN " + std::string(column) + " " + std::string(type);
+  }
+
+  // BEGIN IMMEDIATE has taken the write lock, which serialises the saves.
+  std::optional<Statement> SaveLockQuery(int) const override { return std::nullopt; }
+
+  bool StoresOnlyUtf8Text() const override { return false; }
+
+  std::vector<Statement> ReplacePeriodsFromWorkTable(int32_t startYear) const override {
+    return PortableReplacePeriods(startYear);
   }
 
   // Only a VIRTUAL generated column can be added to a table that holds rows;
@@ -116,7 +141,7 @@ class SqliteDialectImpl final : public Dialect {
     const std::string column = CheckColumnDefinition(multiplier);
     const CheckState state = InspectCheck(connection, column);
     std::vector<Statement> statements;
-    if (state.columnRight && state.indexRight) return statements;
+    if (!state.tableExists || (state.columnRight && state.indexRight)) return statements;
     if (state.indexPresent) statements.push_back({"DROP INDEX idx_icbal_FCheck", {}});
     if (!state.columnRight) {
       if (state.columnPresent) statements.push_back({"ALTER TABLE ICBal DROP COLUMN FCheck", {}});
@@ -149,14 +174,20 @@ class SqliteDialectImpl final : public Dialect {
   // stays used.
   std::optional<ColumnNumbers> BalanceColumnNumbers(Connection&) const override { return std::nullopt; }
 
-  std::string DateColumnType() const override { return "DATETIME"; }
-
   std::string CreateWorkTable() const override {
     return "CREATE TABLE PeriodDate (FYear INTEGER NOT NULL, FPeriod INTEGER NOT NULL, FStartDate DATETIME, "
            "FEndDate DATETIME, PRIMARY KEY (FYear, FPeriod))";
   }
 
   std::string DropWorkTableIfExists() const override { return "DROP TABLE IF EXISTS PeriodDate"; }
+
+ protected:
+  std::string TableExistsQuery() const override {
+    return "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND lower(name) = ?";
+  }
+
+  // table_xinfo: generated columns (ICBal's FCheck) included.
+  std::string ColumnExistsQuery() const override { return "SELECT 1 FROM pragma_table_xinfo(?) WHERE lower(name) = ?"; }
 };
 
 }  // namespace
@@ -166,4 +197,4 @@ const Dialect& SqliteDialect() {
   return dialect;
 }
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::storage
