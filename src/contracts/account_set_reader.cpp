@@ -43,11 +43,11 @@ void ReadLedgerAndBalance(Connection& connection, periods::AccountSetState& stat
     state.ledger.*key.slot = entry->Field(0).ToText();
   }
 
-  const Dialect& dialect = connection.GetDialect();
-  state.balance.tableExists = dialect.TableExists(connection, "icbal");
+  const BalanceCheckState check = connection.GetDialect().ReadBalanceCheck(connection);
+  state.balance.tableExists = check.tableExists;
   if (state.balance.tableExists) {
-    state.balance.formula = dialect.BalanceCheckFormula(connection);
-    state.balance.indexExists = !connection.Query(dialect.BalanceCheckIndexQuery(), {}, 1)->Eof();
+    state.balance.formula = check.formula;
+    state.balance.indexExists = check.indexExists;
   }
 }
 

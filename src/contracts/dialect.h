@@ -31,6 +31,12 @@ struct ColumnTypes {
   std::string rowIdKey;
 };
 
+struct BalanceCheckState {
+  bool tableExists = false;
+  std::string formula;  // empty when ICBal or a computed FCheck is missing
+  bool indexExists = false;
+};
+
 class Dialect {
  public:
   virtual ~Dialect() = default;
@@ -85,6 +91,12 @@ class Dialect {
   // lower-case letters, digits and the operators * and +
   // ("fyear*12+fperiod"); empty when ICBal or a computed FCheck is missing.
   virtual std::string BalanceCheckFormula(Connection& connection) const = 0;
+
+  // ICBal's check as a reader of the account set judges it, from one
+  // catalogue query: whether ICBal exists (by TableExists's rule), the
+  // formula (as BalanceCheckFormula) and whether idx_icbal_FCheck is on it
+  // (as BalanceCheckIndexQuery).
+  virtual BalanceCheckState ReadBalanceCheck(Connection& connection) const = 0;
 
   // A query that answers one row exactly when the index idx_icbal_FCheck is
   // on the table ICBal.

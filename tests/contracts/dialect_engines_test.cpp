@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "contracts/dialect.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -157,6 +159,41 @@ TEST_P(DialectEngineTest, TableExistsFollowsOneRule) {
   m_set->DropTable("ICBal");
   EXPECT_FALSE(D().TableExists(*m_db, "icbal"));
   EXPECT_THAT(D().RebuildBalanceCheck(*m_db, 12), ::testing::IsEmpty());
+}
+
+// The reader's one inspection answers what TableExists, BalanceCheckFormula
+// and the index query answer one by one, in every state of ICBal.
+TEST_P(DialectEngineTest, ReadBalanceCheckAgreesWithTheSingleQueries) {
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool tableExists;
+    const char* formula;
+    bool indexExists;
+  };
+  const Step steps[] = {
+      {"as made", [] {}, true, "fyear*12+fperiod", true},
+      {"multiplier 13", [this] { m_db->ExecuteBatch(D().RebuildBalanceCheck(*m_db, 13)); }, true, "fyear*13+fperiod",
+       true},
+      {"index dropped", [this] { m_db->Execute("DROP INDEX idx_icbal_FCheck"); }, true, "fyear*13+fperiod", false},
+      {"index on another table", [this] { m_db->Execute("CREATE INDEX idx_icbal_FCheck ON t_PeriodDate (FYear)"); },
+       true, "fyear*13+fperiod", false},
+      {"no ICBal", [this] { m_set->DropTable("ICBal"); }, false, "", false},
+      {"a view named ICBal", [this] { m_db->Execute("CREATE VIEW ICBal AS SELECT FYear, FPeriod FROM t_PeriodDate"); },
+       true, "", false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const BalanceCheckState state = D().ReadBalanceCheck(*m_db);
+    EXPECT_EQ(state.tableExists, step.tableExists);
+    EXPECT_EQ(state.formula, step.formula);
+    EXPECT_EQ(state.indexExists, step.indexExists);
+    EXPECT_EQ(state.tableExists, D().TableExists(*m_db, "icbal"));
+    EXPECT_EQ(state.formula, D().BalanceCheckFormula(*m_db));
+    EXPECT_EQ(state.indexExists, !m_db->Query(D().BalanceCheckIndexQuery())->Eof());
+  }
+  EXPECT_THAT(D().RebuildBalanceCheck(*m_db, 12), ::testing::IsEmpty()) << "rebuilt a view";
 }
 
 // A column counts where the table (or view) has it under any spelling of its

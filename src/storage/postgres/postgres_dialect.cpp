@@ -7,6 +7,7 @@
 
 namespace ostrel::storage {
 
+using contracts::BalanceCheckState;
 using contracts::ColumnNumbers;
 using contracts::ColumnTypes;
 using contracts::Connection;
@@ -105,8 +106,10 @@ Shape ShapeOf(const platform::Variant& field) {
 // Everything the rebuild and the readers need to know about ICBal's check,
 // from one catalogue query.
 struct CheckState {
-  bool tableExists = false;
-  std::string schema;  // ICBal's schema, quoted as an identifier
+  bool nameExists = false;    // a relation ICBal a query can read rows from
+  bool indexOnTable = false;  // idx_icbal_fcheck on ICBal, whatever its shape
+  bool tableExists = false;   // ICBal is a table (partitioned or not)
+  std::string schema;         // ICBal's schema, quoted as an identifier
   bool columnPresent = false;
   bool generated = false;
   bool integer = false;  // of type integer (int4)
@@ -160,21 +163,26 @@ constexpr const char* kInspect =
     "AND o.opcintype = a.atttypid) THEN 2 ELSE 1 END "
     "FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid "
     "WHERE i.indexrelid = pg_catalog.to_regclass('idx_icbal_fcheck')), "
-    "(SELECT pg_catalog.max(b.attnum) FROM pg_catalog.pg_attribute b WHERE b.attrelid = c.oid AND b.attnum > 0) "
+    "(SELECT pg_catalog.max(b.attnum) FROM pg_catalog.pg_attribute b WHERE b.attrelid = c.oid AND b.attnum > 0), "
+    "CASE WHEN c.relkind IN ('r', 'p') THEN 1 ELSE 0 END, "
+    "CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_index j "
+    "WHERE j.indexrelid = pg_catalog.to_regclass('idx_icbal_fcheck') AND j.indrelid = c.oid) THEN 1 ELSE 0 END "
     "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
     "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attname = 'fcheck' AND a.attnum > 0 "
     "AND NOT a.attisdropped "
     "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
     "CROSS JOIN LATERAL (SELECT pg_catalog.to_regprocedure(pg_catalog.quote_ident(n.nspname) || "
     "'.icbal_fcheck()') AS oid) f "
-    "WHERE c.oid = pg_catalog.to_regclass('icbal') AND c.relkind IN ('r', 'p')";
+    "WHERE c.oid = pg_catalog.to_regclass('icbal') AND c.relkind IN ('r', 'p', 'v', 'm', 'f')";
 
 CheckState Inspect(Connection& connection) {
   const auto rs = connection.Query(kInspect, {}, 1);
   CheckState state;
   if (rs->Eof()) return state;
   const auto flag = [&rs](int i) { return !rs->Field(i).IsNull() && rs->Field(i).ToText() == "1"; };
-  state.tableExists = true;
+  state.nameExists = true;
+  state.tableExists = flag(11);
+  state.indexOnTable = flag(12);
   state.schema = rs->Field(0).ToText();
   state.columnPresent = flag(1);
   state.generated = flag(2);
@@ -189,6 +197,18 @@ CheckState Inspect(Connection& connection) {
   state.index = ShapeOf(rs->Field(9));
   if (!rs->Field(10).IsNull()) state.lastColumnNumber = static_cast<int32_t>(rs->Field(10).ToDouble());
   return state;
+}
+
+// The formula the check column holds every row to, reduced; empty when there
+// is none.
+std::string FormulaOf(const CheckState& state) {
+  if (state.generated) {
+    // As older builds left it: the stored expression, whatever it is, when
+    // the column is of the kind and type the rebuild makes.
+    return state.integer && !state.notNull ? state.generatedFormula : std::string();
+  }
+  const std::optional<int32_t> kept = state.KeptMultiplier();
+  return kept ? Formula(*kept) : std::string();
 }
 
 class PostgresDialectImpl final : public Dialect {
@@ -269,15 +289,11 @@ class PostgresDialectImpl final : public Dialect {
     return statements;
   }
 
-  std::string BalanceCheckFormula(Connection& connection) const override {
+  std::string BalanceCheckFormula(Connection& connection) const override { return FormulaOf(Inspect(connection)); }
+
+  BalanceCheckState ReadBalanceCheck(Connection& connection) const override {
     const CheckState state = Inspect(connection);
-    if (state.generated) {
-      // As older builds left it: the stored expression, whatever it is, when
-      // the column is of the kind and type the rebuild makes.
-      return state.integer && !state.notNull ? state.generatedFormula : std::string();
-    }
-    const std::optional<int32_t> kept = state.KeptMultiplier();
-    return kept ? Formula(*kept) : std::string();
+    return {state.nameExists, FormulaOf(state), state.indexOnTable};
   }
 
   std::optional<ColumnNumbers> BalanceColumnNumbers(Connection& connection) const override {

@@ -9,6 +9,7 @@
 
 namespace ostrel::storage {
 
+using contracts::BalanceCheckState;
 using contracts::ColumnNumbers;
 using contracts::ColumnTypes;
 using contracts::Connection;
@@ -73,7 +74,21 @@ std::string CheckColumnDefinition(int32_t multiplier) {
   return "FCheck INTEGER GENERATED ALWAYS AS (FYear*" + std::to_string(multiplier) + "+FPeriod) VIRTUAL";
 }
 
+// The formula of ICBal's generated FCheck in the table's CREATE TABLE text,
+// to which ALTER TABLE ADD COLUMN appends the column (SQLite keeps no
+// expression catalogue); empty when there is none.
+std::string FormulaOf(const std::string& tableSql) {
+  for (std::string_view definition : ColumnDefinitions(tableSql)) {
+    std::string formula = GeneratedExpression(definition, "fcheck");
+    if (!formula.empty()) return formula;
+  }
+  return {};
+}
+
 struct CheckState {
+  bool nameExists = false;    // a table or a view ICBal
+  bool indexOnTable = false;  // an index of that name on ICBal
+  std::string tableSql;
   bool tableExists = false;
   bool columnPresent = false;
   bool columnRight = false;   // the table's last column, defined exactly as the rebuild adds it
@@ -90,11 +105,17 @@ CheckState InspectCheck(Connection& connection, const std::string& columnDefinit
       "SELECT (SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = 'icbal'), "
       "EXISTS (SELECT 1 FROM pragma_table_xinfo('ICBal') WHERE lower(name) = 'fcheck'), "
       "(SELECT lower(name) = 'fcheck' AND hidden = 2 FROM pragma_table_xinfo('ICBal') ORDER BY cid DESC LIMIT 1), "
-      "(SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(name) = 'idx_icbal_fcheck')",
+      "(SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(name) = 'idx_icbal_fcheck'), "
+      "EXISTS (SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND lower(name) = 'icbal'), "
+      "EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = 'idx_icbal_fcheck' "
+      "AND lower(tbl_name) = 'icbal')",
       {}, 1);
   CheckState state;
   state.tableExists = !rs->Field(0).IsNull();
   const std::string table = state.tableExists ? rs->Field(0).ToText() : std::string();
+  state.tableSql = table;
+  state.nameExists = rs->Field(4).ToText() == "1";
+  state.indexOnTable = rs->Field(5).ToText() == "1";
   const std::string tail = ", " + columnDefinition + ")";
   state.columnPresent = rs->Field(1).ToText() == "1";
   state.columnRight = state.columnPresent && !rs->Field(2).IsNull() && rs->Field(2).ToText() == "1" &&
@@ -151,18 +172,16 @@ class SqliteDialectImpl final : public Dialect {
     return statements;
   }
 
-  // SQLite keeps no expression catalogue: the formula is read from the table's
-  // CREATE TABLE text, to which ALTER TABLE ADD COLUMN appends the column.
   std::string BalanceCheckFormula(Connection& connection) const override {
     const auto table =
         connection.Query("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = 'icbal'", {}, 1);
     if (table->Eof() || table->Field(0).IsNull()) return {};
-    const std::string sql = table->Field(0).ToText();
-    for (std::string_view definition : ColumnDefinitions(sql)) {
-      std::string formula = GeneratedExpression(definition, "fcheck");
-      if (!formula.empty()) return formula;
-    }
-    return {};
+    return FormulaOf(table->Field(0).ToText());
+  }
+
+  BalanceCheckState ReadBalanceCheck(Connection& connection) const override {
+    const CheckState state = InspectCheck(connection, std::string());
+    return {state.nameExists, state.tableExists ? FormulaOf(state.tableSql) : std::string(), state.indexOnTable};
   }
 
   std::string BalanceCheckIndexQuery() const override {
