@@ -207,7 +207,7 @@ void SaveProSuite::RunRaw(benchmark::State& state, Engine engine, int32_t rows, 
       if (layoutChange) GiveOtherFormula(state, connection);
       connection.Begin();
       for (const auto& write : writes) connection.Execute(write.sql, write.params);
-      connection.Query(dialect.BalanceTableExistsQuery(), {}, 1);
+      dialect.TableExists(connection, "icbal");
       if (layoutChange) {
         for (const auto& statement : dialect.RebuildBalanceCheck(connection, kMultiplier)) {
           connection.Execute(statement.sql, statement.params);

@@ -61,11 +61,8 @@ ReadOnlyAccountSet::ReadOnlyAccountSet(const std::string& connectString) {
     m_connection = contracts::OpenConnectionReadOnly(connectString);
     m_rolledBack = true;
   }
-  // A deferred transaction on SQLite (a read lock from the first read on, no
-  // write lock); one snapshot for the whole read on PostgreSQL.
-  m_connection->Execute(m_connection->GetEngine() == contracts::Engine::PostgreSQL
-                            ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"
-                            : "BEGIN DEFERRED");
+  // One snapshot for the whole read, no write lock.
+  m_connection->BeginReadOnly();
 }
 
 ReadOnlyAccountSet::~ReadOnlyAccountSet() {

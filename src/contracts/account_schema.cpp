@@ -11,7 +11,7 @@
 
 #include "contracts/connection_string.h"
 #include "contracts/dialect.h"
-#include "contracts/engine_openers.h"
+#include "contracts/engine_registry.h"
 #include "contracts/period_number_index.h"
 #include "platform/error.h"
 
@@ -22,33 +22,17 @@ namespace {
 constexpr const char* kSource = "ostrel.AccountSchema";
 constexpr int32_t kDefaultMultiplier = 12;  // a new account set has 12 periods a year
 
-struct ColumnTypes {
-  const char* integer;
-  const char* date;
-  const char* text;
-  const char* amount;
-};
-
-ColumnTypes TypesFor(Engine engine) {
-  if (engine == Engine::PostgreSQL) return {"integer", "timestamp", "text", "numeric(19,4)"};
-  // DATETIME: text in SQLite (no conversion applies to "YYYY-MM-DD ..."),
-  // and the declared type by which the engine reads dates back alike.
-  return {"INTEGER", "DATETIME", "TEXT", "REAL"};
-}
-
 // Names are unquoted so that every engine folds them and "t_perioddate",
 // "t_PeriodDate" and "T_PeriodDate" all name the same table.
-std::vector<Statement> CreateTables(Engine engine) {
-  const ColumnTypes t = TypesFor(engine);
-  const std::string integer = t.integer;
-  const std::string amount = std::string(t.amount) + " NOT NULL DEFAULT 0";
+std::vector<Statement> CreateTables(const ColumnTypes& t) {
+  const std::string& integer = t.integer;
+  const std::string amount = t.amount + " NOT NULL DEFAULT 0";
   return {
       {"CREATE TABLE t_PeriodDate (FYear " + integer + " NOT NULL, FPeriod " + integer + " NOT NULL, FStartDate " +
            t.date + ", FEndDate " + t.date + ", PRIMARY KEY (FYear, FPeriod))",
        {}},
-      {"CREATE TABLE t_SystemProfile (FCategory " + std::string(t.text) + " NOT NULL, FKey " + t.text +
-           " NOT NULL, FValue " + t.text + ", FReadonly " + integer +
-           " NOT NULL DEFAULT 0, PRIMARY KEY (FCategory, FKey))",
+      {"CREATE TABLE t_SystemProfile (FCategory " + t.text + " NOT NULL, FKey " + t.text + " NOT NULL, FValue " +
+           t.text + ", FReadonly " + integer + " NOT NULL DEFAULT 0, PRIMARY KEY (FCategory, FKey))",
        {}},
       {"CREATE TABLE ICBal (FYear " + integer + " NOT NULL, FPeriod " + integer + " NOT NULL, FAccountID " + integer +
            " NOT NULL DEFAULT 0, FCurrencyID " + integer + " NOT NULL DEFAULT 0, FBeginBalance " + amount +
@@ -56,13 +40,6 @@ std::vector<Statement> CreateTables(Engine engine) {
        {}},
       {kCreatePeriodNumberIndex, {}},
   };
-}
-
-bool TableExists(Connection& connection, const char* lowerName) {
-  const char* sql = connection.GetEngine() == Engine::PostgreSQL
-                        ? "SELECT 1 FROM pg_catalog.pg_class WHERE oid = to_regclass(?) AND relkind IN ('r', 'p', 'v')"
-                        : "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND lower(name) = ?";
-  return !connection.Query(sql, {lowerName}, 1)->Eof();
 }
 
 // A file being built, removed with its journals unless Keep is called.
@@ -118,15 +95,16 @@ void PublishAt(const std::string& temporary, const std::string& path) {
 }  // namespace
 
 void CreateAccountSchema(Connection& connection) {
+  const Dialect& dialect = connection.GetDialect();
   for (const char* table : {"t_perioddate", "t_systemprofile", "icbal", "perioddate"}) {
-    if (TableExists(connection, table)) {
+    if (dialect.TableExists(connection, table)) {
       throw platform::Error(platform::kErrDatabase,
                             platform::ErrorText("数据库中已有表 %1：账套只能建在空数据库中", {table}), kSource);
     }
   }
   Transaction transaction(connection);
-  connection.ExecuteBatch(CreateTables(connection.GetEngine()));
-  connection.ExecuteBatch(connection.GetDialect().RebuildBalanceCheck(connection, kDefaultMultiplier));
+  connection.ExecuteBatch(CreateTables(dialect.Types()));
+  connection.ExecuteBatch(dialect.RebuildBalanceCheck(connection, kDefaultMultiplier));
   transaction.Commit();
 }
 
@@ -149,7 +127,9 @@ std::unique_ptr<Connection> CreateAccountSet(std::string_view connectionString, 
   }
   CreatedFile created(CreateTemporaryBeside(settings.dataSource));
   {
-    auto building = OpenSqlite(created.Path());
+    ConnectionSettings inTemporary = settings;
+    inTemporary.dataSource = created.Path();
+    auto building = RegisteredEngine(Engine::SQLite).open(inTemporary);
     CreateAccountSchema(*building);
     if (fill) fill(*building);
   }

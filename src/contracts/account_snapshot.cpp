@@ -46,11 +46,13 @@ void ReadLedger(Connection& connection, periods::LedgerEntries& ledger) {
 }
 
 void ReadBalance(Connection& connection, periods::BalanceCheckColumn& balance) {
-  const Dialect& dialect = connection.GetDialect();
-  balance.tableExists = !connection.Query(dialect.BalanceTableExistsQuery(), {}, 1)->Eof();
+  // One catalogue query answers whether ICBal is there, its check formula and
+  // its index.
+  const BalanceCheckState check = connection.GetDialect().ReadBalanceCheck(connection);
+  balance.tableExists = check.tableExists;
   if (balance.tableExists) {
-    balance.formula = dialect.BalanceCheckFormula(connection);
-    balance.indexExists = !connection.Query(dialect.BalanceCheckIndexQuery(), {}, 1)->Eof();
+    balance.formula = check.formula;
+    balance.indexExists = check.indexExists;
   }
 }
 

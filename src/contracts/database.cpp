@@ -1,8 +1,8 @@
 #include "contracts/database.h"
 
+#include "contracts/ambient_connection.h"
 #include "contracts/connection_string.h"
-#include "contracts/engine_openers.h"
-#include "contracts/save_scope.h"
+#include "contracts/engine_registry.h"
 
 namespace ostrel::contracts {
 
@@ -10,18 +10,14 @@ std::unique_ptr<Connection> OpenConnection(std::string_view connectionString) {
   // Inside a save every component works in the save's transaction.
   if (auto joined = JoinAmbientConnection(connectionString)) return joined;
   const ConnectionSettings settings = ParseConnectionString(connectionString);
-  if (settings.engine == Engine::PostgreSQL) {
-    RequireServerLogin(settings);
-    return OpenPostgres(settings);
-  }
-  return OpenSqlite(settings.dataSource);
+  RequireServerLogin(settings);
+  return RegisteredEngine(settings.engine).open(settings);
 }
 
 std::unique_ptr<Connection> OpenConnectionReadOnly(std::string_view connectionString) {
   ConnectionSettings settings = ParseConnectionString(connectionString);
   settings.readOnly = true;
-  if (settings.engine == Engine::PostgreSQL) return OpenPostgres(settings);
-  return OpenSqlite(settings.dataSource, true);
+  return RegisteredEngine(settings.engine).open(settings);
 }
 
 std::string EngineName(Engine engine) {

@@ -30,6 +30,13 @@ struct Statement {
 
 class Dialect;
 
+// What a transaction is for, chosen where it is begun. Write: SQLite takes the
+// write lock at once, so that the first write never waits or fails on a
+// reader's lock in the middle. ReadOnly: the transaction only reads; every
+// read sees one snapshot and no write lock is taken (PostgreSQL refuses
+// every write in it; on SQLite a connection opened read-only does).
+enum class TransactionBehaviour { Write, ReadOnly };
+
 // The connection to the server broke (the server went away or restarted, the
 // network dropped): nothing more runs on it, only a new connection helps.
 inline constexpr int32_t kErrConnectionLost = static_cast<int32_t>(0x80040E7Du);
@@ -93,7 +100,8 @@ class Connection {
   virtual void ExecuteBatch(const std::vector<Statement>& statements) = 0;
 
   // Explicit transactions; prefer the Transaction guard below.
-  virtual void Begin() = 0;  // SQLite takes the write lock at once
+  virtual void Begin() = 0;          // TransactionBehaviour::Write
+  virtual void BeginReadOnly() = 0;  // TransactionBehaviour::ReadOnly
   virtual void Commit() = 0;
   virtual void Rollback() noexcept = 0;  // only when a transaction is still open
   virtual bool InTransaction() const = 0;
@@ -113,7 +121,14 @@ class Connection {
 // Rolls back in its destructor unless Commit was called; never throws there.
 class Transaction {
  public:
-  explicit Transaction(Connection& connection) : m_connection(&connection) { m_connection->Begin(); }
+  explicit Transaction(Connection& connection, TransactionBehaviour behaviour = TransactionBehaviour::Write)
+      : m_connection(&connection) {
+    if (behaviour == TransactionBehaviour::ReadOnly) {
+      m_connection->BeginReadOnly();
+    } else {
+      m_connection->Begin();
+    }
+  }
   ~Transaction() {
     if (!m_done) m_connection->Rollback();
   }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "contracts/dialect.h"
 #include "contracts/journal_table.h"
 #include "platform/error.h"
 
@@ -68,11 +69,7 @@ std::string JournalDigest(const JournalRow& row, const std::string& previous) {
 }
 
 bool JournalHasDigests(Connection& connection) {
-  const char* sql = connection.GetEngine() == Engine::PostgreSQL
-                        ? "SELECT 1 FROM pg_catalog.pg_attribute WHERE attrelid = to_regclass('t_periodjournal') "
-                          "AND attname = 'fdigest' AND NOT attisdropped"
-                        : "SELECT 1 FROM pragma_table_info('t_PeriodJournal') WHERE lower(name) = 'fdigest'";
-  return !connection.Query(sql, {}, 1)->Eof();
+  return connection.GetDialect().ColumnExists(connection, "t_periodjournal", "fdigest");
 }
 
 void UpgradeJournalDigest(Connection& connection) {
@@ -80,9 +77,8 @@ void UpgradeJournalDigest(Connection& connection) {
   // the column is there, and would keep every reader of the journal waiting
   // until the save commits.
   if (JournalHasDigests(connection)) return;
-  connection.Execute(connection.GetEngine() == Engine::PostgreSQL
-                         ? "ALTER TABLE t_PeriodJournal ADD COLUMN IF NOT EXISTS FDigest text"
-                         : "ALTER TABLE t_PeriodJournal ADD COLUMN FDigest TEXT");
+  const Dialect& dialect = connection.GetDialect();
+  connection.Execute(dialect.AddColumn("t_PeriodJournal", "FDigest", dialect.Types().text));
 }
 
 std::optional<std::string> NewestJournalDigest(Connection& connection) {

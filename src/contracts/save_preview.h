@@ -29,5 +29,7 @@ struct SavePreview {
 // run (a scope already begun keeps the mode it began with).
 using SavePreviewObserver = void (*)(const SavePreview& preview) noexcept;
 void SetSavePreviewObserver(SavePreviewObserver observer);
+// The observer set now; null outside a dry run.
+SavePreviewObserver CurrentSavePreviewObserver();
 
 }  // namespace ostrel::contracts

@@ -1,17 +1,14 @@
 // One save = one transaction. A SaveScope opens a transaction on the dialog's
-// connection and makes it the ambient connection of its connection string in
-// this process: while the scope lives, OpenConnection with the same account
-// set answers a proxy on that connection, so the period updater, the profile
-// writer and the batches join the save without knowing of it. The proxy's
-// Begin/Commit/Rollback become SAVEPOINT / RELEASE / ROLLBACK TO, and dropping
-// it leaves the real connection open.
+// connection and registers it as the ambient connection of its account set on
+// this thread (contracts/ambient_connection.h): while the scope lives, the
+// period updater, the profile writer and the batches join the save.
 //
-// Saves of one account set are serialised: SQLite takes the write lock at
-// BEGIN IMMEDIATE (waiting up to the busy timeout); PostgreSQL takes a
-// transaction-scoped advisory lock on the database's name after setting a lock
-// timeout for the transaction. A wait that runs out fails with
-// kErrLockTimeout, on every engine, also when it happens on a later statement
-// of the save (a table another connection holds).
+// Saves of one account set are serialised by the lock the dialect names
+// (Dialect::SaveLockQuery): SQLite's write lock, which BEGIN IMMEDIATE takes
+// (waiting up to the busy timeout), or PostgreSQL's advisory lock, with a
+// lock timeout for the transaction (SaveLockTimeoutMs). A wait that runs out
+// fails with kErrLockTimeout, on every engine, also when it happens on a
+// later statement of the save (a table another connection holds).
 #pragma once
 
 #include <cstdint>
@@ -20,16 +17,13 @@
 #include <string>
 #include <string_view>
 
+#include "contracts/ambient_connection.h"
 #include "contracts/database.h"
 #include "contracts/save_preview.h"
+#include "contracts/save_stages.h"
+#include "contracts/wait_limits.h"
 
 namespace ostrel::contracts {
-
-// The stages of a save's transaction, as a transcript of the run records
-// them for support and tests: Begun once the locks are held, Committing just
-// before COMMIT is sent, then Committed, RolledBack (nothing of the save
-// stays), or OutcomeUnknown (the connection broke during COMMIT).
-enum class SaveStage { Begun, Committing, Committed, RolledBack, OutcomeUnknown };
 
 // What a scope is for. A Save is what the stage observer and a dry run see.
 // A YearAddition (the start-year step adding a year) takes the same lock and
@@ -63,6 +57,7 @@ class SaveScope {
 
   Connection* m_connection;
   std::string m_key;
+  std::optional<AmbientRegistration> m_registration;
   bool m_committed = false;
   bool m_outcomeUnknown = false;
   ScopeKind m_kind;
@@ -71,20 +66,5 @@ class SaveScope {
   std::optional<JournalState> m_previewBefore;
   bool m_previewed = false;
 };
-
-// Called on the saving thread at each stage; it must not throw and must not
-// use the save's connection. One observer per process; null removes it.
-using SaveStageObserver = void (*)(SaveStage stage) noexcept;
-void SetSaveStageObserver(SaveStageObserver observer);
-
-// The proxy OpenConnection answers for connectString while a SaveScope of the
-// same account set lives on this thread; null otherwise. Other threads get
-// connections of their own (and wait for the save's locks).
-std::unique_ptr<Connection> JoinAmbientConnection(std::string_view connectString);
-
-// How long a PostgreSQL save waits for a lock, in milliseconds (10000 unless a
-// test shortens it). SQLite waits for its busy timeout.
-void SetSaveLockTimeoutMs(int milliseconds);
-int SaveLockTimeoutMs();
 
 }  // namespace ostrel::contracts

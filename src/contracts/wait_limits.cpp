@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<int> g_connectTimeoutSeconds{10};
 std::atomic<int> g_connectionLockTimeoutMs{10000};
+std::atomic<int> g_saveLockTimeoutMs{10000};
 
 }  // namespace
 
@@ -23,6 +24,13 @@ void SetConnectionLockTimeoutMs(int milliseconds) {
 }
 int ConnectionLockTimeoutMs() {
   return g_connectionLockTimeoutMs;
+}
+
+void SetSaveLockTimeoutMs(int milliseconds) {
+  g_saveLockTimeoutMs = milliseconds;
+}
+int SaveLockTimeoutMs() {
+  return g_saveLockTimeoutMs;
 }
 
 }  // namespace ostrel::contracts

@@ -3,7 +3,7 @@
 // connection gives up after the connect timeout, and every statement gives up
 // a lock wait after the connection's lock timeout (a save sets its own for its
 // transaction, SetSaveLockTimeoutMs). Either expiry fails with
-// kErrLockTimeout (save_scope.h), which the dialog tells the person as the
+// kErrLockTimeout (database.h), which the dialog tells the person as the
 // account set being busy. SQLite waits for its busy timeout instead.
 #pragma once
 
@@ -17,5 +17,10 @@ int ConnectTimeoutSeconds();
 // shortens it).
 void SetConnectionLockTimeoutMs(int milliseconds);
 int ConnectionLockTimeoutMs();
+
+// How long a save waits for its lock on a server, in milliseconds (10000
+// unless a test shortens it). SQLite waits for its busy timeout.
+void SetSaveLockTimeoutMs(int milliseconds);
+int SaveLockTimeoutMs();
 
 }  // namespace ostrel::contracts

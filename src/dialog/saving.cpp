@@ -242,7 +242,6 @@ bool frmFiscal::RebuildBalanceCheck() {
     // stored period, whatever layout the start year (PeriodCount) or the year
     // shown has.
     m_lCheckMultiplier = contracts::Period13Stored(*m_cnConnection) ? 13 : 12;
-    if (m_cnConnection->Query(dialect.BalanceTableExistsQuery(), {}, 1)->Eof()) return true;  // no ICBal
     m_cnConnection->ExecuteBatch(dialect.RebuildBalanceCheck(*m_cnConnection, m_lCheckMultiplier));
     return true;
   } catch (const platform::Error&) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "contracts/database.h"
+#include "contracts/savepoint.h"
 #include "platform/error.h"
 #include "platform/text.h"
 #include "support/account_sets.h"
@@ -145,6 +146,61 @@ TEST_P(DatabaseTransactionTest, GuardRollsBackUnlessCommitted) {
   m_db->Rollback();
   m_db->Rollback();
   EXPECT_FALSE(m_db->InTransaction());
+}
+
+// A savepoint undoes its own part alone unless released; the transaction
+// around it goes on and keeps its earlier work either way.
+TEST_P(DatabaseTransactionTest, SavepointUndoesOnlyItsPartUnlessReleased) {
+  for (const bool release : {true, false}) {
+    SCOPED_TRACE(release ? "released" : "dropped");
+    m_db->Execute("DELETE FROM t_PeriodDate");
+    m_set->AddCalendarYear(2009);
+    {
+      Transaction transaction(*m_db);
+      m_db->Execute("DELETE FROM t_PeriodDate WHERE FPeriod = 12");
+      {
+        Savepoint savepoint(*m_db, "ostrel_test");
+        m_db->Execute("DELETE FROM t_PeriodDate WHERE FPeriod = 11");
+        if (release) savepoint.Release();
+      }
+      EXPECT_TRUE(m_db->InTransaction());
+      m_db->Execute("DELETE FROM t_PeriodDate WHERE FPeriod = 10");
+      transaction.Commit();
+    }
+    EXPECT_EQ(Periods(), release ? 9 : 10);
+  }
+  m_db->Execute("DELETE FROM t_PeriodDate");
+  m_set->AddCalendarYear(2009);
+  // After a failed statement the server refuses everything up to the
+  // rollback to the savepoint, which the guard sends on its way out.
+  Transaction transaction(*m_db);
+  {
+    Savepoint savepoint(*m_db, "ostrel_test");
+    m_db->Execute("DELETE FROM t_PeriodDate");
+    EXPECT_THROW(m_db->Execute("DELETE FROM PeriodDate"), platform::Error);
+  }
+  EXPECT_EQ(m_db->Query("SELECT FPeriod FROM t_PeriodDate")->RecordCount(), 12);
+  transaction.Commit();
+}
+
+// A read-only transaction takes no write lock, so another connection writes
+// meanwhile; on PostgreSQL its reads keep one snapshot and its writes fail.
+TEST_P(DatabaseTransactionTest, ReadOnlyTransactionTakesNoWriteLock) {
+  auto writer = m_set->Open();
+  {
+    Transaction reading(*m_db, TransactionBehaviour::ReadOnly);
+    EXPECT_TRUE(m_db->InTransaction());
+    writer->Execute("DELETE FROM t_PeriodDate WHERE FPeriod = 12");
+    EXPECT_EQ(m_db->Query("SELECT FPeriod FROM t_PeriodDate")->RecordCount(), 11);
+    if (GetParam() == Engine::PostgreSQL) {
+      writer->Execute("DELETE FROM t_PeriodDate WHERE FPeriod = 11");
+      EXPECT_EQ(m_db->Query("SELECT FPeriod FROM t_PeriodDate")->RecordCount(), 11);
+      EXPECT_THROW(m_db->Execute("DELETE FROM t_PeriodDate"), platform::Error);
+    }
+    EXPECT_THROW(m_db->BeginReadOnly(), platform::Error);
+  }
+  EXPECT_FALSE(m_db->InTransaction());
+  EXPECT_EQ(Periods(), GetParam() == Engine::PostgreSQL ? 10 : 11);
 }
 
 // Work inside a transaction reaches another connection only when committed.

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "contracts/dialect.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -139,16 +141,80 @@ TEST_P(DialectEngineTest, RebuildAddsTheColumnWhereNoneWas) {
   EXPECT_THAT(CheckIndexColumns(), ::testing::ElementsAre("fcheck"));
 }
 
-TEST_P(DialectEngineTest, BalanceTableExistsQueryAnswersARowOnlyWhenThereIsOne) {
-  EXPECT_EQ(m_db->Query(D().BalanceTableExistsQuery())->RecordCount(), 1);
-  m_set->DropTable("ICBal");
-  EXPECT_EQ(m_db->Query(D().BalanceTableExistsQuery())->RecordCount(), 0);
-  try {
-    m_db->ExecuteBatch(D().RebuildBalanceCheck(*m_db, 12));
-    ADD_FAILURE() << "rebuilt a missing table";
-  } catch (const platform::Error& error) {
-    EXPECT_EQ(error.Number(), platform::kErrTableMissing);
+// One rule for every "does this table exist": a name a query can read rows
+// from (a table or a view), however its case is spelled; an index's name or
+// a missing one is none. A missing ICBal has no check column to rebuild.
+TEST_P(DialectEngineTest, TableExistsFollowsOneRule) {
+  m_db->Execute("CREATE VIEW v_Years AS SELECT FYear FROM t_PeriodDate");
+  m_db->Execute("CREATE INDEX idx_periods_year ON t_PeriodDate (FYear)");
+  struct Case {
+    const char* name;
+    bool exists;
+  };
+  for (const Case& c : {Case{"t_perioddate", true}, Case{"icbal", true}, Case{"v_years", true},
+                        Case{"idx_periods_year", false}, Case{"t_periodjournal", false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(D().TableExists(*m_db, c.name), c.exists);
   }
+  m_set->DropTable("ICBal");
+  EXPECT_FALSE(D().TableExists(*m_db, "icbal"));
+  EXPECT_THAT(D().RebuildBalanceCheck(*m_db, 12), ::testing::IsEmpty());
+}
+
+// The reader's one inspection answers what TableExists, BalanceCheckFormula
+// and the index query answer one by one, in every state of ICBal.
+TEST_P(DialectEngineTest, ReadBalanceCheckAgreesWithTheSingleQueries) {
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool tableExists;
+    const char* formula;
+    bool indexExists;
+  };
+  const Step steps[] = {
+      {"as made", [] {}, true, "fyear*12+fperiod", true},
+      {"multiplier 13", [this] { m_db->ExecuteBatch(D().RebuildBalanceCheck(*m_db, 13)); }, true, "fyear*13+fperiod",
+       true},
+      {"index dropped", [this] { m_db->Execute("DROP INDEX idx_icbal_FCheck"); }, true, "fyear*13+fperiod", false},
+      {"index on another table", [this] { m_db->Execute("CREATE INDEX idx_icbal_FCheck ON t_PeriodDate (FYear)"); },
+       true, "fyear*13+fperiod", false},
+      {"no ICBal", [this] { m_set->DropTable("ICBal"); }, false, "", false},
+      {"a view named ICBal", [this] { m_db->Execute("CREATE VIEW ICBal AS SELECT FYear, FPeriod FROM t_PeriodDate"); },
+       true, "", false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const BalanceCheckState state = D().ReadBalanceCheck(*m_db);
+    EXPECT_EQ(state.tableExists, step.tableExists);
+    EXPECT_EQ(state.formula, step.formula);
+    EXPECT_EQ(state.indexExists, step.indexExists);
+    EXPECT_EQ(state.tableExists, D().TableExists(*m_db, "icbal"));
+    EXPECT_EQ(state.formula, D().BalanceCheckFormula(*m_db));
+    EXPECT_EQ(state.indexExists, !m_db->Query(D().BalanceCheckIndexQuery())->Eof());
+  }
+  EXPECT_THAT(D().RebuildBalanceCheck(*m_db, 12), ::testing::IsEmpty()) << "rebuilt a view";
+}
+
+// A column counts where the table (or view) has it under any spelling of its
+// case; a column the table lacks, or a missing table, answers false, and the
+// column AddColumn adds is then there.
+TEST_P(DialectEngineTest, ColumnExistsAndAddColumn) {
+  m_db->Execute("CREATE VIEW v_Years AS SELECT FYear FROM t_PeriodDate");
+  struct Case {
+    const char* table;
+    const char* column;
+    bool exists;
+  };
+  for (const Case& c :
+       {Case{"t_perioddate", "fstartdate", true}, Case{"icbal", "fcheck", true}, Case{"v_years", "fyear", true},
+        Case{"t_perioddate", "fcheck", false}, Case{"t_periodjournal", "fyear", false}}) {
+    SCOPED_TRACE(std::string(c.table) + "." + c.column);
+    EXPECT_EQ(D().ColumnExists(*m_db, c.table, c.column), c.exists);
+  }
+  m_db->Execute(D().AddColumn("t_SystemProfile", "FNote", D().Types().text));
+  EXPECT_TRUE(D().ColumnExists(*m_db, "t_systemprofile", "fnote"));
+  m_db->Execute("UPDATE t_SystemProfile SET FNote = ?", {"备注"});
 }
 
 // The work table the updater fills replaces every period; years before the
@@ -170,7 +236,7 @@ TEST_P(DialectEngineTest, ReplacePeriodsFromWorkTable) {
   ASSERT_EQ(rs->RecordCount(), 24);
   EXPECT_EQ(rs->Field("FYear"), Variant(2008));
   EXPECT_EQ(rs->Field("FStartDate"), Variant("2008-01-15 00:00:00"));
-  EXPECT_EQ(m_db->Query(D().BalanceTableExistsQuery())->RecordCount(), 1);
+  EXPECT_TRUE(D().TableExists(*m_db, "icbal"));
   try {
     m_db->Query("SELECT * FROM PeriodDate");
     ADD_FAILURE() << "work table left behind";

@@ -9,22 +9,22 @@
 #include <fstream>
 #include <string>
 
-#include "engines/postgres/postgres_engine.h"
 #include "platform/error.h"
+#include "storage/postgres/postgres_engine.h"
 #include "support/temp_files.h"
 
 namespace ostrel::contracts {
 namespace {
 
-using engines::kPostgresModuleFile;
-using engines::LoadPostgresModule;
-using engines::PostgresModulePath;
+using storage::kPostgresModuleFile;
+using storage::LoadPostgresModule;
+using storage::PostgresModulePath;
 using ::testing::HasSubstr;
 
-TEST(PostgresModuleTest, IsLookedForBesideTheContractsLibraryAndIsThere) {
+TEST(PostgresModuleTest, IsLookedForBesideTheStorageLibraryAndIsThere) {
   const std::filesystem::path module = PostgresModulePath();
   EXPECT_EQ(module.filename(), kPostgresModuleFile);
-  EXPECT_TRUE(std::filesystem::exists(module.parent_path() / "libostrel_contracts.so")) << module;
+  EXPECT_TRUE(std::filesystem::exists(module.parent_path() / "libostrel_storage.so")) << module;
   EXPECT_TRUE(std::filesystem::exists(module)) << module;
   EXPECT_NE(LoadPostgresModule(module), nullptr);
 }

@@ -2,7 +2,7 @@
 // inside literals, quoted names and comments. Each row that is a whole
 // statement also runs on the server, so that its reading of the literal (a
 // backslash in E'' and in '' above all) is the one the numbering assumed.
-#include "engines/postgres/postgres_placeholders.h"
+#include "storage/postgres/postgres_placeholders.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "platform/variant.h"
 #include "support/account_sets.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 namespace {
 
 using contracts::Engine;
@@ -76,4 +76,4 @@ TEST(PostgresPlaceholdersTest, TheServerReadsTheLiteralsAsTheyWereLeft) {
 }
 
 }  // namespace
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

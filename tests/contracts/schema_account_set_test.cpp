@@ -25,7 +25,7 @@ class SchemaTest : public testing::EngineTest {};
 TEST_P(SchemaTest, EmptyDatabaseGetsTheThreeTables) {
   auto set = testing::TestAccountSet::Create(GetParam(), /*withSchema=*/false);
   auto db = set->Open();
-  EXPECT_EQ(db->Query(db->GetDialect().BalanceTableExistsQuery())->RecordCount(), 0);
+  EXPECT_FALSE(db->GetDialect().TableExists(*db, "icbal"));
   CreateAccountSchema(*db);
 
   // A balance row needs its year and period only; FCheck follows 12 periods.

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "engines/sqlite/sqlite_engine.h"
 #include "platform/error.h"
+#include "storage/sqlite/sqlite_engine.h"
 
 namespace ostrel::faults {
 
@@ -196,7 +196,7 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
 }  // namespace
 
 void InstallSqliteFaultVfs() {
-  engines::ConfigureSqliteOnce();
+  storage::ConfigureSqliteOnce();
   std::lock_guard lock(g_mutex);
   if (g_registered) return;
   if (g_base == nullptr) {

@@ -63,6 +63,22 @@ TEST_P(SaveScopeTest, ProxyOutlivingTheSaveRefusesWork) {
   } catch (const platform::Error& error) {
     EXPECT_EQ(error.Number(), platform::kErrInvalidCall);
   }
+
+  // A proxy whose own transaction was open when the save ended sends
+  // nothing on its way out, also once the save's connection is gone; a
+  // read-only transaction of its own cannot join a save at all.
+  const int64_t before = ProfileRows();
+  {
+    contracts::SaveScope scope(*dialogConnection, set->ConnectString());
+    joined = contracts::OpenConnection(set->ConnectString());
+    EXPECT_THROW(joined->BeginReadOnly(), platform::Error);
+    joined->Begin();
+    joined->Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FReadonly) VALUES ('T', 'k', 'v', 0)");
+  }
+  dialogConnection.reset();
+  EXPECT_THROW(joined->Commit(), platform::Error);
+  joined.reset();
+  EXPECT_EQ(ProfileRows(), before);
 }
 
 // After the engine ended the transaction on its own, nothing may be written

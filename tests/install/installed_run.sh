@@ -24,7 +24,7 @@ fail() { echo "installed_run: $*" >&2; exit 1; }
   fail "cmake --install failed"
 }
 
-for file in bin/ostrel $libdir/libOstrel.so.3 $libdir/libostrel_platform.so $libdir/libostrel_contracts.so \
+for file in bin/ostrel $libdir/libOstrel.so.3 $libdir/libostrel_platform.so $libdir/libostrel_contracts.so $libdir/libostrel_storage.so \
             $libdir/libostrel_host.so $libdir/libostrel_pg.so share/ostrel/resources/en/VexaBase.po share/ostrel/resources/cht/VexaBase.po \
             share/icons/hicolor/scalable/apps/ostrel.svg share/applications/ostrel.desktop include/ostrel/ostrel_abi.h \
             share/man/man1/ostrel.1.gz share/man/man1/ostrel-open.1.gz share/bash-completion/completions/ostrel \
@@ -109,7 +109,7 @@ expect_caption cht "會計期間"
 
 # Every library of the component came from the prefix, none from the build tree.
 initialised=$(cat "$work"/ld.en.* | grep -o 'calling init: .*' | sed 's/calling init: //' | sort -u)
-for library in libOstrel.so.3 libostrel_platform.so libostrel_contracts.so libostrel_host.so; do
+for library in libOstrel.so.3 libostrel_platform.so libostrel_contracts.so libostrel_storage.so libostrel_host.so; do
   echo "$initialised" | grep -Eq "^$prefix/(bin/\.\./)?$libdir/$library\$" ||
     fail "$library was not loaded from $prefix/$libdir; loaded: $(echo "$initialised" | grep ostrel || true)"
 done

@@ -11,7 +11,7 @@
 
 namespace ostrel::layers {
 
-// Folder (a path below the source root, such as "dialog" or "engines/sqlite")
+// Folder (a path below the source root, such as "dialog" or "storage/sqlite")
 // -> the other folders it may include.
 using LayerTable = std::map<std::string, std::set<std::string>>;
 

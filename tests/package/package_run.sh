@@ -42,7 +42,7 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 lib="usr/$libdir"
 for file in usr/bin/ostrel "$lib/libOstrel.so.3" "$lib/libostrel_platform.so" "$lib/libostrel_contracts.so" \
-            "$lib/libostrel_host.so" "$lib/libostrel_pg.so" usr/share/ostrel/resources/en/VexaBase.po \
+            "$lib/libostrel_storage.so" "$lib/libostrel_host.so" "$lib/libostrel_pg.so" usr/share/ostrel/resources/en/VexaBase.po \
             usr/share/ostrel/resources/cht/VexaBase.po usr/share/ostrel/registry \
             usr/share/icons/hicolor/scalable/apps/ostrel.svg usr/share/applications/ostrel.desktop \
             usr/share/bash-completion/completions/ostrel usr/share/doc/ostrel/copyright usr/share/doc/ostrel/changelog.gz \
@@ -142,7 +142,7 @@ status=0
 grep -q '"text":"Changed, as the package says."' "$work/open.out" ||
   fail "the success box did not come from the packaged catalog: $(cat "$work/open.out")"
 initialised=$(cat "$work"/ld.* | grep -o 'calling init: .*' | sed 's/calling init: //' | sort -u)
-for library in libOstrel.so.3 libostrel_platform.so libostrel_contracts.so libostrel_host.so; do
+for library in libOstrel.so.3 libostrel_platform.so libostrel_contracts.so libostrel_storage.so libostrel_host.so; do
   echo "$initialised" | grep -Eq "^$root/usr/(bin/\.\./)?$libdir/$library\$" ||
     fail "$library was not loaded from the package: $(echo "$initialised" | grep ostrel || true)"
 done

@@ -1,4 +1,4 @@
-#include "engines/sqlite/sqlite_engine.h"
+#include "storage/sqlite/sqlite_engine.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -13,15 +13,14 @@
 
 #include "contracts/connection_string.h"
 #include "contracts/dialect.h"
-#include "contracts/engine_openers.h"
-#include "engines/connection_base.h"
-#include "engines/engine_values.h"
-#include "engines/memory_recordset.h"
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "storage/connection_base.h"
+#include "storage/engine_values.h"
+#include "storage/memory_recordset.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 namespace {
 
@@ -47,7 +46,6 @@ namespace {
 using contracts::CheckSqlitePath;
 using contracts::Connection;
 using contracts::Dialect;
-using contracts::DialectFor;
 using contracts::Engine;
 using contracts::kErrLockTimeout;
 using contracts::Params;
@@ -97,7 +95,7 @@ class SqliteConnection final : public ConnectionBase {
   explicit SqliteConnection(DbPtr db) : ConnectionBase(kSource), m_db(std::move(db)) {}
 
   Engine GetEngine() const override { return Engine::SQLite; }
-  const Dialect& GetDialect() const override { return DialectFor(Engine::SQLite); }
+  const Dialect& GetDialect() const override { return SqliteDialect(); }
 
   std::unique_ptr<Recordset> Query(std::string_view sql, const Params& params, int maxRows) override {
     StmtPtr stmt = Prepare(sql, params);
@@ -134,6 +132,8 @@ class SqliteConnection final : public ConnectionBase {
 
  private:
   const char* BeginStatement() const override { return "BEGIN IMMEDIATE"; }
+  // A read lock from the first read on, no write lock.
+  const char* ReadOnlyBeginStatement() const override { return "BEGIN DEFERRED"; }
 
   void RunControl(const std::string& sql) override {
     BeforeStatement(sql);
@@ -303,12 +303,12 @@ std::unique_ptr<Connection> OpenFile(const std::string& path, bool readOnly) {
 
 }  // namespace
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage
 
-namespace ostrel::contracts {
+namespace ostrel::storage {
 
-std::unique_ptr<Connection> OpenSqlite(const std::string& path, bool readOnly) {
-  return engines::OpenFile(path, readOnly);
+std::unique_ptr<contracts::Connection> OpenSqlite(const contracts::ConnectionSettings& settings) {
+  return OpenFile(settings.dataSource, settings.readOnly);
 }
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::storage

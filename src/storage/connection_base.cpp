@@ -1,9 +1,10 @@
-#include "engines/connection_base.h"
+#include "storage/connection_base.h"
 
+#include "contracts/savepoint.h"
 #include "contracts/statement_hook.h"
 #include "platform/error.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 namespace {
 
@@ -22,33 +23,25 @@ void ConnectionBase::BeforeStatement(std::string_view sql) const {
 void ConnectionBase::ExecuteBatch(const std::vector<contracts::Statement>& statements) {
   // Nothing to run, nothing to undo: no savepoint or transaction is sent.
   if (statements.empty()) return;
-  const bool nested = InTransaction();
-  if (nested) {
-    RunControl(std::string("SAVEPOINT ") + kSavepoint);
-  } else {
-    Begin();
-  }
-  try {
+  if (InTransaction()) {
+    contracts::Savepoint savepoint(*this, kSavepoint);
     for (const auto& statement : statements) Execute(statement.sql, statement.params);
-    if (nested) {
-      RunControl(std::string("RELEASE SAVEPOINT ") + kSavepoint);
-    } else {
-      Commit();
-    }
-  } catch (...) {
-    if (nested) {
-      RunQuietly(std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint);
-      RunQuietly(std::string("RELEASE SAVEPOINT ") + kSavepoint);
-    } else {
-      Rollback();
-    }
-    throw;
+    savepoint.Release();
+    return;
   }
+  contracts::Transaction transaction(*this);
+  for (const auto& statement : statements) Execute(statement.sql, statement.params);
+  transaction.Commit();
 }
 
 void ConnectionBase::Begin() {
   if (InTransaction()) throw platform::Error(platform::kErrInvalidCall, "a transaction is already open", m_source);
   RunControl(BeginStatement());
+}
+
+void ConnectionBase::BeginReadOnly() {
+  if (InTransaction()) throw platform::Error(platform::kErrInvalidCall, "a transaction is already open", m_source);
+  RunControl(ReadOnlyBeginStatement());
 }
 
 void ConnectionBase::Commit() {
@@ -73,4 +66,4 @@ void ConnectionBase::Rollback() noexcept {
   if (InTransaction()) RunQuietly("ROLLBACK");
 }
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

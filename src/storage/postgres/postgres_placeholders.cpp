@@ -1,6 +1,6 @@
-#include "engines/postgres/postgres_placeholders.h"
+#include "storage/postgres/postgres_placeholders.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 std::string NumberPlaceholders(std::string_view sql, int& count) {
   std::string out;
@@ -52,4 +52,4 @@ std::string NumberPlaceholders(std::string_view sql, int& count) {
   return out;
 }
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

@@ -4,9 +4,18 @@
 #include <string_view>
 #include <vector>
 
-#include "contracts/dialects.h"
+#include "contracts/dialect.h"
+#include "storage/dialect_support.h"
 
-namespace ostrel::contracts {
+namespace ostrel::storage {
+
+using contracts::BalanceCheckState;
+using contracts::ColumnNumbers;
+using contracts::ColumnTypes;
+using contracts::Connection;
+using contracts::Dialect;
+using contracts::Engine;
+using contracts::Statement;
 
 namespace {
 
@@ -65,7 +74,22 @@ std::string CheckColumnDefinition(int32_t multiplier) {
   return "FCheck INTEGER GENERATED ALWAYS AS (FYear*" + std::to_string(multiplier) + "+FPeriod) VIRTUAL";
 }
 
+// The formula of ICBal's generated FCheck in the table's CREATE TABLE text,
+// to which ALTER TABLE ADD COLUMN appends the column (SQLite keeps no
+// expression catalogue); empty when there is none.
+std::string FormulaOf(const std::string& tableSql) {
+  for (std::string_view definition : ColumnDefinitions(tableSql)) {
+    std::string formula = GeneratedExpression(definition, "fcheck");
+    if (!formula.empty()) return formula;
+  }
+  return {};
+}
+
 struct CheckState {
+  bool nameExists = false;    // a table or a view ICBal
+  bool indexOnTable = false;  // an index of that name on ICBal
+  std::string tableSql;
+  bool tableExists = false;
   bool columnPresent = false;
   bool columnRight = false;   // the table's last column, defined exactly as the rebuild adds it
   bool indexPresent = false;  // an index of that name, on whichever table
@@ -81,10 +105,17 @@ CheckState InspectCheck(Connection& connection, const std::string& columnDefinit
       "SELECT (SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = 'icbal'), "
       "EXISTS (SELECT 1 FROM pragma_table_xinfo('ICBal') WHERE lower(name) = 'fcheck'), "
       "(SELECT lower(name) = 'fcheck' AND hidden = 2 FROM pragma_table_xinfo('ICBal') ORDER BY cid DESC LIMIT 1), "
-      "(SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(name) = 'idx_icbal_fcheck')",
+      "(SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(name) = 'idx_icbal_fcheck'), "
+      "EXISTS (SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND lower(name) = 'icbal'), "
+      "EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = 'idx_icbal_fcheck' "
+      "AND lower(tbl_name) = 'icbal')",
       {}, 1);
   CheckState state;
-  const std::string table = rs->Field(0).IsNull() ? std::string() : rs->Field(0).ToText();
+  state.tableExists = !rs->Field(0).IsNull();
+  const std::string table = state.tableExists ? rs->Field(0).ToText() : std::string();
+  state.tableSql = table;
+  state.nameExists = rs->Field(4).ToText() == "1";
+  state.indexOnTable = rs->Field(5).ToText() == "1";
   const std::string tail = ", " + columnDefinition + ")";
   state.columnPresent = rs->Field(1).ToText() == "1";
   state.columnRight = state.columnPresent && !rs->Field(2).IsNull() && rs->Field(2).ToText() == "1" &&
@@ -98,12 +129,27 @@ class SqliteDialectImpl final : public Dialect {
  public:
   Engine GetEngine() const override { return Engine::SQLite; }
 
-  std::vector<Statement> ReplacePeriodsFromWorkTable(int32_t startYear) const override {
-    return PortableReplacePeriods(startYear);
+  // DATETIME: text in SQLite (no conversion applies to "YYYY-MM-DD ..."),
+  // and the declared type by which the engine reads dates back alike.
+  // INTEGER PRIMARY KEY is the rowid: each new row gets one above the
+  // highest.
+  const ColumnTypes& Types() const override {
+    static const ColumnTypes types{"INTEGER", "DATETIME", "TEXT", "REAL", "INTEGER PRIMARY KEY"};
+    return types;
   }
 
-  std::string BalanceTableExistsQuery() const override {
-    return "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'icbal'";
+  // SQLite has no ADD COLUMN IF NOT EXISTS.
+  std::string AddColumn(std::string_view table, std::string_view column, std::string_view type) const override {
+    return "ALTER TABLE " + std::string(table) + " ADD COLUMN " + std::string(column) + " " + std::string(type);
+  }
+
+  // BEGIN IMMEDIATE has taken the write lock, which serialises the saves.
+  std::optional<Statement> SaveLockQuery(int) const override { return std::nullopt; }
+
+  bool StoresOnlyUtf8Text() const override { return false; }
+
+  std::vector<Statement> ReplacePeriodsFromWorkTable(int32_t startYear) const override {
+    return PortableReplacePeriods(startYear);
   }
 
   // Only a VIRTUAL generated column can be added to a table that holds rows;
@@ -116,7 +162,7 @@ class SqliteDialectImpl final : public Dialect {
     const std::string column = CheckColumnDefinition(multiplier);
     const CheckState state = InspectCheck(connection, column);
     std::vector<Statement> statements;
-    if (state.columnRight && state.indexRight) return statements;
+    if (!state.tableExists || (state.columnRight && state.indexRight)) return statements;
     if (state.indexPresent) statements.push_back({"DROP INDEX idx_icbal_FCheck", {}});
     if (!state.columnRight) {
       if (state.columnPresent) statements.push_back({"ALTER TABLE ICBal DROP COLUMN FCheck", {}});
@@ -126,18 +172,16 @@ class SqliteDialectImpl final : public Dialect {
     return statements;
   }
 
-  // SQLite keeps no expression catalogue: the formula is read from the table's
-  // CREATE TABLE text, to which ALTER TABLE ADD COLUMN appends the column.
   std::string BalanceCheckFormula(Connection& connection) const override {
     const auto table =
         connection.Query("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = 'icbal'", {}, 1);
     if (table->Eof() || table->Field(0).IsNull()) return {};
-    const std::string sql = table->Field(0).ToText();
-    for (std::string_view definition : ColumnDefinitions(sql)) {
-      std::string formula = GeneratedExpression(definition, "fcheck");
-      if (!formula.empty()) return formula;
-    }
-    return {};
+    return FormulaOf(table->Field(0).ToText());
+  }
+
+  BalanceCheckState ReadBalanceCheck(Connection& connection) const override {
+    const CheckState state = InspectCheck(connection, std::string());
+    return {state.nameExists, state.tableExists ? FormulaOf(state.tableSql) : std::string(), state.indexOnTable};
   }
 
   std::string PeriodNumberIndexQuery() const override {
@@ -154,14 +198,20 @@ class SqliteDialectImpl final : public Dialect {
   // stays used.
   std::optional<ColumnNumbers> BalanceColumnNumbers(Connection&) const override { return std::nullopt; }
 
-  std::string DateColumnType() const override { return "DATETIME"; }
-
   std::string CreateWorkTable() const override {
     return "CREATE TABLE PeriodDate (FYear INTEGER NOT NULL, FPeriod INTEGER NOT NULL, FStartDate DATETIME, "
            "FEndDate DATETIME, PRIMARY KEY (FYear, FPeriod))";
   }
 
   std::string DropWorkTableIfExists() const override { return "DROP TABLE IF EXISTS PeriodDate"; }
+
+ protected:
+  std::string TableExistsQuery() const override {
+    return "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND lower(name) = ?";
+  }
+
+  // table_xinfo: generated columns (ICBal's FCheck) included.
+  std::string ColumnExistsQuery() const override { return "SELECT 1 FROM pragma_table_xinfo(?) WHERE lower(name) = ?"; }
 };
 
 }  // namespace
@@ -171,4 +221,4 @@ const Dialect& SqliteDialect() {
   return dialect;
 }
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::storage

@@ -2,9 +2,18 @@
 #include <optional>
 #include <string>
 
-#include "contracts/dialects.h"
+#include "contracts/dialect.h"
+#include "storage/dialect_support.h"
 
-namespace ostrel::contracts {
+namespace ostrel::storage {
+
+using contracts::BalanceCheckState;
+using contracts::ColumnNumbers;
+using contracts::ColumnTypes;
+using contracts::Connection;
+using contracts::Dialect;
+using contracts::Engine;
+using contracts::Statement;
 
 namespace {
 
@@ -31,6 +40,13 @@ constexpr const char* kFunctionName = "icbal_fcheck";
 constexpr const char* kTriggerName = "zz_icbal_fcheck";
 constexpr const char* kConstraintName = "ck_icbal_fcheck";
 constexpr const char* kCheckIndex = "CREATE INDEX idx_icbal_FCheck ON ICBal (FCheck)";
+// The lock timeout for the transaction, then the advisory lock that
+// serialises the saves of one database, in one round trip (the materialised
+// CTE runs first). The lock's first key keeps saves from colliding with other
+// users of advisory locks on the same database.
+constexpr const char* kTimeoutAndAdvisoryLock =
+    "WITH timeout AS MATERIALIZED (SELECT set_config('lock_timeout', ?, true)) "
+    "SELECT pg_advisory_xact_lock(1868919156, hashtext(current_database())) FROM timeout";
 // A table holds at most this many column numbers, dropped columns included.
 constexpr int32_t kColumnNumberLimit = 1600;
 
@@ -90,8 +106,10 @@ Shape ShapeOf(const platform::Variant& field) {
 // Everything the rebuild and the readers need to know about ICBal's check,
 // from one catalogue query.
 struct CheckState {
-  bool tableExists = false;
-  std::string schema;  // ICBal's schema, quoted as an identifier
+  bool nameExists = false;    // a relation ICBal a query can read rows from
+  bool indexOnTable = false;  // idx_icbal_fcheck on ICBal, whatever its shape
+  bool tableExists = false;   // ICBal is a table (partitioned or not)
+  std::string schema;         // ICBal's schema, quoted as an identifier
   bool columnPresent = false;
   bool generated = false;
   bool integer = false;  // of type integer (int4)
@@ -145,21 +163,26 @@ constexpr const char* kInspect =
     "AND o.opcintype = a.atttypid) THEN 2 ELSE 1 END "
     "FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid "
     "WHERE i.indexrelid = pg_catalog.to_regclass('idx_icbal_fcheck')), "
-    "(SELECT pg_catalog.max(b.attnum) FROM pg_catalog.pg_attribute b WHERE b.attrelid = c.oid AND b.attnum > 0) "
+    "(SELECT pg_catalog.max(b.attnum) FROM pg_catalog.pg_attribute b WHERE b.attrelid = c.oid AND b.attnum > 0), "
+    "CASE WHEN c.relkind IN ('r', 'p') THEN 1 ELSE 0 END, "
+    "CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_index j "
+    "WHERE j.indexrelid = pg_catalog.to_regclass('idx_icbal_fcheck') AND j.indrelid = c.oid) THEN 1 ELSE 0 END "
     "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
     "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attname = 'fcheck' AND a.attnum > 0 "
     "AND NOT a.attisdropped "
     "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
     "CROSS JOIN LATERAL (SELECT pg_catalog.to_regprocedure(pg_catalog.quote_ident(n.nspname) || "
     "'.icbal_fcheck()') AS oid) f "
-    "WHERE c.oid = pg_catalog.to_regclass('icbal') AND c.relkind IN ('r', 'p')";
+    "WHERE c.oid = pg_catalog.to_regclass('icbal') AND c.relkind IN ('r', 'p', 'v', 'm', 'f')";
 
 CheckState Inspect(Connection& connection) {
   const auto rs = connection.Query(kInspect, {}, 1);
   CheckState state;
   if (rs->Eof()) return state;
   const auto flag = [&rs](int i) { return !rs->Field(i).IsNull() && rs->Field(i).ToText() == "1"; };
-  state.tableExists = true;
+  state.nameExists = true;
+  state.tableExists = flag(11);
+  state.indexOnTable = flag(12);
   state.schema = rs->Field(0).ToText();
   state.columnPresent = flag(1);
   state.generated = flag(2);
@@ -176,18 +199,42 @@ CheckState Inspect(Connection& connection) {
   return state;
 }
 
+// The formula the check column holds every row to, reduced; empty when there
+// is none.
+std::string FormulaOf(const CheckState& state) {
+  if (state.generated) {
+    // As older builds left it: the stored expression, whatever it is, when
+    // the column is of the kind and type the rebuild makes.
+    return state.integer && !state.notNull ? state.generatedFormula : std::string();
+  }
+  const std::optional<int32_t> kept = state.KeptMultiplier();
+  return kept ? Formula(*kept) : std::string();
+}
+
 class PostgresDialectImpl final : public Dialect {
  public:
   Engine GetEngine() const override { return Engine::PostgreSQL; }
 
-  std::vector<Statement> ReplacePeriodsFromWorkTable(int32_t startYear) const override {
-    return PortableReplacePeriods(startYear);
+  // The identity column counts on from the highest id the sequence gave.
+  const ColumnTypes& Types() const override {
+    static const ColumnTypes types{"integer", "timestamp", "text", "numeric(19,4)",
+                                   "bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"};
+    return types;
   }
 
-  // to_regclass follows the search path, as an unqualified ICBal in the other
-  // statements does.
-  std::string BalanceTableExistsQuery() const override {
-    return "SELECT 1 FROM pg_catalog.pg_class WHERE oid = to_regclass('icbal') AND relkind IN ('r', 'p')";
+  std::string AddColumn(std::string_view table, std::string_view column, std::string_view type) const override {
+    return "ALTER TABLE " + std::string(table) + " ADD COLUMN IF NOT EXISTS " + std::string(column) + " " +
+           std::string(type);
+  }
+
+  std::optional<Statement> SaveLockQuery(int lockTimeoutMs) const override {
+    return Statement{kTimeoutAndAdvisoryLock, {std::to_string(lockTimeoutMs) + "ms"}};
+  }
+
+  bool StoresOnlyUtf8Text() const override { return true; }
+
+  std::vector<Statement> ReplacePeriodsFromWorkTable(int32_t startYear) const override {
+    return PortableReplacePeriods(startYear);
   }
 
   // Whatever is already what the rebuild makes is kept: a save with the
@@ -196,6 +243,7 @@ class PostgresDialectImpl final : public Dialect {
   // number. Only a missing column is added.
   std::vector<Statement> RebuildBalanceCheck(Connection& connection, int32_t multiplier) const override {
     const CheckState state = Inspect(connection);
+    if (!state.tableExists) return {};
     const std::optional<int32_t> kept = state.KeptMultiplier();
     const bool functionRight = state.body == FunctionBody(multiplier);
     const bool valuesRight = kept == multiplier;
@@ -241,15 +289,11 @@ class PostgresDialectImpl final : public Dialect {
     return statements;
   }
 
-  std::string BalanceCheckFormula(Connection& connection) const override {
+  std::string BalanceCheckFormula(Connection& connection) const override { return FormulaOf(Inspect(connection)); }
+
+  BalanceCheckState ReadBalanceCheck(Connection& connection) const override {
     const CheckState state = Inspect(connection);
-    if (state.generated) {
-      // As older builds left it: the stored expression, whatever it is, when
-      // the column is of the kind and type the rebuild makes.
-      return state.integer && !state.notNull ? state.generatedFormula : std::string();
-    }
-    const std::optional<int32_t> kept = state.KeptMultiplier();
-    return kept ? Formula(*kept) : std::string();
+    return {state.nameExists, FormulaOf(state), state.indexOnTable};
   }
 
   std::optional<ColumnNumbers> BalanceColumnNumbers(Connection& connection) const override {
@@ -268,14 +312,25 @@ class PostgresDialectImpl final : public Dialect {
            "AND indrelid = to_regclass('icbal')";
   }
 
-  std::string DateColumnType() const override { return "timestamp"; }
-
   std::string CreateWorkTable() const override {
     return "CREATE TABLE PeriodDate (FYear integer NOT NULL, FPeriod integer NOT NULL, FStartDate timestamp, "
            "FEndDate timestamp, PRIMARY KEY (FYear, FPeriod))";
   }
 
   std::string DropWorkTableIfExists() const override { return "DROP TABLE IF EXISTS PeriodDate"; }
+
+ protected:
+  // to_regclass follows the search path, as an unqualified name in the
+  // other statements does, and folds the name's case as they do.
+  std::string TableExistsQuery() const override {
+    return "SELECT 1 FROM pg_catalog.pg_class WHERE oid = pg_catalog.to_regclass(?) "
+           "AND relkind IN ('r', 'p', 'v', 'm', 'f')";
+  }
+
+  std::string ColumnExistsQuery() const override {
+    return "SELECT 1 FROM pg_catalog.pg_attribute WHERE attrelid = pg_catalog.to_regclass(?) AND attname = ? "
+           "AND attnum > 0 AND NOT attisdropped";
+  }
 };
 
 }  // namespace
@@ -285,4 +340,4 @@ const Dialect& PostgresDialect() {
   return dialect;
 }
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::storage

@@ -8,7 +8,7 @@
 
 #include "platform/variant.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 // The text form in which a parameter reaches an engine: Null and Empty give no
 // text (SQL NULL); Booleans "1"/"0", which both integer and Boolean columns
@@ -20,4 +20,4 @@ std::optional<std::string> ParameterText(const platform::Variant& value);
 // A whole number read from an engine: int32 when it fits, else double.
 platform::Variant WholeNumber(int64_t value);
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

@@ -1,11 +1,11 @@
-#include "engines/engine_values.h"
+#include "storage/engine_values.h"
 
 #include <charconv>
 #include <limits>
 
 #include "platform/error.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 std::optional<std::string> ParameterText(const platform::Variant& value) {
   const auto& data = value.Value();
@@ -33,4 +33,4 @@ platform::Variant WholeNumber(int64_t value) {
   return static_cast<double>(value);
 }
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

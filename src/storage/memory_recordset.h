@@ -8,7 +8,7 @@
 
 #include "contracts/database.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 class MemoryRecordset final : public contracts::Recordset {
  public:
@@ -32,4 +32,4 @@ class MemoryRecordset final : public contracts::Recordset {
   std::size_t m_position = 0;
 };
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

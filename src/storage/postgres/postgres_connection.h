@@ -11,7 +11,7 @@
 
 #include "contracts/database.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 struct PgConnCloser {
   void operator()(PGconn* conn) const noexcept { PQfinish(conn); }
@@ -28,4 +28,4 @@ std::string StripTrailingNewlines(std::string text);
 // The connection over a session that is open and set up (ISO dates).
 std::unique_ptr<contracts::Connection> MakePostgresConnection(PgConnPtr conn);
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

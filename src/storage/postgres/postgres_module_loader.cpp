@@ -2,11 +2,10 @@
 
 #include <mutex>
 
-#include "contracts/engine_openers.h"
-#include "engines/postgres/postgres_engine.h"
 #include "platform/error.h"
+#include "storage/postgres/postgres_engine.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 namespace {
 
@@ -42,21 +41,17 @@ PostgresOpenFunction LoadPostgresModule(const std::filesystem::path& file) {
   return reinterpret_cast<PostgresOpenFunction>(entry);
 }
 
-}  // namespace ostrel::engines
-
-namespace ostrel::contracts {
-
 // A failed load is not remembered: a later connection tries again.
-std::unique_ptr<Connection> OpenPostgres(const ConnectionSettings& settings) {
+std::unique_ptr<contracts::Connection> OpenPostgres(const contracts::ConnectionSettings& settings) {
   static std::mutex mutex;
-  static engines::PostgresOpenFunction open = nullptr;
-  engines::PostgresOpenFunction function = nullptr;
+  static PostgresOpenFunction open = nullptr;
+  PostgresOpenFunction function = nullptr;
   {
     const std::lock_guard<std::mutex> lock(mutex);
-    if (open == nullptr) open = engines::LoadPostgresModule(engines::PostgresModulePath());
+    if (open == nullptr) open = LoadPostgresModule(PostgresModulePath());
     function = open;
   }
-  return std::unique_ptr<Connection>(function(settings));
+  return std::unique_ptr<contracts::Connection>(function(settings));
 }
 
-}  // namespace ostrel::contracts
+}  // namespace ostrel::storage

@@ -11,7 +11,7 @@
 
 #include "contracts/database.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 class ConnectionBase : public contracts::Connection {
  public:
@@ -19,6 +19,7 @@ class ConnectionBase : public contracts::Connection {
   // failure rolls back alone; otherwise in a transaction of their own.
   void ExecuteBatch(const std::vector<contracts::Statement>& statements) final;
   void Begin() final;
+  void BeginReadOnly() final;
   // Fails with kErrConnectionLost when the connection broke before, and with
   // kErrCommitOutcomeUnknown when it broke during COMMIT.
   void Commit() final;
@@ -39,6 +40,9 @@ class ConnectionBase : public contracts::Connection {
   // The statement that opens a transaction ("BEGIN IMMEDIATE" takes SQLite's
   // write lock at once).
   virtual const char* BeginStatement() const = 0;
+  // The statement that opens a read-only transaction: one snapshot for every
+  // read, no write lock.
+  virtual const char* ReadOnlyBeginStatement() const = 0;
   // Sends a statement without parameters and rows (the transaction
   // statements), after BeforeStatement.
   virtual void RunControl(const std::string& sql) = 0;
@@ -56,4 +60,4 @@ class ConnectionBase : public contracts::Connection {
   bool m_transactionRequired = false;
 };
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

@@ -1,4 +1,4 @@
-#include "engines/postgres/postgres_connection.h"
+#include "storage/postgres/postgres_connection.h"
 
 #include <cctype>
 #include <charconv>
@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "contracts/dialect.h"
-#include "engines/connection_base.h"
-#include "engines/engine_values.h"
-#include "engines/memory_recordset.h"
-#include "engines/postgres/postgres_placeholders.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "storage/connection_base.h"
+#include "storage/engine_values.h"
+#include "storage/memory_recordset.h"
+#include "storage/postgres/postgres_placeholders.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 std::string StripTrailingNewlines(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -154,6 +154,8 @@ class PostgresConnection final : public ConnectionBase {
 
  private:
   const char* BeginStatement() const override { return "BEGIN"; }
+  // One snapshot for the whole transaction.
+  const char* ReadOnlyBeginStatement() const override { return "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"; }
 
   void RunControl(const std::string& sql) override { Run(sql, {}); }
 
@@ -304,4 +306,4 @@ std::unique_ptr<Connection> MakePostgresConnection(PgConnPtr conn) {
   return std::make_unique<PostgresConnection>(std::move(conn));
 }
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

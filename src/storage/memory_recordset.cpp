@@ -1,9 +1,9 @@
-#include "engines/memory_recordset.h"
+#include "storage/memory_recordset.h"
 
 #include "platform/error.h"
 #include "platform/text.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 namespace {
 constexpr const char* kSource = "ostrel.Recordset";
@@ -55,4 +55,4 @@ const platform::Variant& MemoryRecordset::Field(std::string_view name) const {
   throw platform::Error(platform::kErrItemNotFound, "no field named " + std::string(name), kSource);
 }
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage

@@ -12,12 +12,12 @@
 
 #include "contracts/connection_string.h"
 #include "contracts/wait_limits.h"
-#include "engines/postgres/postgres_connection.h"
-#include "engines/postgres/postgres_engine.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "storage/postgres/postgres_connection.h"
+#include "storage/postgres/postgres_engine.h"
 
-namespace ostrel::engines {
+namespace ostrel::storage {
 
 namespace {
 
@@ -149,11 +149,11 @@ std::unique_ptr<contracts::Connection> Open(const ConnectionSettings& settings) 
 
 }  // namespace
 
-}  // namespace ostrel::engines
+}  // namespace ostrel::storage
 
 // The module's only export (the rest is hidden); errors leave it as
 // platform::Error, whose type the module shares with libostrel_platform.so.
 extern "C" __attribute__((visibility("default"))) ostrel::contracts::Connection* ostrel_pg_open(
     const ostrel::contracts::ConnectionSettings& settings) {
-  return ostrel::engines::Open(settings).release();
+  return ostrel::storage::Open(settings).release();
 }
