@@ -1,6 +1,8 @@
-// Loading a year's periods into the grid when its node is clicked, and setting
-// the layout controls to match what is stored.
+// Loading a year's periods when its node is clicked: the year shown becomes
+// what is stored (periods::ShownYear), the grid shows it and the layout
+// controls are set to match.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog/frm_fiscal.h"
@@ -57,7 +59,7 @@ void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
 void frmFiscal::ShowNode(platform::TreeNode& Node, const std::string shownKey) {
   const std::string key = Node.Key();
   if (key == tvwPeriod.Tag()) return;  // the year is shown already
-  if (!m_strSavedDates.empty() && HasUnsavedDates() && AskToSave() && !SaveYearShown(shownKey)) {
+  if (!m_shownYear.SavedStarts().empty() && HasUnsavedDates() && AskToSave() && !SaveYearShown(shownKey)) {
     KeepYearShown(shownKey);
     return;
   }
@@ -124,11 +126,10 @@ void frmFiscal::KeepYearShown(const std::string& shownKey) {
 // An empty grid under no year: nothing shown, nothing selected, nothing
 // pending.
 void frmFiscal::ShowNoYear() {
+  m_shownYear = {};
   qr.SetRowCount(1);
   tvwPeriod.SetTag("");
   if (platform::TreeNode* selected = tvwPeriod.SelectedOrNull()) selected->SetSelected(false);
-  m_strSavedDates = GetPeriodDates(false);
-  ClearEditRecord();
   DisableLayoutWithoutYear();
 }
 
@@ -158,39 +159,38 @@ void frmFiscal::LoadYearPeriods(int32_t lYear) {
   try {
     ShowYearPeriods(lYear, periods);
   } catch (const platform::Error&) {
+    m_shownYear = {};
     qr.SetRowCount(1);
     throw;
   }
 }
 
+// The year shown becomes the stored one, saved and unedited: edits of the
+// year shown before are saved or dropped by now.
 void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& periods) {
-  ClearEditRecord();  // edits of the year shown before are saved or dropped by now
+  std::vector<platform::Date> starts;
+  std::vector<periods::ShownPeriod> shown;
+  for (const StoredPeriod& period : periods) {
+    starts.push_back(period.start);
+    shown.push_back({period.number, period.start, period.end});
+  }
+  const bool calendarMonths = periods::FollowsCalendarMonths(starts, lYear);
+  m_shownYear = periods::ShownYear(lYear, std::move(shown), calendarMonths);
+
   const double twipsPerPixel = platform::Ui().TwipsPerPixelX();
   qr.SetColWidth(1, static_cast<float>(kPeriodColumnPixels * twipsPerPixel));
   qr.SetColWidth(2, static_cast<float>(kStartColumnPixels * twipsPerPixel));
-
-  const auto count = static_cast<int32_t>(periods.size());
-  qr.SetRowCount(count + 1);
+  qr.SetRowCount(RowOfPeriod(m_shownYear.Count()));
   qr.Cell(1, 1).SetCellText(GetResStringInContext("period column", "会计期间"));
   qr.Cell(1, 2).SetCellText(GetResString("开始时间"));
-
-  std::vector<platform::Date> starts;
-  for (const StoredPeriod& period : periods) starts.push_back(period.start);
-  const bool calendarMonths = periods::FollowsCalendarMonths(starts, lYear);
-  for (int32_t r = 2; r <= count + 1; ++r) {
-    const StoredPeriod& period = periods[static_cast<std::size_t>(r - 2)];
-    qr.Cell(r, 1).SetCellText(period.number);
-    qr.Cell(r, 2).SetCellText(period.start);
-    qr.Cell(r, 2).SetCellData(platform::Variant(period.end));
-    qr.Cell(r, 2).SetCellMarked(true);
-  }
+  ShowPeriodCells(1);
+  for (int32_t p = 1; p <= m_shownYear.Count(); ++p) qr.Cell(RowOfPeriod(p), 2).SetCellMarked(true);
 
   if (qr.Enabled()) qr.SetFocus();
   qr.SetOption(3, 4);
-  m_strSavedDates = GetPeriodDates(false);
 
   // Each change below runs that control's Click handler at once.
-  switch (periods::LayoutOfStored(count, calendarMonths)) {
+  switch (m_shownYear.Layout()) {
     case periods::StoredLayout::Twelve:
       chkMonth.SetValue(0);
       opt12.SetValue(true);
@@ -206,7 +206,8 @@ void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& 
       break;
   }
 
-  if (periods::LayoutIsFree(m_bClosed, platform::LeadingNumber(txtCurYear.Text()) == lYear, chkMonth.Value() != 0)) {
+  if (periods::LayoutIsFree(m_bClosed, platform::LeadingNumber(txtCurYear.Text()) == lYear,
+                            m_shownYear.CalendarMonths())) {
     opt12.SetEnabled(true);
     opt13.SetEnabled(true);
     chkMonth.SetEnabled(true);
