@@ -210,13 +210,16 @@ class frmFiscal : public platform::Form {
   };
   void ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& periods);
   void ShowNoYear();
-  // The node-click handling with the key of the year the grid shows, which
-  // the root's re-entry hands on, and the save of that year (false when it
-  // was refused). A refused or failed save keeps the year shown: its tag and
-  // its node's selection are put back (KeepYearShown).
-  void ShowNode(platform::TreeNode& Node, std::string shownKey);
-  bool SaveYearShown(const std::string& shownKey);
-  void KeepYearShown(const std::string& shownKey);
+  // The node-click handling after the open edit is ended, and the save of
+  // the year shown (false when it was refused). A refused or failed save
+  // keeps the year shown: the tree's tag names it and its node is selected
+  // again (KeepYearShown). The year shown is m_shownYear's, whose node key
+  // is ShownYearKey ("" for none); the tag is not, as it holds the root's key
+  // while the root is handled.
+  void ShowNode(platform::TreeNode& Node);
+  bool SaveYearShown();
+  void KeepYearShown();
+  std::string ShownYearKey() const;
 
   bool m_bActivated = false;  // the profile is read on the first activation only
 

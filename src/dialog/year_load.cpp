@@ -51,18 +51,13 @@ int32_t YearOfKey(const std::string& key) {
 // edits, its tag and its node selected.
 void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
   FinishOpenEdit();
-  ShowNode(Node, tvwPeriod.Tag());
+  ShowNode(Node);
 }
 
-// shownKey names the year the grid shows: the tag, except while the root is
-// handled, when the tag is the root's key. A copy, since the tag changes.
-void frmFiscal::ShowNode(platform::TreeNode& Node, const std::string shownKey) {
+void frmFiscal::ShowNode(platform::TreeNode& Node) {
   const std::string key = Node.Key();
   if (key == tvwPeriod.Tag()) return;  // the year is shown already
-  if (!m_shownYear.SavedStarts().empty() && HasUnsavedDates() && AskToSave() && !SaveYearShown(shownKey)) {
-    KeepYearShown(shownKey);
-    return;
-  }
+  if (!m_shownYear.SavedStarts().empty() && HasUnsavedDates() && AskToSave() && !SaveYearShown()) return;
   const bool gridEnabled = qr.Enabled();
   tvwPeriod.SetTag(key);
   try {
@@ -71,50 +66,46 @@ void frmFiscal::ShowNode(platform::TreeNode& Node, const std::string shownKey) {
       // pending change is asked about again for that year.
       platform::TreeNode& first = tvwPeriod.Nodes().Item(2);
       first.SetSelected(true);
-      ShowNode(first, shownKey);
+      ShowNode(first);
       return;
     }
     qr.SetEnabled(true);
     LoadYearPeriods(YearOfKey(key));
   } catch (const platform::Error&) {
-    if (qr.RowCount() > 1) {
-      qr.SetEnabled(gridEnabled);
-      tvwPeriod.SetTag(shownKey);
-      platform::TreeNode* shown = tvwPeriod.Nodes().Find(shownKey);
-      if (shown != nullptr) {
-        shown->SetSelected(true);
-      } else if (platform::TreeNode* selected = tvwPeriod.SelectedOrNull()) {
-        selected->SetSelected(false);
-      }
-    } else {
+    // The load emptied the year shown once it had begun to write the grid.
+    if (m_shownYear.Count() == 0) {
       ShowNoYear();
+    } else {
+      qr.SetEnabled(gridEnabled);
+      KeepYearShown();
     }
     throw;
   }
 }
 
-// The save commits the year its tag names. Under the root's key, which names
-// no year (the year 0), it is given the key of the year shown for as long as
-// it runs.
-bool frmFiscal::SaveYearShown(const std::string& shownKey) {
-  struct TagBack {
-    platform::TreeView& tree;
-    std::string tag;
-    ~TagBack() { tree.SetTag(tag); }
-  } back{tvwPeriod, tvwPeriod.Tag()};
-  tvwPeriod.SetTag(shownKey);
+// The save commits the year its tag names, which is the year shown for as
+// long as it runs (the root's key names no year). The click goes on after a
+// save that went through, which sets the tag again.
+bool frmFiscal::SaveYearShown() {
+  tvwPeriod.SetTag(ShownYearKey());
   try {
-    return SavePro();
+    if (SavePro()) return true;
   } catch (const platform::Error&) {
-    back.tag = shownKey;
-    KeepYearShown(shownKey);
+    KeepYearShown();
     throw;
   }
+  KeepYearShown();
+  return false;
+}
+
+std::string frmFiscal::ShownYearKey() const {
+  return m_shownYear.Year() == 0 ? std::string() : std::to_string(m_shownYear.Year()) + "a";
 }
 
 // The click did not happen: the tree names and selects the year the grid
 // shows, so that the layout handlers and the next save take that year.
-void frmFiscal::KeepYearShown(const std::string& shownKey) {
+void frmFiscal::KeepYearShown() {
+  const std::string shownKey = ShownYearKey();
   tvwPeriod.SetTag(shownKey);
   if (platform::TreeNode* shown = tvwPeriod.Nodes().Find(shownKey)) {
     shown->SetSelected(true);
