@@ -36,8 +36,7 @@ ShownYear Loaded2009(int periods = 12, const char* time = "") {
 }
 
 void Type(ShownYear& year, int32_t period, const std::string& typed) {
-  const std::optional<StartEdit> edit =
-      EditStart(year, period, typed, platform::DateToText(year.Period(period).start));
+  const std::optional<StartEdit> edit = EditStart(year, period, typed, platform::DateToText(year.Period(period).start));
   ASSERT_TRUE(edit) << typed;
   year.Take(period, *edit);
 }
@@ -52,10 +51,12 @@ TEST(ShownYearTest, WhatCountsAsAnUnsavedChange) {
       {"as loaded", [](ShownYear&) {}, false},
       {"a start typed", [](ShownYear& y) { Type(y, 4, "2009-04-15"); }, true},
       {"the same date typed in another form", [](ShownYear& y) { Type(y, 4, "2009-4-1"); }, false},
-      {"an edit typed back", [](ShownYear& y) {
+      {"an edit typed back",
+       [](ShownYear& y) {
          Type(y, 12, "2009-12-15");
          Type(y, 12, "2009-12-01");
-       }, false},
+       },
+       false},
       {"thirteen periods laid out",
        [](ShownYear& y) {
          std::vector<Date> starts = FirstsOfMonths(2009, 1, 12);
@@ -64,10 +65,12 @@ TEST(ShownYearTest, WhatCountsAsAnUnsavedChange) {
        },
        true},
       {"the same twelve laid out again", [](ShownYear& y) { y.LayOut(FirstsOfMonths(2009, 1, 12)); }, false},
-      {"a start typed, then saved", [](ShownYear& y) {
+      {"a start typed, then saved",
+       [](ShownYear& y) {
          Type(y, 4, "2009-04-15");
          y.MarkSaved();
-       }, false},
+       },
+       false},
       {"saved, then a refused save puts back what it found",
        [](ShownYear& y) {
          const std::vector<Date> found = y.SavedStarts();
