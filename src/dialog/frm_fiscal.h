@@ -1,8 +1,11 @@
 // frmFiscal: the modal dialog "会计期间", the adapter between its controls and
 // the period engine (periods/): it reads the controls into the engine's data,
 // writes the engine's answers back and shows the messages; the rules are the
-// engine's. The dialog's state lives in the fields and control models below,
-// under the names the rest of the suite knows. The code is split by concern
+// engine's. The year shown is typed data (periods::ShownYear, m_shownYear),
+// which the dialog writes into the grid's cells and never reads back out of
+// them, except for the text a person types; the rest of the dialog's state
+// lives in the fields and control models below, under the names the rest of
+// the suite knows. The code is split by concern
 // over several sources:
 //   frm_fiscal.cpp          construction, controls, Load/Activate/Unload, OK, Close, GetProfile
 //   year_tree.cpp           RefreshPeriodDate (OpenWithStartYearLimit, ProvideYearPeriods,
@@ -10,7 +13,8 @@
 //   year_load.cpp           tvwPeriod_NodeClick (ShowNode, SaveYearShown), LoadYearPeriods,
 //                           ShowYearPeriods, ShowNoYear
 //   layouts.cpp             opt12/opt13/chkMonth handlers, FillGridDates, LockPeriodCells
-//   period_strings.cpp      StartTexts, GetPeriodDates
+//   shown_cells.cpp         ShowPeriodCells: the year shown written into the grid
+//   period_strings.cpp      StartTexts, GetPeriodDates, HasUnsavedDates
 //   editing.cpp             qr_CellEvent, the edit record, FinishOpenEdit and a dropped edit's notice
 //   validate_commit.cpp     ValidateAndCommit, OverlapMessage
 //   saving.cpp              SavePro, RebuildBalanceCheck
@@ -34,7 +38,7 @@
 #include "contracts/host_component_interfaces.h"
 #include "dialog/save_baseline.h"
 #include "periods/ledger_values.h"
-#include "periods/start_edit.h"
+#include "periods/shown_year.h"
 #include "platform/controls.h"
 #include "platform/date.h"
 #include "platform/error.h"
@@ -43,6 +47,15 @@
 #include "platform/variant.h"
 
 namespace ostrel::dialog {
+
+// The grid shows period p in row p + 1, under its header row: the dialog's one
+// map between the two, for the engine speaks period numbers only.
+inline int32_t RowOfPeriod(int32_t period) {
+  return period + 1;
+}
+inline int32_t PeriodOfRow(int32_t row) {
+  return row - 1;
+}
 
 class frmFiscal : public platform::Form {
  public:
@@ -92,11 +105,13 @@ class frmFiscal : public platform::Form {
   void chkMonth_Click();
   void qr_CellEvent(int32_t code, int32_t row, int32_t col, int32_t source);
 
-  // Whether the grid's dates differ from what was last loaded or saved: what
-  // Close, another year's node and a new start year ask about.
+  // Whether the dates shown differ from what was last loaded or saved
+  // (periods::ShownYear::IsDirty): what Close, another year's node and a new
+  // start year ask about.
   bool HasUnsavedDates();
   // The edit record of the year shown, read-only: what the module checks of a
-  // closed ledger would be told.
+  // closed ledger would be told (the design's m_lChangedRow is the grid row of
+  // its period).
   periods::EditRecord CurrentEditRecord() const;
 
  protected:
@@ -108,14 +123,12 @@ class frmFiscal : public platform::Form {
   // --- working state ---
   std::unique_ptr<contracts::Connection> m_cnConnection;
   std::unique_ptr<contracts::Recordset> m_rsRecords;
-  std::string m_strSavedDates;
   bool m_bClosed = false;
-  // The edit record (periods::EditRecord) under the design's names.
-  int32_t m_lChangedRow = 0;
-  platform::Date m_dtOldBegin;
-  platform::Date m_dtOldEnd;
-  platform::Date m_dtNewBegin;
-  platform::Date m_dtNewEnd;
+  // The year shown: its periods, layout, edit record and the starts as last
+  // loaded or saved, which stand for the design's m_strSavedDates and edit
+  // fields (m_lChangedRow, m_dtOldBegin, ...).
+  periods::ShownYear m_shownYear;
+  // The MonthDayList of the start year that a save writes (GetPeriodDates(True)).
   std::string m_strPeriodDates;
   // Grid row of the period a refusal of ValidateAndCommit names; 0 when it
   // names none. SavePro selects that row once the person has read why.
@@ -126,11 +139,14 @@ class frmFiscal : public platform::Form {
   // --- the controls mapped to the period engine ---
   void LoadYearPeriods(int32_t lYear);
   void FillGridDates(const std::vector<platform::Date>& colDates);
+  // Writes the periods from `first` on into the grid: number, start and the
+  // end attached to it (shown_cells.cpp).
+  void ShowPeriodCells(int32_t first);
   void LockPeriodCells(bool bEditable);
   bool LayoutHasYear();                   // a year is shown for the layout controls to lay out
   void DisableLayoutWithoutYear();        // the layout controls take no click while no year is shown
   void ClampStartPeriod();                // the start period within udCurPeriod's maximum, for the start year
-  std::vector<std::string> StartTexts();  // the start-date texts of rows 2..RowCount
+  std::vector<std::string> StartTexts();  // the starts of the year shown as texts
   std::string GetPeriodDates(bool bMonthDay);
   void SetEditRecord(const periods::EditRecord& record);
   // The edit record describes the earliest edit of the year shown since it
@@ -194,13 +210,16 @@ class frmFiscal : public platform::Form {
   };
   void ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& periods);
   void ShowNoYear();
-  // The node-click handling with the key of the year the grid shows, which
-  // the root's re-entry hands on, and the save of that year (false when it
-  // was refused). A refused or failed save keeps the year shown: its tag and
-  // its node's selection are put back (KeepYearShown).
-  void ShowNode(platform::TreeNode& Node, std::string shownKey);
-  bool SaveYearShown(const std::string& shownKey);
-  void KeepYearShown(const std::string& shownKey);
+  // The node-click handling after the open edit is ended, and the save of
+  // the year shown (false when it was refused). A refused or failed save
+  // keeps the year shown: the tree's tag names it and its node is selected
+  // again (KeepYearShown). The year shown is m_shownYear's, whose node key
+  // is ShownYearKey ("" for none); the tag is not, as it holds the root's key
+  // while the root is handled.
+  void ShowNode(platform::TreeNode& Node);
+  bool SaveYearShown();
+  void KeepYearShown();
+  std::string ShownYearKey() const;
 
   bool m_bActivated = false;  // the profile is read on the first activation only
 
@@ -217,13 +236,13 @@ class frmFiscal : public platform::Form {
   // under way): what it would have left, for the next save to look for
   // once it holds the lock on a new connection (unconfirmed_save.cpp).
   struct UnconfirmedSave {
-    SaveBaseline baseline;             // the baseline the save would have left
-    std::optional<int64_t> journalId;  // its journal entry, when it wrote one
-    std::string savedDates;            // the periods it wrote (m_strSavedDates)
-    bool datesChanged = false;         // it committed the periods
-    bool ledgerWritten = false;        // it wrote the ledger's entries
-    bool writes = false;               // it was a save (m_bSaveSet)
-    std::string curYear;               // txtCurYear and txtCurPeriod as saved
+    SaveBaseline baseline;                    // the baseline the save would have left
+    std::optional<int64_t> journalId;         // its journal entry, when it wrote one
+    std::vector<platform::Date> savedStarts;  // the starts it wrote, saved once it counts
+    bool datesChanged = false;                // it committed the periods
+    bool ledgerWritten = false;               // it wrote the ledger's entries
+    bool writes = false;                      // it was a save (m_bSaveSet)
+    std::string curYear;                      // txtCurYear and txtCurPeriod as saved
     std::string curPeriod;
   };
   std::optional<UnconfirmedSave> m_unconfirmedSave;

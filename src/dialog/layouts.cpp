@@ -1,5 +1,6 @@
-// The layout controls (12 or 13 periods, calendar-month periods) and the grid
-// cells they write; the dates and the locks are the engine's (periods/layouts.h).
+// The layout controls (12 or 13 periods, calendar-month periods), the start
+// dates they give the year shown and the locks of its cells; the dates and
+// the locks are the engine's (periods/layouts.h).
 #include "periods/layouts.h"
 
 #include <cstdint>
@@ -59,8 +60,8 @@ void frmFiscal::opt12_Click() {
   if (!LayoutHasYear()) return;
   FinishOpenEdit();
   udCurPeriod.SetMax(12);
-  LockPeriodCells(chkMonth.Value() != 1);
-  if (qr.RowCount() != 13) {
+  LockPeriodCells(!m_shownYear.CalendarMonths());
+  if (m_shownYear.Count() != 12) {
     FillGridDates(TemplateDates(ShownYear(), 12, periods::kTemplate12));
   }
   ClampStartPeriod();
@@ -84,7 +85,7 @@ void frmFiscal::opt13_Click() {
   udCurPeriod.SetMax(13);
   chkMonth.SetValue(0);
   chkMonth_Click();
-  if (qr.RowCount() != 14) {
+  if (m_shownYear.Count() != 13) {
     FillGridDates(TemplateDates(ShownYear(), 13, periods::kTemplate13));
   }
 }
@@ -93,41 +94,38 @@ void frmFiscal::chkMonth_Click() {
   if (!LayoutHasYear()) return;
   FinishOpenEdit();
   const bool checked = chkMonth.Value() == 1;
+  m_shownYear.SetCalendarMonths(checked);
   if (const std::optional<bool> enabled = periods::GridEnabledUnder(m_bClosed, checked)) qr.SetEnabled(*enabled);
   if (checked) opt12.SetValue(true);  // runs opt12's handler when it was not selected
   if (!ShownYearIsStartYear()) {
     opt12.SetEnabled(false);
     opt13.SetEnabled(false);
   } else {
-    const bool free = periods::LayoutIsFree(m_bClosed, true, chkMonth.Value() == 1);
+    const bool free = periods::LayoutIsFree(m_bClosed, true, m_shownYear.CalendarMonths());
     opt12.SetEnabled(free);
     opt13.SetEnabled(free);
   }
-  if (chkMonth.Value() == 1) {
+  if (m_shownYear.CalendarMonths()) {
     FillGridDates(TemplateDates(ShownYear(), 12, periods::kTemplate12));
   } else {
     LockPeriodCells(true);
   }
 }
 
-// Writes the periods' numbers and start dates; the end dates attached to the
-// remaining cells stay as they were.
+// The layout's periods, numbered afresh; the periods that remain keep their
+// ends (periods::ShownYear::LayOut).
 void frmFiscal::FillGridDates(const std::vector<platform::Date>& colDates) {
   // Asked whatever the ledger, as the legacy And did: no node shown fails.
   const bool startYear = ShownYearIsStartYear();
-  const bool locked = periods::LayoutLocksStarts(m_bClosed, startYear, chkMonth.Value() == 1);
-  const auto count = static_cast<int32_t>(colDates.size());
-  qr.SetRowCount(count + 1);
-  for (int32_t i = 1; i <= count; ++i) {
-    qr.Cell(i + 1, 1).SetCellText(static_cast<int64_t>(i));
-    qr.Cell(i + 1, 2).SetCellText(colDates[static_cast<std::size_t>(i - 1)]);
-    qr.Cell(i + 1, 2).SetCellLocked(locked);
-  }
+  const bool locked = periods::LayoutLocksStarts(m_bClosed, startYear, m_shownYear.CalendarMonths());
+  m_shownYear.LayOut(colDates);
+  qr.SetRowCount(RowOfPeriod(m_shownYear.Count()));
+  ShowPeriodCells(1);
+  LockPeriodCells(!locked);
 }
 
 void frmFiscal::LockPeriodCells(bool bEditable) {
-  const int32_t rows = qr.RowCount();
-  for (int32_t row = 2; row <= rows; ++row) qr.Cell(row, 2).SetCellLocked(!bEditable);
+  for (int32_t p = 1; p <= m_shownYear.Count(); ++p) qr.Cell(RowOfPeriod(p), 2).SetCellLocked(!bEditable);
 }
 
 }  // namespace ostrel::dialog

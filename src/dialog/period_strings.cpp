@@ -1,31 +1,31 @@
-// The grid's start dates handed to the period strings of the engine
-// (periods/period_strings.h): the PeriodDateList, the dialog's fingerprint of
-// the grid, and the MonthDayList the ledger keeps.
+// The start dates of the year shown as the period strings of the engine
+// (periods/period_strings.h): the PeriodDateList the period updater is handed
+// and the MonthDayList the ledger keeps; and whether they changed.
 #include "periods/period_strings.h"
 
 #include <string>
 #include <vector>
 
 #include "dialog/frm_fiscal.h"
+#include "platform/date.h"
 
 namespace ostrel::dialog {
 
 std::vector<std::string> frmFiscal::StartTexts() {
   std::vector<std::string> texts;
-  const int32_t rows = qr.RowCount();
-  for (int32_t r = 2; r <= rows; ++r) texts.push_back(qr.Cell(r, 2).CellText());
+  for (const platform::Date& start : m_shownYear.Starts()) texts.push_back(platform::DateToText(start));
   return texts;
 }
 
 // The MonthDayList goes to m_strPeriodDates, and the answer is then empty.
 std::string frmFiscal::GetPeriodDates(bool bMonthDay) {
-  if (!bMonthDay) return periods::PeriodDateList(StartTexts());
-  m_strPeriodDates = periods::MonthDayListOfTexts(StartTexts());
+  if (!bMonthDay) return periods::PeriodDateList(m_shownYear.Starts());
+  m_strPeriodDates = periods::MonthDayList(m_shownYear.Starts());
   return {};
 }
 
 bool frmFiscal::HasUnsavedDates() {
-  return m_strSavedDates != GetPeriodDates(false);
+  return m_shownYear.IsDirty();
 }
 
 }  // namespace ostrel::dialog

@@ -70,14 +70,14 @@ std::string GateRefusal(const std::vector<periods::Finding>& findings) {
 bool frmFiscal::SavePro() {
   // One save is one transaction: the period commit, the profile entries and
   // the rebuild all join it, and any failure or refusal takes all of them back.
-  std::string savedDatesBefore = m_strSavedDates;
+  std::vector<platform::Date> savedDatesBefore = m_shownYear.SavedStarts();
   // What this save would leave, kept when its COMMIT gets no answer.
   std::optional<UnconfirmedSave> attempt;
   try {
     ReconnectIfLost();
     std::optional<contracts::SaveScope> scope;
     if (m_cnConnection) ReconnectingOnce([&] { scope.emplace(*m_cnConnection, m_strConnectString); });
-    const periods::SavePlan plan = periods::PlanSave(qr.RowCount() > 1, HasUnsavedDates(), m_bClosed);
+    const periods::SavePlan plan = periods::PlanSave(m_shownYear.Count() > 0, HasUnsavedDates(), m_bClosed);
     const std::vector<int32_t> savedYears = periods::GuardedYears(txtCurYear.Text(), tvwPeriod.Tag());
     // The period-13 probe of the rebuild and the gate is a lookup only with
     // this index; an account set made before it gets it here.
@@ -98,7 +98,7 @@ bool frmFiscal::SavePro() {
     // counts as done; when the dialog holds nothing since, there is nothing
     // more to write.
     if (scope && m_unconfirmedSave && AdoptUnconfirmedSave()) {
-      savedDatesBefore = m_strSavedDates;
+      savedDatesBefore = m_shownYear.SavedStarts();
       if (!periods::SettingsChanged(HasUnsavedDates(),
                                     {txtCurYear.Text(), txtCurYear.Tag(), txtCurPeriod.Text(), txtCurPeriod.Tag()})) {
         return true;
@@ -134,7 +134,7 @@ bool frmFiscal::SavePro() {
     // reads why; the dialog keeps the person's edits.
     auto refuse = [&] {
       scope.reset();
-      m_strSavedDates = savedDatesBefore;
+      m_shownYear.SetSavedStarts(savedDatesBefore);
       auto notation = platform::CreateObject<contracts::INotation>(contracts::kProgIdNotation);
       notation->SetMaxBuf(0);
       notation->SetText(message);
@@ -184,7 +184,7 @@ bool frmFiscal::SavePro() {
       SaveBaseline saved = m_saveBaseline.Reread(*m_cnConnection);
       attempt = UnconfirmedSave{saved,
                                 entry ? std::optional(entry->id) : std::nullopt,
-                                m_strSavedDates,
+                                m_shownYear.SavedStarts(),
                                 datesChanged,
                                 plan.writeLedgerEntries,
                                 periods::SaveWrites(datesChanged, m_bClosed),
@@ -210,7 +210,7 @@ bool frmFiscal::SavePro() {
     return true;
   } catch (platform::Error& e) {
     // The periods went back with the rest of the save.
-    m_strSavedDates = savedDatesBefore;
+    m_shownYear.SetSavedStarts(savedDatesBefore);
     // A lock wait ran out: another save of the account set, or a long
     // transaction elsewhere, holds it.
     if (e.Number() == contracts::kErrLockTimeout)

@@ -30,7 +30,7 @@ periods::StartYearPeriods frmFiscal::ReadStartYearPeriods() {
   const int32_t startYear = platform::ToInt32(txtCurYear.Text());
   if (!tvwPeriod.Tag().empty() && platform::LeadingNumber(tvwPeriod.Tag()) == startYear) {
     periods::StartYearPeriods periods;
-    periods.count = qr.RowCount() - 1;
+    periods.count = m_shownYear.Count();
     GetPeriodDates(true);
     periods.monthDays = m_strPeriodDates;
     periods.byMonth = static_cast<int16_t>(chkMonth.Value());

@@ -26,16 +26,19 @@ using platform::Variant;
 // One handler: a row whose texts are no dates, or any failure, says nothing.
 std::string frmFiscal::PeriodToolTip(int32_t row) {
   try {
-    const std::optional<periods::PeriodSpan> span = periods::SpanOf(StartTexts(), row - 1);
+    const int32_t period = PeriodOfRow(row);
+    const std::optional<periods::PeriodSpan> span = periods::SpanOf(StartTexts(), period);
     if (!span) return {};
-    std::string tip = FormatResString("第%1期：%2 至 %3，共 %4 天",
-                                      {Variant(qr.Cell(row, 1).CellText()), Variant(platform::DateToText(span->start)),
-                                       Variant(platform::DateToText(span->end)), Variant(std::to_string(span->days))});
+    std::string tip = FormatResString(
+        "第%1期：%2 至 %3，共 %4 天",
+        {Variant(m_shownYear.Period(period).number.ToText()), Variant(platform::DateToText(span->start)),
+         Variant(platform::DateToText(span->end)), Variant(std::to_string(span->days))});
     if (qr.Cell(row, 2).CellLocked()) {
       // The year shown is asked about only for a closed ledger.
       const bool startYear = m_bClosed && ShownYearIsStartYear();
       tip += "\n";
-      tip += periods::WhyStartIsLocked(m_bClosed, startYear, chkMonth.Value() == 1) == periods::LockReason::ClosedLedger
+      tip += periods::WhyStartIsLocked(m_bClosed, startYear, m_shownYear.CalendarMonths()) ==
+                     periods::LockReason::ClosedLedger
                  ? GetResString("总账已结账，启用年度的会计期间不能修改")
                  : GetResString("自然年度会计期间按月份开始，开始时间不能修改");
     }

@@ -33,7 +33,7 @@ bool frmFiscal::AdoptUnconfirmedSave() {
 
   m_saveBaseline = std::move(save.baseline);
   if (save.datesChanged) {
-    m_strSavedDates = save.savedDates;
+    m_shownYear.SetSavedStarts(std::move(save.savedStarts));
     // Edits made since belong to the next commit and keep their record.
     if (!HasUnsavedDates()) ClearEditRecord();
   }

@@ -29,19 +29,18 @@ using localisation::FormatResString;
 using localisation::GetResString;
 using platform::Variant;
 
-// The grid's start dates as the engine judges them (periods/validation.h):
-// the message to show, empty when they pass, and in refusedRow the row of the
-// period it names (0 for none); a start text that is no date fails.
-std::string CheckStartDates(platform::PeriodGrid& grid, const std::vector<std::string>& startTexts,
-                            int32_t& refusedRow) {
-  if (startTexts.empty()) grid.Cell(2, 2);  // the grid answers for the first period it does not have
-  const std::optional<periods::StartDateProblem> problem = periods::CheckStartDates(startTexts);
+// The start dates of the year shown as the engine judges them
+// (periods/validation.h): the message to show, empty when they pass, and in
+// refusedRow the grid row of the period it names (0 for none).
+std::string CheckStartDates(const periods::ShownYear& year, int32_t& refusedRow) {
+  year.Period(1);  // a year without periods fails, as for its first period
+  const std::optional<periods::StartDateProblem> problem = periods::CheckStartDates(year.Starts());
   if (!problem) return {};
   if (problem->kind == periods::StartDateProblem::Kind::PastAYear) return GetResString("期间日期总和不能超过一年!");
-  const int32_t row = problem->period + 1;
-  refusedRow = row;
-  return GetResString("第") + grid.Cell(row, 1).CellText() + GetResString("期日期不能早于第") +
-         grid.Cell(row - 1, 1).CellText() + GetResString("期日期!");
+  const int32_t period = problem->period;
+  refusedRow = RowOfPeriod(period);
+  return GetResString("第") + year.Period(period).number.ToText() + GetResString("期日期不能早于第") +
+         year.Period(period - 1).number.ToText() + GetResString("期日期!");
 }
 
 // A refusal worded for the person (periods::RefusalOf decides which text).
@@ -80,7 +79,10 @@ std::string AskModuleChecks(std::string& sToParse, double selectedYear, periods:
     label = periods::kArpAmountCheck.label;
     auto check = platform::CreateObject<contracts::IArpAmountCheck>(contracts::kProgIdArpAmountCheck);
     std::string message;
-    const Variant ok = check->IsCanChangePeriod(sToParse, message, selectedYear, record.changedRow - 1, record.oldBegin,
+    // The check is told m_lChangedRow - 1, the grid row of the recorded period
+    // less one: the period, and -1 while no edit is recorded.
+    const int32_t changedRow = record.period == 0 ? 0 : RowOfPeriod(record.period);
+    const Variant ok = check->IsCanChangePeriod(sToParse, message, selectedYear, changedRow - 1, record.oldBegin,
                                                 record.oldEnd, record.newBegin, record.newEnd);
     if (periods::CheckRefuses(ok)) return RefusalText(Variant(message), label);
     return {};
@@ -125,7 +127,7 @@ std::string frmFiscal::ValidateAndCommit() {
   m_lRefusedRow = 0;
   try {
     if (periods::StartsAreValidated(m_bClosed, chkMonth.Value() != 0)) {
-      std::string invalid = CheckStartDates(qr, StartTexts(), m_lRefusedRow);
+      std::string invalid = CheckStartDates(m_shownYear, m_lRefusedRow);
       if (!invalid.empty()) return invalid;
     }
 
@@ -152,14 +154,15 @@ std::string frmFiscal::ValidateAndCommit() {
     const int32_t startYear = platform::ToInt32(txtCurYear.Text());
     m_cnConnection->ExecuteBatch(m_cnConnection->GetDialect().ReplacePeriodsFromWorkTable(startYear));
     // Only periods that were written count as saved.
-    m_strSavedDates = list;
+    m_shownYear.MarkSaved();
     return {};
   } catch (const platform::Error& e) {
     if (workTableMayExist && m_cnConnection) DropWorkTable(*m_cnConnection);
     if (e.Number() == platform::kErrUpdaterRefusal) {
-      m_lRefusedRow = 2;  // the year's first period
+      m_lRefusedRow = RowOfPeriod(1);
       return FormatResString("%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！",
-                             {Variant(selectedYear), Variant(qr.Cell(2, 2).CellText()), Variant(DescribeError(e))});
+                             {Variant(selectedYear), Variant(platform::DateToText(m_shownYear.Period(1).start)),
+                              Variant(DescribeError(e))});
     }
     if (IsOverlapRefusal(e)) return OverlapMessage(e, selectedYear);
     if (e.Number() == contracts::kErrLockTimeout) return GetResString("该账套正由其他用户保存，请稍后再试。");

@@ -1,5 +1,6 @@
-// Loading a year's periods into the grid when its node is clicked, and setting
-// the layout controls to match what is stored.
+// Loading a year's periods when its node is clicked: the year shown becomes
+// what is stored (periods::ShownYear), the grid shows it and the layout
+// controls are set to match.
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,18 +41,13 @@ int32_t YearOfKey(const std::string& key) {
 // edits, its tag and its node selected.
 void frmFiscal::tvwPeriod_NodeClick(platform::TreeNode& Node) {
   FinishOpenEdit();
-  ShowNode(Node, tvwPeriod.Tag());
+  ShowNode(Node);
 }
 
-// shownKey names the year the grid shows: the tag, except while the root is
-// handled, when the tag is the root's key. A copy, since the tag changes.
-void frmFiscal::ShowNode(platform::TreeNode& Node, const std::string shownKey) {
+void frmFiscal::ShowNode(platform::TreeNode& Node) {
   const std::string key = Node.Key();
   if (key == tvwPeriod.Tag()) return;  // the year is shown already
-  if (!m_strSavedDates.empty() && HasUnsavedDates() && AskToSave() && !SaveYearShown(shownKey)) {
-    KeepYearShown(shownKey);
-    return;
-  }
+  if (!m_shownYear.SavedStarts().empty() && HasUnsavedDates() && AskToSave() && !SaveYearShown()) return;
   const bool gridEnabled = qr.Enabled();
   tvwPeriod.SetTag(key);
   try {
@@ -60,50 +56,46 @@ void frmFiscal::ShowNode(platform::TreeNode& Node, const std::string shownKey) {
       // pending change is asked about again for that year.
       platform::TreeNode& first = tvwPeriod.Nodes().Item(2);
       first.SetSelected(true);
-      ShowNode(first, shownKey);
+      ShowNode(first);
       return;
     }
     qr.SetEnabled(true);
     LoadYearPeriods(YearOfKey(key));
   } catch (const platform::Error&) {
-    if (qr.RowCount() > 1) {
-      qr.SetEnabled(gridEnabled);
-      tvwPeriod.SetTag(shownKey);
-      platform::TreeNode* shown = tvwPeriod.Nodes().Find(shownKey);
-      if (shown != nullptr) {
-        shown->SetSelected(true);
-      } else if (platform::TreeNode* selected = tvwPeriod.SelectedOrNull()) {
-        selected->SetSelected(false);
-      }
-    } else {
+    // The load emptied the year shown once it had begun to write the grid.
+    if (m_shownYear.Count() == 0) {
       ShowNoYear();
+    } else {
+      qr.SetEnabled(gridEnabled);
+      KeepYearShown();
     }
     throw;
   }
 }
 
-// The save commits the year its tag names. Under the root's key, which names
-// no year (the year 0), it is given the key of the year shown for as long as
-// it runs.
-bool frmFiscal::SaveYearShown(const std::string& shownKey) {
-  struct TagBack {
-    platform::TreeView& tree;
-    std::string tag;
-    ~TagBack() { tree.SetTag(tag); }
-  } back{tvwPeriod, tvwPeriod.Tag()};
-  tvwPeriod.SetTag(shownKey);
+// The save commits the year its tag names, which is the year shown for as
+// long as it runs (the root's key names no year). The click goes on after a
+// save that went through, which sets the tag again.
+bool frmFiscal::SaveYearShown() {
+  tvwPeriod.SetTag(ShownYearKey());
   try {
-    return SavePro();
+    if (SavePro()) return true;
   } catch (const platform::Error&) {
-    back.tag = shownKey;
-    KeepYearShown(shownKey);
+    KeepYearShown();
     throw;
   }
+  KeepYearShown();
+  return false;
+}
+
+std::string frmFiscal::ShownYearKey() const {
+  return m_shownYear.Year() == 0 ? std::string() : std::to_string(m_shownYear.Year()) + "a";
 }
 
 // The click did not happen: the tree names and selects the year the grid
 // shows, so that the layout handlers and the next save take that year.
-void frmFiscal::KeepYearShown(const std::string& shownKey) {
+void frmFiscal::KeepYearShown() {
+  const std::string shownKey = ShownYearKey();
   tvwPeriod.SetTag(shownKey);
   if (platform::TreeNode* shown = tvwPeriod.Nodes().Find(shownKey)) {
     shown->SetSelected(true);
@@ -115,11 +107,10 @@ void frmFiscal::KeepYearShown(const std::string& shownKey) {
 // An empty grid under no year: nothing shown, nothing selected, nothing
 // pending.
 void frmFiscal::ShowNoYear() {
+  m_shownYear = {};
   qr.SetRowCount(1);
   tvwPeriod.SetTag("");
   if (platform::TreeNode* selected = tvwPeriod.SelectedOrNull()) selected->SetSelected(false);
-  m_strSavedDates = GetPeriodDates(false);
-  ClearEditRecord();
   DisableLayoutWithoutYear();
 }
 
@@ -142,39 +133,38 @@ void frmFiscal::LoadYearPeriods(int32_t lYear) {
   try {
     ShowYearPeriods(lYear, periods);
   } catch (const platform::Error&) {
+    m_shownYear = {};
     qr.SetRowCount(1);
     throw;
   }
 }
 
+// The year shown becomes the stored one, saved and unedited: edits of the
+// year shown before are saved or dropped by now.
 void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& periods) {
-  ClearEditRecord();  // edits of the year shown before are saved or dropped by now
+  std::vector<platform::Date> starts;
+  std::vector<periods::ShownPeriod> shown;
+  for (const StoredPeriod& period : periods) {
+    starts.push_back(period.start);
+    shown.push_back({period.number, period.start, period.end});
+  }
+  const bool calendarMonths = periods::FollowsCalendarMonths(starts, lYear);
+  m_shownYear = periods::ShownYear(lYear, std::move(shown), calendarMonths);
+
   const double twipsPerPixel = platform::Ui().TwipsPerPixelX();
   qr.SetColWidth(1, static_cast<float>(kPeriodColumnPixels * twipsPerPixel));
   qr.SetColWidth(2, static_cast<float>(kStartColumnPixels * twipsPerPixel));
-
-  const auto count = static_cast<int32_t>(periods.size());
-  qr.SetRowCount(count + 1);
+  qr.SetRowCount(RowOfPeriod(m_shownYear.Count()));
   qr.Cell(1, 1).SetCellText(GetResStringInContext("period column", "会计期间"));
   qr.Cell(1, 2).SetCellText(GetResString("开始时间"));
-
-  std::vector<platform::Date> starts;
-  for (const StoredPeriod& period : periods) starts.push_back(period.start);
-  const bool calendarMonths = periods::FollowsCalendarMonths(starts, lYear);
-  for (int32_t r = 2; r <= count + 1; ++r) {
-    const StoredPeriod& period = periods[static_cast<std::size_t>(r - 2)];
-    qr.Cell(r, 1).SetCellText(period.number);
-    qr.Cell(r, 2).SetCellText(period.start);
-    qr.Cell(r, 2).SetCellData(platform::Variant(period.end));
-    qr.Cell(r, 2).SetCellMarked(true);
-  }
+  ShowPeriodCells(1);
+  for (int32_t p = 1; p <= m_shownYear.Count(); ++p) qr.Cell(RowOfPeriod(p), 2).SetCellMarked(true);
 
   if (qr.Enabled()) qr.SetFocus();
   qr.SetOption(3, 4);
-  m_strSavedDates = GetPeriodDates(false);
 
   // Each change below runs that control's Click handler at once.
-  switch (periods::LayoutOfStored(count, calendarMonths)) {
+  switch (m_shownYear.Layout()) {
     case periods::StoredLayout::Twelve:
       chkMonth.SetValue(0);
       opt12.SetValue(true);
@@ -190,7 +180,8 @@ void frmFiscal::ShowYearPeriods(int32_t lYear, const std::vector<StoredPeriod>& 
       break;
   }
 
-  if (periods::LayoutIsFree(m_bClosed, platform::LeadingNumber(txtCurYear.Text()) == lYear, chkMonth.Value() != 0)) {
+  if (periods::LayoutIsFree(m_bClosed, platform::LeadingNumber(txtCurYear.Text()) == lYear,
+                            m_shownYear.CalendarMonths())) {
     opt12.SetEnabled(true);
     opt13.SetEnabled(true);
     chkMonth.SetEnabled(true);

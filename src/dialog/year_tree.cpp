@@ -131,7 +131,7 @@ void frmFiscal::ListYearsFrom(int32_t lCurYear, bool bSelect, bool& bFilled) {
     const std::string key = std::to_string(lCurYear) + "a";
     tvwPeriod.Nodes().Item(key).EnsureVisible();
     tvwPeriod.Nodes().Item(key).SetSelected(true);
-    m_strSavedDates = GetPeriodDates(false);
+    m_shownYear.MarkSaved();
     // Landing on the year shown loads it again: the question came before the
     // refresh, and what was not saved then is discarded, not taken as saved.
     if (tvwPeriod.Tag() == key) tvwPeriod.SetTag("");

@@ -1,9 +1,7 @@
 #include "periods/period_strings.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
-
-#include "platform/error.h"
 
 namespace ostrel::periods {
 
@@ -15,15 +13,6 @@ std::size_t CharacterCount(const std::string& text) {
     if ((byte & 0xC0u) != 0x80u) ++count;
   }
   return count;
-}
-
-// Skip: a text that is no date answers no date.
-std::optional<platform::Date> DateOf(const std::string& text) {
-  try {
-    return platform::TextToDate(text);
-  } catch (const platform::Error&) {
-    return std::nullopt;
-  }
 }
 
 std::string Group(int32_t month, int32_t day) {
@@ -41,26 +30,9 @@ std::string MonthDayList(const std::vector<platform::Date>& starts) {
   return list;
 }
 
-std::string PeriodDateList(const std::vector<std::string>& startTexts) {
+std::string PeriodDateList(const std::vector<platform::Date>& starts) {
   std::string list;
-  for (const std::string& text : startTexts) {
-    if (const std::optional<platform::Date> date = DateOf(text))
-      list += std::to_string(date->Year()) + Group(date->Month(), date->Day());
-  }
-  return list;
-}
-
-std::string MonthDayListOfTexts(const std::vector<std::string>& startTexts) {
-  int32_t firstYear = 0;
-  if (!startTexts.empty()) {
-    if (const std::optional<platform::Date> first = DateOf(startTexts.front())) firstYear = first->Year();
-  }
-  std::string list;
-  for (const std::string& text : startTexts) {
-    if (const std::optional<platform::Date> date = DateOf(text)) {
-      list += Group(date->Month() + 12 * (date->Year() - firstYear), date->Day());
-    }
-  }
+  for (const platform::Date& start : starts) list += std::to_string(start.Year()) + Group(start.Month(), start.Day());
   return list;
 }
 

@@ -1,6 +1,7 @@
 #include "periods/validation.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "platform/date.h"
 #include "platform/error.h"
@@ -8,20 +9,16 @@
 
 namespace ostrel::periods {
 
-std::optional<StartDateProblem> CheckStartDates(const std::vector<std::string>& startTexts) {
-  const auto count = static_cast<int32_t>(startTexts.size());
-  const auto text = [&startTexts](int32_t period) -> const std::string& {
-    return startTexts.at(static_cast<std::size_t>(period - 1));
-  };
-  for (int32_t p = 2; p <= count; ++p) {
-    const platform::Date prev = platform::TextToDate(text(p - 1));
-    const platform::Date cur = platform::TextToDate(text(p));
-    if (platform::DaysBetween(prev, cur) <= 0) return StartDateProblem{StartDateProblem::Kind::NotLater, p};
+std::optional<StartDateProblem> CheckStartDates(const std::vector<platform::Date>& starts) {
+  if (starts.empty()) return std::nullopt;
+  for (std::size_t i = 1; i < starts.size(); ++i) {
+    if (platform::DaysBetween(starts[i - 1], starts[i]) <= 0) {
+      return StartDateProblem{StartDateProblem::Kind::NotLater, static_cast<int32_t>(i + 1)};
+    }
   }
-  const platform::Date first = platform::TextToDate(text(1));
-  const platform::Date last = platform::TextToDate(text(count));
+  const platform::Date& first = starts.front();
   const platform::Date anniversary = platform::Date::FromYmd(first.Year() + 1, first.Month(), first.Day());
-  if (anniversary <= last) return StartDateProblem{StartDateProblem::Kind::PastAYear, 0};
+  if (anniversary <= starts.back()) return StartDateProblem{StartDateProblem::Kind::PastAYear, 0};
   return std::nullopt;
 }
 

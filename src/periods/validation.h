@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/date.h"
+
 namespace ostrel::periods {
 
 // What is wrong with a year's start dates.
@@ -19,11 +21,10 @@ struct StartDateProblem {
   int32_t period;  // NotLater: the period (1 the first) that starts too early; 0 otherwise
 };
 
-// The start dates, one text per period, must rise from period to period and
-// stay short of the first start's anniversary (built with day overflow: the
-// anniversary of 29 February is 1 March). A text that is no date fails as
-// soon as the walk reaches it.
-std::optional<StartDateProblem> CheckStartDates(const std::vector<std::string>& startTexts);
+// The start dates, one per period, must rise from period to period and stay
+// short of the first start's anniversary (built with day overflow: the
+// anniversary of 29 February is 1 March).
+std::optional<StartDateProblem> CheckStartDates(const std::vector<platform::Date>& starts);
 
 // Why the ledger's entries could not describe a start year of `count`
 // periods with the start period `startPeriodText`.

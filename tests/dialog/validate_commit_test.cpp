@@ -35,15 +35,12 @@ class CommitTest : public DialogEngineTest {
     }
   }
 
-  // Writes start dates behind the cascade's back, as no person could, to
-  // reach the refusals of the validation.
+  // Types the start dates in period order, as a person may, to reach the
+  // refusals of the validation: each edit's cascade gives way to the next.
   void SetStarts(const std::vector<std::string>& starts) {
-    form->qr.SetRowCount(static_cast<int32_t>(starts.size()) + 1);
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-      const auto row = static_cast<int32_t>(i + 2);
-      form->qr.Cell(row, 1).SetCellText(static_cast<int64_t>(i + 1));
-      form->qr.Cell(row, 2).SetCellText(starts[i]);
-    }
+    ASSERT_EQ(form->qr.RowCount(), static_cast<int32_t>(starts.size()) + 1);
+    for (std::size_t i = 0; i < starts.size(); ++i) ASSERT_TRUE(EditCell(static_cast<int>(i) + 2, starts[i]));
+    ASSERT_EQ(GridDates(), starts);
   }
 
   // The save OK runs, with the success notice answered when `succeeds`:
@@ -104,7 +101,6 @@ TEST_F(CommitSqliteTest, ValidationRefusesDatesOutOfOrderAndYearsTooLong) {
       {"equal neighbours", with(calendar, 1, "2009-01-01"), "第2期日期不能早于第1期日期!", 3},
       {"last start on the anniversary", with(calendar, 11, "2010-01-01"), "期间日期总和不能超过一年!"},
       {"last start the day before", with(calendar, 11, "2009-12-31"), ""},
-      {"a single period", {"2009-05-01"}, ""},
       {"29 February: last start on 28 February", with(leap, 11, "2009-02-28"), ""},
       {"29 February: last start on 1 March", with(leap, 11, "2009-03-01"), "期间日期总和不能超过一年!"},
   };
@@ -116,7 +112,7 @@ TEST_F(CommitSqliteTest, ValidationRefusesDatesOutOfOrderAndYearsTooLong) {
     form->m_sToParse = set->Context();
     form->m_strConnectString = set->ConnectString();
     OpenEditable("2010a");
-    SetStarts(c.starts);
+    ASSERT_NO_FATAL_FAILURE(SetStarts(c.starts));
     const int32_t selectedBefore = form->qr.SelectedRow();
 
     const std::string answer = Save(host);
@@ -132,25 +128,31 @@ TEST_F(CommitSqliteTest, ValidationRefusesDatesOutOfOrderAndYearsTooLong) {
   }
 }
 
-TEST_F(CommitSqliteTest, StartTextThatIsNoDateIsReportedByTheValidation) {
+// A start that is no date never reaches the validation: its edit is refused,
+// and the save finds no change of the periods to commit.
+TEST_F(CommitSqliteTest, AStartThatIsNoDateNeverReachesTheValidation) {
   RecordingHost host;
   OpenEditable();
-  form->qr.Cell(5, 2).SetCellText("2009-04-31");
-  const std::string answer = Save(host);
-  EXPECT_NE(answer.find("2009-04-31"), std::string::npos) << answer;
+  ASSERT_TRUE(EditCell(5, "2009-04-31"));
+  EXPECT_EQ(GridDates(), kStored2009);
+  EXPECT_EQ(Save(host), "");
   EXPECT_TRUE(host.journal->updaterCalls.empty());
 }
 
-TEST_F(CommitSqliteTest, CalendarMonthsOfAnOpenLedgerAreNotValidated) {
+// Calendar months of an open ledger are the template's and go to the
+// updater as they are (whether they are validated is periods::StartsAreValidated).
+TEST_F(CommitSqliteTest, CalendarMonthsOfAnOpenLedgerGoToTheUpdater) {
+  set->AddYearFromDay(2011, 5);
   RecordingHost host;
   host.journal->updaterReal = false;
-  OpenEditable();
+  OpenEditable("2011a");
   form->chkMonth.SetValue(1);
-  form->qr.Cell(5, 2).SetCellText("2009-01-15");  // out of order, but taken as it is
+  ASSERT_TRUE(form->HasUnsavedDates());
   Save(host);
   ASSERT_EQ(host.journal->updaterCalls.size(), 1u);
-  EXPECT_EQ(host.journal->updaterCalls[0].year, 2009.0);
+  EXPECT_EQ(host.journal->updaterCalls[0].year, 2011.0);
   EXPECT_EQ(host.journal->updaterCalls[0].connectString, set->ConnectString());
+  EXPECT_EQ(host.journal->updaterCalls[0].periodDates.substr(0, 16), "2011010120110201");
 }
 
 TEST_P(CommitTest, UpdaterRefusalAndFailuresLeaveThePeriodsAsTheyWere) {
@@ -232,7 +234,7 @@ TEST_P(CommitTest, SuccessfulCommitReplacesThePeriodsAndTheSnapshot) {
   EXPECT_EQ(StoredYears(), std::vector<int>{2009});
   EXPECT_FALSE(set->WorkTableExists());
   // Once stored, the edit is no longer one the next commit reports.
-  EXPECT_EQ(form->CurrentEditRecord().changedRow, 0);
+  EXPECT_EQ(form->CurrentEditRecord().period, 0);
 }
 
 // A closed ledger writes no profile entries, so the batch is the first to

@@ -71,7 +71,7 @@ TEST_F(DateEntryTest, EveryTypedFormOfADateCascadesAsTheShortFormDoes) {
     OpenEditable();
     TypeIntoStartDate(3, typed);
     EXPECT_THAT(ShownDates(), ElementsAreArray(ThirdPeriodOnThe15th()));
-    EXPECT_EQ(form->CurrentEditRecord().changedRow, 4);
+    EXPECT_EQ(form->CurrentEditRecord().period, 3);
     view.reset();
     form.reset();
   }

@@ -1,4 +1,4 @@
-// The PeriodDateList and the MonthDayList made of a grid's start-date texts.
+// The PeriodDateList and the MonthDayList of a year's start dates.
 #include "periods/period_strings.h"
 
 #include <gtest/gtest.h>
@@ -14,50 +14,46 @@
 namespace ostrel::periods {
 namespace {
 
+using platform::Date;
 using platform::Variant;
 
+Date D(const char* text) {
+  return platform::TextToDate(text);
+}
+
 TEST(PeriodStringsTest, WorkedExamples) {
-  const std::vector<std::string> calendar13 = Calendar13(2009);
+  std::vector<Date> calendar13 = FirstsOfMonths(2009, 1, 12);
+  calendar13.push_back(Date::FromYmd(2009, 12, 31));
   struct Case {
     const char* name;
-    std::vector<std::string> starts;
+    std::vector<Date> starts;
     std::string periodDateList;
     std::string monthDayList;
   };
   const std::vector<Case> cases = {
-      {"calendar year, 12 periods", FirstOfMonths(2009, 1, 12),
+      {"calendar year, 12 periods", FirstsOfMonths(2009, 1, 12),
        "200901012009020120090301200904012009050120090601200907012009080120090901200910012009110120091201", kTemplate12},
       {"calendar year, 13 periods", calendar13,
        "20090101200902012009030120090401200905012009060120090701200908012009090120091001200911012009120120091231",
        kTemplate13},
-      {"fiscal year from April", FirstOfMonths(2009, 4, 12),
+      {"fiscal year from April", FirstsOfMonths(2009, 4, 12),
        "200904012009050120090601200907012009080120090901200910012009110120091201201001012010020120100301",
        "040105010601070108010901100111011201130114011501"},
+      {"a time of day is no part of either",
+       {D("2009-01-01 10:30:00"), D("2009-02-15 23:59:59")},
+       "2009010120090215",
+       "01010215"},
+      {"a year of three digits is not padded",
+       {Date::FromYmd(999, 7, 1), Date::FromYmd(1000, 1, 1)},
+       "999070110000101",
+       "07011301"},
       {"no periods", {}, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(PeriodDateList(c.starts), c.periodDateList);
-    EXPECT_EQ(MonthDayListOfTexts(c.starts), c.monthDayList);
+    EXPECT_EQ(MonthDayList(c.starts), c.monthDayList);
   }
-}
-
-TEST(PeriodStringsTest, TextFormsOfOneDateGiveOneList) {
-  EXPECT_EQ(PeriodDateList({"2009-1-1", "2009-3-1", "2009/4/1 "}),
-            PeriodDateList({"2009-01-01", "2009-03-01", "2009-04-01"}));
-  EXPECT_EQ(PeriodDateList({"2009-1-1", "2009-3-1", "2009/4/1 "}), "200901012009030120090401");
-}
-
-// A text that is no date drops its group; the groups after it move up. When
-// it is the first period's, the month numbers count from year 0.
-TEST(PeriodStringsTest, RowsThatAreNoDatesAddNoGroup) {
-  const std::vector<std::string> middle{"2009-01-01", "not a date", "2009-03-01"};
-  EXPECT_EQ(PeriodDateList(middle), "2009010120090301");
-  EXPECT_EQ(MonthDayListOfTexts(middle), "01010301");
-
-  const std::vector<std::string> first{"", "2009-01-01", "2009-02-15"};
-  EXPECT_EQ(PeriodDateList(first), "2009010120090215");
-  EXPECT_EQ(MonthDayListOfTexts(first), "24109012411015");
 }
 
 TEST(PeriodStringsTest, PadTwoPadsOneCharacterOnly) {

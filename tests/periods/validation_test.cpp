@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/date.h"
 
 namespace ostrel::periods {
 namespace {
@@ -33,26 +33,18 @@ TEST(ValidationTest, StartDatesRiseAndStayWithinAYear) {
       {"29 February's anniversary is 1 March", {"2008-02-29", "2009-02-28"}, std::nullopt, 0},
       {"past 29 February's anniversary", {"2008-02-29", "2009-03-01"}, Kind::PastAYear, 0},
       {"not rising comes before past a year", {"2009-01-01", "2009-01-01", "2011-01-01"}, Kind::NotLater, 2},
+      {"a time of day does not make a start later", {"2009-01-01", "2009-01-01 12:00:00"}, Kind::NotLater, 2},
+      {"no periods", {}, std::nullopt, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<StartDateProblem> problem = CheckStartDates(c.starts);
+    std::vector<platform::Date> starts;
+    for (const std::string& text : c.starts) starts.push_back(platform::TextToDate(text));
+    const std::optional<StartDateProblem> problem = CheckStartDates(starts);
     ASSERT_EQ(problem.has_value(), c.kind.has_value());
     if (!problem) continue;
     EXPECT_EQ(problem->kind, *c.kind);
     EXPECT_EQ(problem->period, c.period);
-  }
-}
-
-// The walk stops at the first problem: a text that is no date after it is
-// never read, one before it fails.
-TEST(ValidationTest, AStartThatIsNoDateFailsWhenTheWalkReachesIt) {
-  EXPECT_TRUE(CheckStartDates({"2009-02-01", "2009-01-01", "no date"}));
-  try {
-    CheckStartDates({"2009-01-01", "no date", "2009-01-01"});
-    ADD_FAILURE() << "a start that is no date passed";
-  } catch (const platform::Error& error) {
-    EXPECT_EQ(error.Number(), platform::kErrTypeMismatch);
   }
 }
 

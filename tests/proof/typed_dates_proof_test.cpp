@@ -34,7 +34,7 @@ class BadDate : public DialogTest {
     friend bool operator==(const GridState&, const GridState&) = default;
   };
   GridState State() {
-    GridState state{GridDates(), {}, form->CurrentEditRecord().changedRow};
+    GridState state{GridDates(), {}, form->CurrentEditRecord().period};
     for (int32_t r = 2; r <= form->qr.RowCount(); ++r) {
       const platform::Variant& data = form->qr.Cell(r, 2).CellData();
       state.ends.push_back(data.IsNull() ? "<null>" : data.ToText());

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "periods/start_edit.h"
+#include "periods/shown_year.h"
 #include "platform/date.h"
 
 namespace ostrel::testing {
@@ -33,7 +33,7 @@ inline CalendarPeriod CalendarPeriodOf2009(int p, int periods) {
 
 // An edit record with its dates as texts.
 struct RecordTexts {
-  int32_t row = 0;
+  int32_t period = 0;
   std::string oldBegin;
   std::string oldEnd;
   std::string newBegin;
@@ -41,7 +41,7 @@ struct RecordTexts {
 };
 
 inline void ExpectRecord(const periods::EditRecord& actual, const RecordTexts& expected) {
-  EXPECT_EQ(actual.changedRow, expected.row);
+  EXPECT_EQ(actual.period, expected.period);
   EXPECT_EQ(platform::DateToText(actual.oldBegin), expected.oldBegin);
   EXPECT_EQ(platform::DateToText(actual.oldEnd), expected.oldEnd);
   EXPECT_EQ(platform::DateToText(actual.newBegin), expected.newBegin);
