@@ -13,7 +13,7 @@
 //   period_strings.cpp      StartTexts, GetPeriodDates
 //   editing.cpp             qr_CellEvent, the edit record, FinishOpenEdit and a dropped edit's notice
 //   validate_commit.cpp     ValidateAndCommit, OverlapMessage
-//   saving.cpp              SavePro, RebuildBalanceCheck
+//   saving.cpp              SavePro in its steps (SaveRun), RebuildBalanceCheck
 //   save_baseline.cpp       what a save may replace, as the dialog last saw it stored
 //   reconnect.cpp           ReconnectIfLost
 //   unconfirmed_save.cpp    AdoptUnconfirmedSave: a save whose COMMIT got no answer
@@ -137,6 +137,8 @@ class frmFiscal : public platform::Form {
   // was loaded or last committed; cleared at both.
   void ClearEditRecord();
   std::string ValidateAndCommit();
+  // SavePro's steps, one run of a save (saving.cpp).
+  friend class SaveRun;
   bool RebuildBalanceCheck();
   // The rebuild, its failure raised: what a save and a start-year step call.
   void RebuildBalanceCheckOrRaise();

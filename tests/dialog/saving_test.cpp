@@ -197,14 +197,8 @@ TEST_P(SavingTest, ClosedLedgerCommitsButLeavesProfileAndBalanceAlone) {
   EXPECT_EQ(host.journal->order,
             (std::vector<std::string>{"ModifyPeriodDate", contracts::kProgIdGlDataCheck, contracts::kProgIdFaCardCheck,
                                       contracts::kProgIdArpAmountCheck}));
-  ASSERT_EQ(host.journal->arpCalls.size(), 1u);
-  const ArpCall& arp = host.journal->arpCalls[0];
-  EXPECT_EQ(arp.year, 2010.0);
-  EXPECT_EQ(arp.period, 4);
-  EXPECT_EQ(platform::DateToText(arp.oldBegin), "2010-04-01");
-  EXPECT_EQ(platform::DateToText(arp.oldEnd), "2010-04-30");
-  EXPECT_EQ(platform::DateToText(arp.newBegin), "2010-04-10");
-  EXPECT_EQ(platform::DateToText(arp.newEnd), "2010-04-30");
+  // What the receivables check is told is proven where the checks are asked
+  // (validate_commit_test.cpp); here, that a closed ledger's save asks them.
   EXPECT_EQ(StoredStarts(2010)[3], "2010-04-10");
   EXPECT_TRUE(host.journal->profileCalls.empty());
   EXPECT_TRUE(BalanceCheckIs(1000));
