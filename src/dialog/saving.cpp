@@ -18,6 +18,7 @@
 #include "dialog/save_baseline.h"
 #include "localisation/finding_texts.h"
 #include "localisation/mdl_language.h"
+#include "periods/guarded_years.h"
 #include "periods/ledger_values.h"
 #include "periods/save_plan.h"
 #include "platform/error.h"
