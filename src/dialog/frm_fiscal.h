@@ -19,6 +19,7 @@
 //   unconfirmed_save.cpp    AdoptUnconfirmedSave: a save whose COMMIT got no answer
 //   added_year.cpp          AddYearForStep: a step's year under the save's lock, journaled
 //   journal_user.cpp        who the journal names
+//   login_context.cpp       LoginContext: m_sToParse parsed once
 //   start_year_settings.cpp ReadStartYearPeriods, StartYearRefusal
 //   tool_tips.cpp           what a period's cells and the locked controls say when pointed at
 #pragma once
@@ -33,6 +34,7 @@
 #include "contracts/database.h"
 #include "contracts/host_component_interfaces.h"
 #include "dialog/save_baseline.h"
+#include "login/cparse.h"
 #include "periods/ledger_values.h"
 #include "periods/start_edit.h"
 #include "platform/controls.h"
@@ -53,6 +55,10 @@ class frmFiscal : public platform::Form {
   bool m_bSaveSet = false;
   std::string m_strConnectString;
   std::string m_sToParse;
+  // m_sToParse parsed once (login::ReadLoginContext): WinShow hands the
+  // context it parsed; a dialog given only m_sToParse reads it on first use.
+  void SetLoginContext(std::shared_ptr<const login::CParse> parsed);
+  const login::CParse& LoginContext();
 
   std::string GetProfile(const std::string& category, const std::string& Key);
   bool RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear);
@@ -205,6 +211,9 @@ class frmFiscal : public platform::Form {
   void KeepYearShown(const std::string& shownKey);
 
   bool m_bActivated = false;  // the profile is read on the first activation only
+
+  // m_sToParse as last parsed (LoginContext).
+  std::shared_ptr<const login::CParse> m_oLoginContext;
 
   // No lost update: what this dialog loaded or last saved, which a save
   // compares with the database before it writes.

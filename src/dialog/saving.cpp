@@ -210,7 +210,7 @@ class SaveRun {
   void Journal() {
     frmFiscal& f = m_form;
     if (!m_journal || !periods::SaveWrites(m_datesChanged, f.m_bClosed)) return;
-    m_entry = m_journal->Append(JournalUserOf(f.m_sToParse),
+    m_entry = m_journal->Append(JournalUserOf(f.LoginContext()),
                                 m_plan.writeLedgerEntries ? std::optional(f.m_lCheckMultiplier) : std::nullopt);
   }
 

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "contracts/dialect.h"
+#include "contracts/journal_table.h"
 #include "dialog_fixture.h"
+#include "login/cparse.h"
 #include "periods/layouts.h"
 #include "platform/date.h"
 #include "platform/error.h"
@@ -131,6 +135,42 @@ TEST_P(SavingTest, ProfileEntriesAreWrittenInOrderWithTheirTypes) {
     EXPECT_TRUE(calls[i].flag);
   }
   EXPECT_TRUE(BalanceCheckIs(13));
+}
+
+// The journal names the user of the context the dialog now holds, read as
+// the dialog reads it (a repeated key ends it): a context handed in parsed
+// counts only while it is the one in m_sToParse, and a context a component
+// or host changed is read again.
+TEST_P(SavingTest, TheJournalNamesTheUserOfTheContextTheDialogHolds) {
+  const std::string connect = "ConnectString={" + set->ConnectString() + "};";
+  struct Case {
+    const char* name;
+    std::string context;
+    std::string handed;  // parsed and handed in before the save; "" hands nothing
+    contracts::StoredText user;
+    contracts::StoredText id;
+  };
+  const std::vector<Case> cases = {
+      {"a repeated key ends the context", connect + "UserName=first;UserID=7;username=again;UserID=8", "", "first",
+       "7"},
+      {"a context handed for another string is not used", connect + "UserName=second", connect + "UserName=stale",
+       "second", std::nullopt},
+      {"the handed context of this string", connect + "UserName=third;UserID=9", connect + "UserName=third;UserID=9",
+       "third", "9"},
+  };
+  OpenEditable();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->m_sToParse = c.context;
+    if (!c.handed.empty()) {
+      form->SetLoginContext(std::make_shared<const login::CParse>(login::ReadLoginContext(c.handed)));
+    }
+    ASSERT_TRUE(form->SavePro());
+    const std::vector<contracts::JournalEntry> journal = contracts::ReadJournal(*set->Open());
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front().user.name, c.user);  // newest first
+    EXPECT_EQ(journal.front().user.id, c.id);
+  }
 }
 
 TEST_P(SavingTest, YearDifferenceMeasuresFromTheLastSavedStartYear) {
