@@ -16,14 +16,6 @@ namespace ostrel::contracts {
 
 namespace {
 
-// A date as the dialog reads a stored start or end: a date value, or a text
-// (a number by its digits, so eight digits name their day) that is one.
-std::optional<platform::Date> DateOf(const platform::Variant& value) {
-  if (const auto* date = std::get_if<platform::Date>(&value.Value())) return *date;
-  if (value.IsNull() || value.IsEmpty()) return std::nullopt;
-  return platform::TryTextToDate(value.ToText());
-}
-
 void ReadLedgerAndBalance(Connection& connection, periods::AccountSetState& state) {
   struct Key {
     const char* name;
@@ -54,7 +46,8 @@ void ReadLedgerAndBalance(Connection& connection, periods::AccountSetState& stat
 void AddPeriods(Recordset& rows, periods::AccountSetState& state) {
   for (; !rows.Eof(); rows.MoveNext()) {
     state.periods.push_back(periods::StoredPeriod{StoredWholeNumber(rows.Field(0)), StoredWholeNumber(rows.Field(1)),
-                                                  DateOf(rows.Field(2)), DateOf(rows.Field(3))});
+                                                  platform::TryDateOfValue(rows.Field(2)),
+                                                  platform::TryDateOfValue(rows.Field(3))});
   }
 }
 

@@ -40,7 +40,7 @@ periods::StartYearPeriods frmFiscal::ReadStartYearPeriods() {
   auto records = m_cnConnection->Query("SELECT FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod",
                                        {Variant(startYear)});
   std::vector<platform::Date> starts;
-  for (; !records->Eof(); records->MoveNext()) starts.push_back(platform::TextToDate(records->Field(0).ToText()));
+  for (; !records->Eof(); records->MoveNext()) starts.push_back(platform::DateOfValue(records->Field(0)));
   return periods::DescribeStoredYear(starts, startYear);
 }
 

@@ -22,7 +22,7 @@ constexpr float kPeriodColumnPixels = 130.0f;
 constexpr float kStartColumnPixels = 170.0f;
 
 platform::Date FieldDate(const contracts::Recordset& records, const char* name) {
-  return platform::TextToDate(records.Field(name).ToText());
+  return platform::DateOfValue(records.Field(name));
 }
 
 // A Null period number ends the load like every other Null field.

@@ -20,7 +20,7 @@ std::optional<StartDateProblem> CheckStartDates(const std::vector<std::string>& 
   }
   const platform::Date first = platform::TextToDate(text(1));
   const platform::Date last = platform::TextToDate(text(count));
-  const platform::Date anniversary = platform::Date::FromYmd(first.Year() + 1, first.Month(), first.Day());
+  const platform::Date anniversary = platform::Anniversary(first);
   if (anniversary <= last) return StartDateProblem{StartDateProblem::Kind::PastAYear, 0};
   return std::nullopt;
 }
