@@ -1,13 +1,12 @@
 #include "contracts/save_scope.h"
 
 #include <atomic>
-#include <filesystem>
 #include <map>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 
+#include "contracts/account_set_identity.h"
 #include "contracts/connection_string.h"
 #include "contracts/dialect.h"
 #include "contracts/save_journal.h"
@@ -48,16 +47,9 @@ std::map<AmbientId, std::shared_ptr<AmbientState>>& Registry() {
   return registry;
 }
 
-// One account set, however its connection string is spelled: the parsed
-// settings written back, with a SQLite path made absolute and normal.
+// One account set, however its connection string is spelled.
 std::string AmbientKey(std::string_view connectString) {
-  ConnectionSettings settings = ParseConnectionString(connectString);
-  if (settings.engine == Engine::SQLite) {
-    std::error_code error;
-    const auto canonical = std::filesystem::weakly_canonical(settings.dataSource, error);
-    if (!error) settings.dataSource = canonical.string();
-  }
-  return FormatConnectionString(settings);
+  return AccountSetIdentity(ParseConnectionString(connectString));
 }
 
 // What OpenConnection answers inside a save: the save's connection, with
