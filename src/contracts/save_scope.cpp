@@ -35,6 +35,9 @@ void ReportStage(SaveStage stage) noexcept {
 
 struct AmbientState {
   Connection* connection = nullptr;
+  // The connection string as the save was begun with it: the dialog's, which
+  // the host components are handed as the login context spells it.
+  std::string spelling;
   std::thread::id owner;  // proxies are only handed out on this thread
   bool alive = true;
   int64_t nextSavepoint = 0;
@@ -143,6 +146,7 @@ SaveScope::SaveScope(Connection& connection, std::string_view connectString, Sco
   }
   auto state = std::make_shared<AmbientState>();
   state->connection = m_connection;
+  state->spelling = std::string(connectString);
   state->owner = std::this_thread::get_id();
   {
     std::lock_guard lock(g_mutex);
@@ -215,6 +219,12 @@ void SetSavePreviewObserver(SavePreviewObserver observer) {
 std::unique_ptr<Connection> JoinAmbientConnection(std::string_view connectString) {
   std::lock_guard lock(g_mutex);
   if (Registry().empty()) return nullptr;
+  // The save's own spelling names its account set without being read again.
+  for (const auto& [id, state] : Registry()) {
+    if (id.second == std::this_thread::get_id() && state->spelling == connectString) {
+      return std::make_unique<AmbientProxy>(state);
+    }
+  }
   std::string key;
   try {
     key = AmbientKey(connectString);
