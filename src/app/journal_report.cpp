@@ -1,6 +1,9 @@
 #include "app/journal_report.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "app/echo.h"
 #include "app/person_language.h"
@@ -47,7 +50,85 @@ std::string PeriodLine(const contracts::PeriodChange& change, const LauncherText
                                                                      DayText(change.before->end, texts)});
 }
 
+// A caption of the dialog without its trailing colon, as a label inside a
+// line.
+std::string WithoutColon(std::string caption) {
+  for (const std::string_view colon : {std::string_view("\xEF\xBC\x9A"), std::string_view(":")}) {
+    if (caption.ends_with(colon)) caption.erase(caption.size() - colon.size());
+  }
+  return caption;
+}
+
+// What an entry the save writes means to the person, in the dialog's own
+// words where the dialog shows it; nullopt for any other entry, which is
+// told by its key alone. "PA" mirrors the ledger's entries under the same
+// keys.
+std::optional<std::string> EntryLabel(const contracts::ProfileChange& change, const LauncherTexts& texts) {
+  if (change.category != "GL" && change.category != "PA") return std::nullopt;
+  const std::string& key = change.key;
+  if (key == "StartYear") return WithoutColon(texts.GetResString("启用会计年度："));
+  if (key == "StartPeriod") return WithoutColon(texts.GetResString("启用会计期间："));
+  if (key == "PeriodByMonth") return WithoutColon(texts.GetResString("自然年度会计期间"));
+  if (key == "PeriodCount") return WithoutColon(texts.GetResString("会计期间数"));
+  if (change.category != "GL") return std::nullopt;
+  if (key == "YearDifference") return texts.GetResString("启用会计年度的变动");
+  if (key == "PeriodDates") return texts.GetResString("启用会计年度各期的开始日期");
+  return std::nullopt;
+}
+
+// The MonthDayList of the start year's periods as their start days, "01-01、
+// 02-01、..." (a month past 12 is one of the next calendar year); nullopt for
+// a text of another form, which is then shown as stored.
+std::optional<std::string> StartDaysText(const std::string& list, const LauncherTexts& texts) {
+  if (list.empty() || list.size() % 4 != 0 ||
+      !std::all_of(list.begin(), list.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  std::string shown;
+  for (std::size_t i = 0; i < list.size(); i += 4) {
+    const int month = std::stoi(list.substr(i, 2));
+    const int day = std::stoi(list.substr(i + 2, 2));
+    if (month < 1 || month > 24 || day < 1 || day > 31) return std::nullopt;
+    char monthDay[8];
+    std::snprintf(monthDay, sizeof monthDay, "%02d-%02d", month > 12 ? month - 12 : month, day);
+    const std::string one = month > 12 ? texts.FormatResString("%1（次年）", {std::string(monthDay)}) : monthDay;
+    shown = shown.empty() ? one : texts.FormatResString("%1、%2", {shown, one});
+  }
+  return shown;
+}
+
+// A value of an entry the save writes as it reads to the person: the
+// calendar-month flag as yes or no, the MonthDayList as start days; every
+// other value (and one of an unexpected form) as stored.
+std::string EntryValueText(const contracts::ProfileChange& change, const StoredText& stored,
+                           const LauncherTexts& texts) {
+  if (stored && change.key == "PeriodByMonth") {
+    if (*stored == "1") return texts.GetResString("是");
+    if (*stored == "0") return texts.GetResString("否");
+  }
+  if (stored && change.category == "GL" && change.key == "PeriodDates") {
+    if (const std::optional<std::string> days = StartDaysText(*stored, texts)) return *days;
+  }
+  return ValueText(stored, texts);
+}
+
 std::string ProfileLine(const contracts::ProfileChange& change, const LauncherTexts& texts) {
+  if (const std::optional<std::string> label = EntryLabel(change, texts)) {
+    // The key stays in the line, for the person who looks it up.
+    const std::string category = ShownText(change.category);
+    const std::string key = ShownText(change.key);
+    if (change.before && change.after) {
+      return texts.FormatResString("%1（%2/%3）：%4 改为 %5",
+                                   {*label, category, key, EntryValueText(change, *change.before, texts),
+                                    EntryValueText(change, *change.after, texts)});
+    }
+    if (change.after) {
+      return texts.FormatResString("%1（%2/%3）：新增，%4",
+                                   {*label, category, key, EntryValueText(change, *change.after, texts)});
+    }
+    return texts.FormatResString("%1（%2/%3）：删除（原为 %4）",
+                                 {*label, category, key, EntryValueText(change, *change.before, texts)});
+  }
   if (change.before && change.after) {
     return texts.FormatResString("设置 %1/%2：%3 改为 %4",
                                  {ShownText(change.category), ShownText(change.key), ValueText(*change.before, texts),

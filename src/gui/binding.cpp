@@ -11,15 +11,20 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
+#include "gui/accessible_names.h"
 #include "gui/focus_cue.h"
 #include "gui/fonts.h"
 #include "gui/form_view.h"
 #include "gui/grid_binding.h"
+#include "gui/option_radio.h"
 #include "gui/tree_binding.h"
 #include "gui/twips.h"
 #include "gui/up_down_widget.h"
+#include "localisation/mdl_language.h"
 #include "platform/period_grid.h"
+#include "platform/text.h"
 
 namespace ostrel::gui {
 
@@ -189,6 +194,7 @@ class TextBoxBinding : public Binding {
   void Mirror() override {
     MirrorCommon();
     const QSignalBlocker blocker(m_widget);
+    SetSpokenName(*m_widget, SpokenLabelOf(View().Model(), m_box));
     m_widget->setReadOnly(m_box.Locked());
     if (m_widget->text() != Text(m_box.Text())) m_widget->setText(Text(m_box.Text()));
   }
@@ -203,9 +209,18 @@ class UpDownBinding : public Binding {
   UpDownBinding(FormView& view, platform::UpDown& upDown, QWidget* parent)
       : Binding(view, upDown), m_upDown(upDown), m_widget(new UpDownWidget(parent)) {
     m_widget->setObjectName(Text(upDown.Name()));
+    // The arrows say what they do in the language the view lives in.
+    m_widget->NameArrows(QString::fromStdString(localisation::GetResString("增加")),
+                         QString::fromStdString(localisation::GetResString("减少")));
     AddFocusCue(*m_widget);
     // The arrows take no focus, so no focus change has ended an open cell
     // editor: it is ended here, before the step acts on the grid.
+    m_widget->Read = [this]() -> std::optional<UpDownWidget::Reading> {
+      const std::string& text = m_upDown.Buddy().Text();
+      if (text.empty()) return std::nullopt;
+      return UpDownWidget::Reading{platform::LeadingNumber(text), static_cast<double>(m_upDown.Min()),
+                                   static_cast<double>(m_upDown.Max())};
+    };
     m_widget->Clicked = [this](int direction) {
       View().FinishCellEdits();
       View().Dispatch([this, direction] { direction > 0 ? m_upDown.UserClickUp() : m_upDown.UserClickDown(); },
@@ -214,7 +229,12 @@ class UpDownBinding : public Binding {
   }
   QWidget* Widget() const override { return m_widget; }
   QWidget* FocusWidget() const override { return m_widget; }
-  void Mirror() override { MirrorCommon(); }
+  // Named as the box it steps.
+  void Mirror() override {
+    MirrorCommon();
+    SetSpokenName(*m_widget, SpokenLabelOf(View().Model(), m_upDown.Buddy()));
+    m_widget->TellValue();
+  }
 
  private:
   platform::UpDown& m_upDown;
@@ -227,8 +247,10 @@ class CheckBoxBinding : public Binding {
       : Binding(view, box), m_box(box), m_widget(new QCheckBox(parent)) {
     m_widget->setObjectName(Text(box.Name()));
     m_widget->setTristate(false);
-    // Qt has toggled its box already; the model decides what it shows.
-    QObject::connect(m_widget, &QCheckBox::clicked, m_widget, [this] {
+    // Qt has toggled its box already; the model decides what it shows. A
+    // toggle is the person's click whatever made it: a screen reader's
+    // toggle action changes the box without a click.
+    QObject::connect(m_widget, &QCheckBox::toggled, m_widget, [this] {
       View().FinishCellEdits();
       View().Dispatch([this] { m_box.UserClick(); });
       Mirror();
@@ -240,6 +262,7 @@ class CheckBoxBinding : public Binding {
     MirrorCommon();
     const QSignalBlocker blocker(m_widget);
     m_widget->setText(Text(m_box.Caption()));
+    SetSpokenName(*m_widget, SpokenCaption(m_box.Caption()));
     m_widget->setLayoutDirection(m_box.CaptionOnLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     m_widget->setCheckState(m_box.Value() == 1   ? Qt::Checked
                             : m_box.Value() == 2 ? Qt::PartiallyChecked
@@ -287,11 +310,11 @@ class ArrowsSelectOption : public QObject {
 class OptionBinding : public Binding {
  public:
   OptionBinding(FormView& view, platform::OptionButton& option, QWidget* parent)
-      : Binding(view, option), m_option(option), m_widget(new QRadioButton(parent)) {
+      : Binding(view, option), m_option(option), m_widget(new OptionRadio(parent)) {
     m_widget->setObjectName(Text(option.Name()));
-    m_widget->setAutoExclusive(false);  // the model's group excludes
     m_widget->installEventFilter(&m_arrows);
-    QObject::connect(m_widget, &QRadioButton::clicked, m_widget, [this] {
+    // As for the check box: a toggle from any source is the person's click.
+    QObject::connect(m_widget, &QRadioButton::toggled, m_widget, [this] {
       View().FinishCellEdits();
       View().Dispatch([this] { m_option.UserClick(); });
       Mirror();
@@ -303,14 +326,25 @@ class OptionBinding : public Binding {
     MirrorCommon();
     const QSignalBlocker blocker(m_widget);
     m_widget->setText(Text(m_option.Caption()));
+    // "12" alone says little: the option is read with the label of its group.
+    const QString group = SpokenLabelOf(View().Model(), m_option);
+    const QString own = SpokenCaption(m_option.Caption());
+    if (group != m_spokenGroup || own != m_spokenOwn || m_widget->accessibleName().isEmpty()) {
+      m_spokenGroup = group;
+      m_spokenOwn = own;
+      SetSpokenName(*m_widget, SpokenOption(group, own));
+    }
     m_widget->setChecked(m_option.Value());
     FitFont(m_widget, m_widget->width());
   }
 
  private:
   platform::OptionButton& m_option;
-  QRadioButton* m_widget;
+  OptionRadio* m_widget;
   ArrowsSelectOption m_arrows;
+  // What the spoken name was made of: it is worded again only when they change.
+  QString m_spokenGroup;
+  QString m_spokenOwn;
 };
 
 class CommandBinding : public Binding {
@@ -331,6 +365,7 @@ class CommandBinding : public Binding {
     MirrorCommon();
     // "确认(&O)": Qt reads '&' as the access key, as the design does.
     m_widget->setText(Text(m_button.Caption()));
+    SetSpokenName(*m_widget, SpokenCaption(m_button.Caption()));
     m_widget->setDefault(m_button.IsDefault());
     // A push button's size hint has a style minimum wider than the text; only
     // the caption itself has to fit.

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "gui/qt_language.h"
+#include "localisation/mdl_language.h"
 #include "platform/date.h"
 
 namespace ostrel::gui {
@@ -43,6 +44,7 @@ DateCellEditor::DateCellEditor(QWidget* parent) : QLineEdit(parent), m_button(ne
   m_button->setArrowType(Qt::DownArrow);
   m_button->setFocusPolicy(Qt::NoFocus);
   m_button->setCursor(Qt::ArrowCursor);
+  m_button->setAccessibleName(QString::fromStdString(localisation::GetResString("选择日期")));
   connect(m_button, &QToolButton::clicked, this, [this] { OpenCalendar(); });
 }
 

@@ -177,6 +177,7 @@ void FormView::Dispatch(const std::function<void()>& action, Work work) {
 void FormView::ShowFailure(const QString& text) {
   QMessageBox box(QMessageBox::Warning, QString::fromStdString(localisation::GetResString("Quorin提示")), text,
                   QMessageBox::NoButton, this);
+  box.setAccessibleDescription(text);  // read as it opens (gui/qt_ui.cpp)
   QPushButton* ok = box.addButton(QString::fromUtf8(ButtonTextsFor(m_languageId).ok), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);

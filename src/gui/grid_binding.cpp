@@ -14,9 +14,11 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include "gui/accessible_names.h"
 #include "gui/date_cell_editor.h"
 #include "gui/form_view.h"
 #include "gui/twips.h"
+#include "localisation/mdl_language.h"
 
 namespace ostrel::gui {
 
@@ -40,6 +42,9 @@ class CellDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
     if (!m_binding->PersonBeginsEdit(ModelRow(index), ModelCol(index))) return nullptr;
     auto* editor = new DateCellEditor(parent);
+    // The editor takes the focus from the cell: a screen reader names it as
+    // it named the cell.
+    editor->setAccessibleName(QString::fromStdString(m_binding->SpokenCellName(ModelRow(index))));
     m_open = editor;
     return editor;
   }
@@ -113,6 +118,25 @@ class CellDelegate : public QStyledItemDelegate {
   mutable QPointer<QWidget> m_open;  // the editor shown, if any
 };
 
+// A cell whose spoken name and description are asked of the grid when a
+// screen reader asks, as its tooltip is when due: worded for every cell on
+// every mirror they would cost each opening and each action.
+class PeriodItem : public QTableWidgetItem {
+ public:
+  explicit PeriodItem(const GridBinding& binding) : m_binding(&binding) {}
+  QVariant data(int role) const override {
+    if ((role == Qt::AccessibleTextRole || role == Qt::AccessibleDescriptionRole) && row() >= 0) {
+      const std::string spoken = role == Qt::AccessibleTextRole ? m_binding->SpokenCellName(row() + 2)
+                                                                : m_binding->CellTip(row() + 2, column() + 1);
+      if (!spoken.empty()) return QString::fromStdString(spoken);
+    }
+    return QTableWidgetItem::data(role);
+  }
+
+ private:
+  const GridBinding* m_binding;
+};
+
 // A small padlock for the cells a person cannot edit.
 QIcon MakeLockIcon() {
   QPixmap picture(12, 12);
@@ -157,6 +181,7 @@ class GridHeader : public QHeaderView {
 GridBinding::GridBinding(FormView& view, platform::PeriodGrid& grid, QWidget* parent)
     : Binding(view, grid), m_grid(grid), m_widget(new QTableWidget(parent)) {
   m_widget->setObjectName(QString::fromStdString(grid.Name()));
+  m_widget->setAccessibleName(QString::fromStdString(localisation::GetResString("会计期间表")));
   m_widget->setHorizontalHeader(new GridHeader(m_widget));
   m_widget->setColumnCount(platform::PeriodGrid::kColumns);
   m_widget->verticalHeader()->hide();
@@ -186,14 +211,20 @@ const QIcon& GridBinding::LockIcon() {
   return m_lockIcon;
 }
 
+std::string GridBinding::SpokenCellName(int row) const {
+  return PeriodRowName(m_grid, row);
+}
+
+std::string GridBinding::CellTip(int row, int col) const {
+  return m_grid.CellToolTip ? m_grid.CellToolTip(row, col) : std::string();
+}
+
 bool GridBinding::TipFilter::eventFilter(QObject*, QEvent* event) {
   if (event->type() != QEvent::ToolTip) return false;
   auto* help = static_cast<QHelpEvent*>(event);
   QTableWidget* table = m_binding->Table();
   const QModelIndex index = table->indexAt(help->pos());
-  const std::string tip = index.isValid() && m_binding->m_grid.CellToolTip
-                              ? m_binding->m_grid.CellToolTip(ModelRow(index), ModelCol(index))
-                              : std::string();
+  const std::string tip = index.isValid() ? m_binding->CellTip(ModelRow(index), ModelCol(index)) : std::string();
   if (tip.empty()) {
     QToolTip::hideText();
     event->ignore();
@@ -307,7 +338,7 @@ void GridBinding::Mirror() {
       platform::GridCell cell = m_grid.Cell(row, col);
       QTableWidgetItem* item = m_widget->item(row - 2, col - 1);
       if (item == nullptr) {
-        item = new QTableWidgetItem();
+        item = new PeriodItem(*this);
         m_widget->setItem(row - 2, col - 1, item);
       }
       item->setText(QString::fromStdString(cell.CellText()));

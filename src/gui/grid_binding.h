@@ -10,6 +10,9 @@
 // ends as Enter does. Enter on the grid starts the edit of the current cell
 // (F4 and Alt+Down with the calendar open); it never presses OK. The rows
 // are sized so that a whole year of 13 periods shows without a scrollbar.
+// A screen reader reads each cell of a period's row as the period's number,
+// start and end, and whether it is locked, and its tooltip as the
+// description.
 #pragma once
 
 #include <QIcon>
@@ -44,6 +47,11 @@ class GridBinding : public Binding {
   void PersonEndsEdit(int row, int col, const std::string& text);
   void PersonCancelsEdit(int row, int col);
   const std::string& EditText() const { return m_grid.Editor().EditText(); }
+
+  // What a screen reader reads for model cell (row, col), asked only when it
+  // asks: the name of the cell's period and, as the description, its tooltip.
+  std::string SpokenCellName(int row) const;
+  std::string CellTip(int row, int col) const;
 
  private:
   class TipFilter : public QObject {

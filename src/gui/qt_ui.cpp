@@ -66,6 +66,9 @@ platform::MsgAnswer QtUi::MessageBox(const std::string& text, const std::string&
   QMessageBox box(Owner());
   box.setWindowTitle(Text(title));
   box.setText(Text(text));
+  // A screen reader reads the box's own description as it opens, not only
+  // the label inside it that a person may never reach.
+  box.setAccessibleDescription(Text(text));
   switch (icon) {
     case platform::MsgIcon::Warning:
       box.setIcon(QMessageBox::Warning);
@@ -105,6 +108,7 @@ void QtUi::ShowNotation(const std::string& title, const std::string& text) {
   QDialog dialog(Owner());
   dialog.setObjectName("notation");
   dialog.setWindowTitle(Text(title));
+  dialog.setAccessibleDescription(Text(text));  // read as it opens, as a message box's
   auto* layout = new QGridLayout(&dialog);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->setHorizontalSpacing(12);

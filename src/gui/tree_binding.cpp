@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 
+#include "gui/accessible_names.h"
 #include "gui/focus_cue.h"
 #include "gui/form_view.h"
 #include "gui/node_pictures.h"
@@ -91,6 +92,10 @@ void TreeBinding::Mirror() {
   if (m_inOwnSignal) return;  // mirrored once the handler has returned
   MirrorCommon();
   const QSignalBlocker blocker(m_widget);
+  // The hidden header is still read as the column's name.
+  const QString name = SpokenLabelOf(View().Model(), m_tree);
+  SetSpokenName(*m_widget, name);
+  if (m_widget->headerItem()->text(0) != name) m_widget->setHeaderLabel(name);
   platform::TreeNodes& nodes = m_tree.Nodes();
   if (Shape() != m_shape || static_cast<int>(m_items.size()) != nodes.Count()) Rebuild();
 

@@ -1,11 +1,16 @@
 #include "gui/up_down_widget.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
+#include <QTimer>
+
+#include "gui/up_down_accessible.h"
 
 namespace ostrel::gui {
 
 UpDownWidget::UpDownWidget(QWidget* parent)
     : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this)) {
+  InstallUpDownAccessible();
   setFocusPolicy(Qt::StrongFocus);
   m_up->setArrowType(Qt::UpArrow);
   m_down->setArrowType(Qt::DownArrow);
@@ -18,6 +23,35 @@ UpDownWidget::UpDownWidget(QWidget* parent)
   });
   connect(m_down, &QToolButton::clicked, this, [this] {
     if (Clicked) Clicked(-1);
+  });
+}
+
+void UpDownWidget::NameArrows(const QString& up, const QString& down) {
+  if (m_up->accessibleName() != up) m_up->setAccessibleName(up);
+  if (m_down->accessibleName() != down) m_down->setAccessibleName(down);
+}
+
+void UpDownWidget::TellValue() {
+  const std::optional<Reading> reading = Read ? Read() : std::nullopt;
+  const std::optional<double> value = reading ? std::optional<double>(reading->value) : std::nullopt;
+  if (value == m_toldValue) return;
+  m_toldValue = value;
+  if (value && QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(this, *value);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void UpDownWidget::StepToward(double target) {
+  const std::optional<Reading> before = Read ? Read() : std::nullopt;
+  if (!before || !Clicked || before->value == target || !isEnabled()) return;
+  const int direction = target > before->value ? +1 : -1;
+  QTimer::singleShot(0, this, [this, target, direction, from = before->value] {
+    if (!isEnabled()) return;
+    Clicked(direction);
+    const std::optional<Reading> after = Read ? Read() : std::nullopt;
+    const bool nearer = after && (direction > 0 ? after->value > from : after->value < from);
+    if (nearer) StepToward(target);
   });
 }
 

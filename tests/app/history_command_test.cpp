@@ -54,13 +54,28 @@ TEST_P(HistoryCommandTest, SavesNewestFirstInEveryLanguage) {
     std::string oldest;
     std::string period3;
     std::string total;
+    // 甲's save as the ledger's entries tell it: by meaning, the key beside.
+    std::string startDates;
+    std::string byMonth;
   } cases[] = {
       {"en", "UTC, user bob", "UTC, user 甲",
-       "   2009 period 3: 2009-03-01 to 2009-03-31, now 2009-03-15 to 2009-04-14", "2 saves recorded."},
+       "   2009 period 3: 2009-03-01 to 2009-03-31, now 2009-03-15 to 2009-04-14", "2 saves recorded.",
+       "   Start dates of the start year's periods (GL/PeriodDates): 01-01, 02-01, 03-01, 04-01, 05-01, 06-01, "
+       "07-01, 08-01, 09-01, 10-01, 11-01, 12-01, now 01-01, 02-01, 03-15, 04-15, 05-15, 06-15, 07-15, 08-15, "
+       "09-15, 10-15, 11-15, 12-15",
+       "   Calendar months (GL/PeriodByMonth): added, no"},
       {"chs", "UTC，用户 bob", "UTC，用户 甲",
-       "   2009年第3期：2009-03-01 至 2009-03-31，改为 2009-03-15 至 2009-04-14", "共 2 条保存记录。"},
+       "   2009年第3期：2009-03-01 至 2009-03-31，改为 2009-03-15 至 2009-04-14", "共 2 条保存记录。",
+       "   启用会计年度各期的开始日期（GL/PeriodDates）：01-01、02-01、03-01、04-01、05-01、06-01、07-01、08-01、"
+       "09-01、10-01、11-01、12-01 改为 01-01、02-01、03-15、04-15、05-15、06-15、07-15、08-15、09-15、10-15、"
+       "11-15、12-15",
+       "   自然年度会计期间（GL/PeriodByMonth）：新增，否"},
       {"cht", "UTC，使用者 bob", "UTC，使用者 甲",
-       "   2009年第3期：2009-03-01 至 2009-03-31，改為 2009-03-15 至 2009-04-14", "共 2 筆儲存記錄。"},
+       "   2009年第3期：2009-03-01 至 2009-03-31，改為 2009-03-15 至 2009-04-14", "共 2 筆儲存記錄。",
+       "   啟用會計年度各期的開始日期（GL/PeriodDates）：01-01、02-01、03-01、04-01、05-01、06-01、07-01、08-01、"
+       "09-01、10-01、11-01、12-01 改為 01-01、02-01、03-15、04-15、05-15、06-15、07-15、08-15、09-15、10-15、"
+       "11-15、12-15",
+       "   自然年度會計期間（GL/PeriodByMonth）：新增，否"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.language);
@@ -83,6 +98,13 @@ TEST_P(HistoryCommandTest, SavesNewestFirstInEveryLanguage) {
     ASSERT_NE(period3, lines.end()) << run.out;
     EXPECT_GT(static_cast<std::size_t>(period3 - lines.begin()), oldest);
     EXPECT_EQ(lines.back(), row.total);
+    for (const std::string& entry : {row.startDates, row.byMonth}) {
+      const auto told = std::find(lines.begin(), lines.end(), entry);
+      ASSERT_NE(told, lines.end()) << entry << " is not in\n" << run.out;
+      EXPECT_GT(static_cast<std::size_t>(told - lines.begin()), oldest);
+    }
+    // The MonthDayList is told as days, never as its code.
+    EXPECT_THAT(run.out, Not(HasSubstr("0101020103")));
   }
 }
 
@@ -117,6 +139,16 @@ TEST_P(HistoryCommandTest, JsonForToolsAndTheYearFilter) {
   ASSERT_FALSE(byMonth.is_null()) << entries[1].dump(2);
   EXPECT_TRUE(byMonth["before"].is_null()) << "the entry did not exist before the first save";
   EXPECT_EQ(byMonth["after"]["value"], "0");
+  // For tools the entries keep their keys and codes as stored; only the told
+  // lines read as a person reads them.
+  json startDates;
+  for (const json& change : entries[1]["profile"]) {
+    if (change["category"] == "GL" && change["key"] == "PeriodDates") startDates = change;
+  }
+  ASSERT_FALSE(startDates.is_null()) << entries[1].dump(2);
+  EXPECT_EQ(startDates["before"]["value"], "010102010301040105010601070108010901100111011201");
+  EXPECT_EQ(startDates["after"]["value"], "010102010315041505150615071508150915101511151215");
+  EXPECT_THAT(entries[1]["text"], Contains(HasSubstr("(GL/PeriodDates): 01-01, 02-01, 03-01,")));
 
   const struct {
     const char* year;

@@ -209,7 +209,10 @@ TEST_P(ConcurrentSaveTest, LongTransactionOnTheBalanceTableEndsTheSaveWithAMessa
 // second, whose dialog still shows what was stored before. Writing the
 // second save would undo the first (or leave 13 periods stored with a ledger
 // and check column of 12): it is refused with a message, nothing of it is
-// written, and the dialog stays open.
+// written, and the dialog stays open. So also for a year that is not the
+// start year, where only the periods tell the two saves apart (the ledger's
+// entries were saved before, as both dialogs read them, or the ledger is
+// closed and a save writes none).
 TEST_P(ConcurrentSaveTest, ASaveOverAnotherUsersSaveIsRefusedAndTold) {
   using Change = std::function<void(ConcurrentSaveTest&)>;
   const Change layout13 = [](ConcurrentSaveTest& t) {
@@ -217,24 +220,33 @@ TEST_P(ConcurrentSaveTest, ASaveOverAnotherUsersSaveIsRefusedAndTold) {
     ASSERT_TRUE(t.ClickOpt13());
   };
   const Change stepPeriod = [](ConcurrentSaveTest& t) { t.SpinPeriod(1); };
-  const Change date4 = [](ConcurrentSaveTest& t) {
-    ASSERT_TRUE(t.ClickCheck());
-    ASSERT_TRUE(t.EditCell(4, March(10)));
+  const auto date = [](int row, const std::string& text) -> Change {
+    return [row, text](ConcurrentSaveTest& t) {
+      if (t.form->chkMonth.Value() != 0) {
+        ASSERT_TRUE(t.ClickCheck());
+      }
+      ASSERT_TRUE(t.EditCell(row, text));
+    };
   };
-  const Change date6 = [](ConcurrentSaveTest& t) {
-    ASSERT_TRUE(t.ClickCheck());
-    ASSERT_TRUE(t.EditCell(6, "2008-05-12"));
-  };
+  const Change date4 = date(4, March(10));
+  const Change date6 = date(6, "2008-05-12");
   const struct {
     const char* name;
     Change first;
     bool firstChangesDates;  // then a success box follows its save
     Change second;
+    const char* shownNode = nullptr;  // the year both dialogs show, when not the start year
+    bool settingsSaved = false;       // the ledger's entries are saved before the dialogs open
+    bool closed = false;
   } cases[] = {
       {"layout saver, then profile-only saver", layout13, true, stepPeriod},
       {"profile-only saver, then layout saver", stepPeriod, false, layout13},
       {"two savers of different periods", date4, true, date6},
       {"two profile-only savers", stepPeriod, false, stepPeriod},
+      {"two savers of different periods of 2009, after the start year", date(4, "2009-03-10"), true,
+       date(6, "2009-05-12"), "2009a", true},
+      {"closed ledger: two savers of different periods of 2009", date(4, "2009-03-10"), true, date(6, "2009-05-12"),
+       "2009a", false, true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -243,13 +255,31 @@ TEST_P(ConcurrentSaveTest, ASaveOverAnotherUsersSaveIsRefusedAndTold) {
     set->SetProfile("GL", "StartYear", "2008");
     set->SetProfile("GL", "StartPeriod", "1");
     set->AddBalanceRows(2009, 50);
+    if (row.settingsSaved) {
+      ASSERT_TRUE(Open());
+      ASSERT_TRUE(ClickOK());
+      ASSERT_FALSE(form->IsLoaded()) << "the settings were not saved";
+      ASSERT_EQ(set->StoredProfile("GL", "YearDifference"), "0");
+      form = std::make_unique<dialog::frmFiscal>();
+      form->m_sToParse = set->Context();
+      form->m_strConnectString = set->ConnectString();
+    }
+    if (row.closed) set->SetProfile("GL", "Closed", "1");
 
-    ASSERT_TRUE(Open());
+    const auto open = [&] {
+      ASSERT_TRUE(Open());
+      if (row.shownNode != nullptr) {
+        ASSERT_TRUE(ClickNode(row.shownNode));
+      }
+    };
+    open();
+    if (HasFatalFailure()) return;
     auto second = std::make_unique<dialog::frmFiscal>();
     second->m_sToParse = set->Context();
     second->m_strConnectString = set->ConnectString();
     std::swap(form, second);
-    ASSERT_TRUE(Open());
+    open();
+    if (HasFatalFailure()) return;
     std::swap(form, second);
 
     row.first(*this);
@@ -263,7 +293,10 @@ TEST_P(ConcurrentSaveTest, ASaveOverAnotherUsersSaveIsRefusedAndTold) {
     row.second(*this);
     if (HasFatalFailure()) return;
     const std::size_t notations = ui.Notations().size();
-    ASSERT_TRUE(ClickOK());
+    // A save that goes through shows its success box, which has no answer.
+    bool clicked = false;
+    ASSERT_NO_THROW(clicked = ClickOK()) << "the second save went through over the first";
+    ASSERT_TRUE(clicked);
     EXPECT_TRUE(form->IsLoaded()) << "the second save went through over the first";
     ASSERT_EQ(ui.Notations().size(), notations + 1) << "the person was not told";
     EXPECT_EQ(ui.Notations().back().text, kConflictText);

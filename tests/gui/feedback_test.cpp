@@ -364,6 +364,7 @@ TEST_F(FeedbackTest, TheLockedStartYearAndPeriodSayWhy) {
 struct SeenRefusal {
   bool shown = false;
   std::string text;
+  std::string description;  // what a screen reader reads as it opens
   bool hasIcon = false;
   QSize size;
   QSize textNeeds;
@@ -387,6 +388,7 @@ TEST_F(FeedbackTest, TheRefusalBoxFitsItsTextHasAnIconAndThenSelectsThePeriodItN
       auto* text = box->findChild<QLabel*>("notationText");
       auto* icon = box->findChild<QLabel*>("notationIcon");
       seen.text = text != nullptr ? text->text().toStdString() : "";
+      seen.description = box->accessibleDescription().toStdString();
       seen.hasIcon = icon != nullptr && !icon->pixmap().isNull();
       seen.size = box->size();
       seen.textNeeds = text != nullptr ? text->sizeHint() : QSize();
@@ -400,6 +402,7 @@ TEST_F(FeedbackTest, TheRefusalBoxFitsItsTextHasAnIconAndThenSelectsThePeriodItN
 
   ASSERT_TRUE(seen.shown) << "no refusal was shown";
   EXPECT_EQ(seen.text, "第5期日期不能早于第4期日期!");
+  EXPECT_EQ(seen.description, seen.text);
   EXPECT_TRUE(seen.hasIcon);
   EXPECT_GE(seen.size.width(), seen.textNeeds.width()) << "the text is cut";
   EXPECT_LE(seen.size.width(), seen.textNeeds.width() + 160) << "the box is much wider than its text";

@@ -36,7 +36,8 @@ void MessageBoxAnswerer::Look() {
       if (++keyed->ticks > 200) box->reject();
       continue;
     }
-    SeenBox seen{box->windowTitle().toStdString(), box->text().toStdString(), {}, {}};
+    SeenBox seen{box->windowTitle().toStdString(), box->text().toStdString(), {}, {}, false, {}};
+    seen.description = box->accessibleDescription().toStdString();
     const QCursor* pointer = QApplication::overrideCursor();
     seen.busyPointer = pointer != nullptr && pointer->shape() == Qt::WaitCursor;
     QAbstractButton* target = nullptr;

@@ -21,6 +21,7 @@ struct SeenBox {
   std::vector<std::string> buttons;  // their texts, in the box's order
   std::string pressed;               // "" when the box found no answer
   bool busyPointer = false;          // the busy pointer showed over the box
+  std::string description;           // what a screen reader reads as it opens
 };
 
 class MessageBoxAnswerer : public QObject {

@@ -4,18 +4,11 @@
 #include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
 
 namespace ostrel::layers {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
 
 std::string Join(const std::set<std::string>& items) {
   std::string out;
@@ -23,9 +16,20 @@ std::string Join(const std::set<std::string>& items) {
   return out.empty() ? "nothing" : out;
 }
 
-// Depth-first search; each back edge closes one cycle, reported from its
-// first folder in table order.
-void FindCycles(const LayerTable& table, std::vector<std::string>& errors) {
+std::string FolderOf(const fs::path& file, const fs::path& root) {
+  return file.parent_path().lexically_relative(root).generic_string();
+}
+
+bool IsLeftOut(const std::string& folder, const std::set<std::string>& leftOut) {
+  return std::any_of(leftOut.begin(), leftOut.end(),
+                     [&](const std::string& out) { return folder == out || folder.starts_with(out + "/"); });
+}
+
+}  // namespace
+
+// Depth-first search; each back edge closes one cycle.
+std::vector<std::string> FindCycles(const LayerTable& table) {
+  std::vector<std::string> errors;
   enum class Mark { kNew, kOnPath, kDone };
   std::map<std::string, Mark> marks;
   std::vector<std::string> path;
@@ -33,7 +37,7 @@ void FindCycles(const LayerTable& table, std::vector<std::string>& errors) {
     marks[folder] = Mark::kOnPath;
     path.push_back(folder);
     for (const auto& below : table.at(folder)) {
-      if (!table.contains(below)) continue;  // reported as an unknown folder
+      if (!table.contains(below)) continue;  // no folder of the table, no cycle through it
       if (marks[below] == Mark::kOnPath) {
         std::string cycle;
         for (auto it = std::find(path.begin(), path.end(), below); it != path.end(); ++it) cycle += *it + " -> ";
@@ -48,53 +52,11 @@ void FindCycles(const LayerTable& table, std::vector<std::string>& errors) {
   for (const auto& [folder, below] : table) {
     if (marks[folder] == Mark::kNew) visit(folder);
   }
+  return errors;
 }
 
-std::string FolderOf(const fs::path& file, const fs::path& root) {
-  return file.parent_path().lexically_relative(root).generic_string();
-}
-
-}  // namespace
-
-ParsedTable ParseLayerTable(const std::string& text) {
-  ParsedTable parsed;
-  std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    line = Trim(line);
-    if (line.empty() || line.front() == '#') continue;
-    const auto colon = line.find(':');
-    const std::string folder = colon == std::string::npos ? "" : Trim(line.substr(0, colon));
-    if (folder.empty() || folder.find_first_of(" \t") != std::string::npos) {
-      parsed.errors.push_back("line " + std::to_string(number) + ": not \"folder: folder ...\": " + line);
-      continue;
-    }
-    if (parsed.table.contains(folder)) {
-      parsed.errors.push_back("line " + std::to_string(number) + ": " + folder + " is listed twice");
-      continue;
-    }
-    std::set<std::string>& below = parsed.table[folder];
-    std::istringstream words(line.substr(colon + 1));
-    for (std::string word; words >> word;) {
-      if (word == folder) {
-        parsed.errors.push_back("line " + std::to_string(number) + ": " + folder + " lists itself");
-      } else {
-        below.insert(word);
-      }
-    }
-  }
-  for (const auto& [folder, below] : parsed.table) {
-    for (const auto& other : below) {
-      if (!parsed.table.contains(other)) {
-        parsed.errors.push_back(folder + " may include " + other + ", which the table does not list");
-      }
-    }
-  }
-  FindCycles(parsed.table, parsed.errors);
-  return parsed;
-}
-
-std::vector<std::string> CheckIncludeGraph(const fs::path& sourceRoot, const LayerTable& table) {
+std::vector<std::string> CheckIncludeGraph(const fs::path& sourceRoot, const LayerTable& table,
+                                           const std::set<std::string>& leftOut) {
   const fs::path root = fs::weakly_canonical(sourceRoot);  // so that a resolved include compares with it
   std::vector<std::string> findings;
   for (const auto& [folder, below] : table) {
@@ -109,6 +71,7 @@ std::vector<std::string> CheckIncludeGraph(const fs::path& sourceRoot, const Lay
   for (const auto& file : files) {
     const std::string name = file.lexically_relative(root).generic_string();
     const std::string folder = FolderOf(file, root);
+    if (IsLeftOut(folder, leftOut)) continue;
     const auto layer = table.find(folder);
     if (layer == table.end()) {
       findings.push_back(name + ": folder " + (folder.empty() ? "(the root)" : folder) + " is not in the table");
