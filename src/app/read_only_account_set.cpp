@@ -7,6 +7,7 @@
 #include "app/launch_error.h"
 #include "app/login_context_builder.h"
 #include "app/secret_source.h"
+#include "contracts/account_set_identity.h"
 #include "contracts/connection_string.h"
 #include "platform/error.h"
 
@@ -35,16 +36,8 @@ std::string ReadOnlyAccountSet::ConnectStringOf(const AccountSetSource& source, 
 
 ReadOnlyAccountSet::ReadOnlyAccountSet(const std::string& connectString) {
   const contracts::ConnectionSettings settings = contracts::ParseConnectionString(connectString);
-  if (settings.engine == contracts::Engine::PostgreSQL) {
-    m_shownName = "PostgreSQL " + settings.database.value_or("") + "@" + settings.host.value_or("") +
-                  (settings.port ? ":" + *settings.port : "");
-    m_identity = m_shownName;
-  } else {
-    m_shownName = settings.dataSource;
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::weakly_canonical(settings.dataSource, ec);
-    m_identity = ec ? settings.dataSource : absolute.string();
-  }
+  m_identity = contracts::AccountSetIdentity(settings);
+  m_shownName = settings.engine == contracts::Engine::PostgreSQL ? m_identity : settings.dataSource;
   try {
     m_connection = contracts::OpenConnectionReadOnly(connectString);
   } catch (const platform::Error& error) {

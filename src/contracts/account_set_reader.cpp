@@ -1,30 +1,18 @@
 #include "contracts/account_set_reader.h"
 
-#include <variant>
-
 #include "platform/date.h"
 #include "platform/text.h"
+#include "platform/variant.h"
 
 namespace ostrel::contracts {
-
-namespace {
-
-// A date as the dialog reads a stored start or end: a date value, or a text
-// (a number by its digits, so eight digits name their day) that is one.
-std::optional<platform::Date> DateOf(const platform::Variant& value) {
-  if (const auto* date = std::get_if<platform::Date>(&value.Value())) return *date;
-  if (value.IsNull() || value.IsEmpty()) return std::nullopt;
-  return platform::TryTextToDate(value.ToText());
-}
-
-}  // namespace
 
 periods::AccountSetState CheckedStateOf(const AccountSnapshot& snapshot) {
   periods::AccountSetState state;
   state.periods.reserve(snapshot.periods.size());
   for (const SnapshotPeriod& row : snapshot.periods) {
     state.periods.push_back(periods::StoredPeriod{StoredWholeNumber(row.year), StoredWholeNumber(row.period),
-                                                  DateOf(row.start), DateOf(row.end)});
+                                                  platform::TryDateOfValue(row.start),
+                                                  platform::TryDateOfValue(row.end)});
   }
   state.ledger = snapshot.ledger;
   state.balance = snapshot.balance;

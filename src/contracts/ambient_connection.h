@@ -17,8 +17,10 @@
 
 namespace ostrel::contracts {
 
-// One account set, however its connection string is spelled: the parsed
-// settings written back, with a SQLite path made absolute and normal.
+// One account set with one login, however its connection string is spelled:
+// the account set's identity (contracts/account_set_identity.h) and the
+// login's user and password, so that a component given other credentials
+// opens a connection of its own rather than borrowing the save's.
 std::string AmbientKey(std::string_view connectString);
 
 // The save's connection registered for its account set on this thread until
@@ -30,7 +32,10 @@ class AmbientRegistration {
   // registered on this thread.
   static void RequireNone(const std::string& key);
 
-  AmbientRegistration(Connection& connection, std::string key);
+  // spelling: the connection string as the save was begun with it, which the
+  // host components are handed as the login context spells it and are found
+  // by without parsing it again.
+  AmbientRegistration(Connection& connection, std::string key, std::string_view spelling);
   ~AmbientRegistration();
   AmbientRegistration(const AmbientRegistration&) = delete;
   AmbientRegistration& operator=(const AmbientRegistration&) = delete;

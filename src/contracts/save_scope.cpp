@@ -28,7 +28,7 @@ SaveScope::SaveScope(Connection& connection, std::string_view connectString, Sco
     m_connection->Rollback();
     throw;
   }
-  m_registration.emplace(*m_connection, m_key);
+  m_registration.emplace(*m_connection, m_key, connectString);
   m_connection->RequireTransaction(true);
   Report(SaveStage::Begun);
 }

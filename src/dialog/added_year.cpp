@@ -35,7 +35,7 @@ void frmFiscal::AddYearForStep(contracts::IPeriodUpdater& updater, int32_t& lCur
       RebuildBalanceCheckOrRaise();
       multiplier = m_lCheckMultiplier;
     }
-    contracts::AppendAddedYear(*m_cnConnection, JournalUserOf(m_sToParse), year, multiplier);
+    contracts::AppendAddedYear(*m_cnConnection, JournalUserOf(LoginContext()), year, multiplier);
   }
   scope.Commit();
 }

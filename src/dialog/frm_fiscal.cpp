@@ -9,8 +9,9 @@
 #include "contracts/period_store.h"
 #include "contracts/save_scope.h"
 #include "localisation/mdl_language.h"
-#include "periods/ledger_values.h"
 #include "periods/save_plan.h"
+#include "periods/start_year_boxes.h"
+#include "periods/start_year_entry.h"
 #include "platform/error.h"
 #include "platform/ui_backend.h"
 

@@ -17,12 +17,13 @@
 //   period_strings.cpp      StartTexts, GetPeriodDates, HasUnsavedDates
 //   editing.cpp             qr_CellEvent, the edit record, FinishOpenEdit and a dropped edit's notice
 //   validate_commit.cpp     ValidateAndCommit, OverlapMessage
-//   saving.cpp              SavePro, RebuildBalanceCheck
+//   saving.cpp              SavePro in its steps (SaveRun), RebuildBalanceCheck
 //   save_baseline.cpp       what a save may replace, as the dialog last saw it stored
 //   reconnect.cpp           ReconnectIfLost
 //   unconfirmed_save.cpp    AdoptUnconfirmedSave: a save whose COMMIT got no answer
 //   added_year.cpp          AddYearForStep: a step's year under the save's lock, journaled
 //   journal_user.cpp        who the journal names
+//   login_context.cpp       LoginContext: m_sToParse parsed once
 //   start_year_settings.cpp ReadStartYearPeriods, StartYearRefusal
 //   tool_tips.cpp           what a period's cells and the locked controls say when pointed at
 #pragma once
@@ -37,6 +38,7 @@
 #include "contracts/database.h"
 #include "contracts/host_component_interfaces.h"
 #include "dialog/save_baseline.h"
+#include "login/cparse.h"
 #include "periods/ledger_values.h"
 #include "periods/shown_year.h"
 #include "platform/controls.h"
@@ -66,6 +68,10 @@ class frmFiscal : public platform::Form {
   bool m_bSaveSet = false;
   std::string m_strConnectString;
   std::string m_sToParse;
+  // m_sToParse parsed once (login::ReadLoginContext): WinShow hands the
+  // context it parsed; a dialog given only m_sToParse reads it on first use.
+  void SetLoginContext(std::shared_ptr<const login::CParse> parsed);
+  const login::CParse& LoginContext();
 
   std::string GetProfile(const std::string& category, const std::string& Key);
   bool RefreshPeriodDate(int32_t lCurYear, int32_t lShowYear);
@@ -153,6 +159,8 @@ class frmFiscal : public platform::Form {
   // was loaded or last committed; cleared at both.
   void ClearEditRecord();
   std::string ValidateAndCommit();
+  // SavePro's steps, one run of a save (saving.cpp).
+  friend class SaveRun;
   bool RebuildBalanceCheck();
   // The rebuild, its failure raised: what a save and a start-year step call.
   void RebuildBalanceCheckOrRaise();
@@ -222,6 +230,9 @@ class frmFiscal : public platform::Form {
   std::string ShownYearKey() const;
 
   bool m_bActivated = false;  // the profile is read on the first activation only
+
+  // m_sToParse as last parsed (LoginContext).
+  std::shared_ptr<const login::CParse> m_oLoginContext;
 
   // No lost update: what this dialog loaded or last saved, which a save
   // compares with the database before it writes.

@@ -1,20 +1,13 @@
 #include "dialog/journal_user.h"
 
-#include "login/cparse.h"
 #include "platform/error.h"
 
 namespace ostrel::dialog {
 
-contracts::JournalUser JournalUserOf(const std::string& context) {
-  login::CParse parse;
-  try {
-    parse.ParseString(context);
-  } catch (const platform::Error&) {
-    // the entries read before the repeated key stay
-  }
-  const auto property = [&parse](const char* key) -> contracts::StoredText {
+contracts::JournalUser JournalUserOf(const login::CParse& context) {
+  const auto property = [&context](const char* key) -> contracts::StoredText {
     try {
-      return parse.GetProperty(key);
+      return context.GetProperty(key);
     } catch (const platform::Error&) {
       return std::nullopt;
     }

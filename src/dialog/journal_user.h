@@ -2,16 +2,13 @@
 // context it was opened with.
 #pragma once
 
-#include <string>
-
 #include "contracts/journal_entry.h"
+#include "login/cparse.h"
 
 namespace ostrel::dialog {
 
-// UserName and UserID as the login context names them; a key it lacks is
-// left empty. A repeated key ends the parse with the entries before it kept,
-// as it does for the dialog and the host components: the journal never stops
-// a save.
-contracts::JournalUser JournalUserOf(const std::string& context);
+// UserName and UserID as the parsed login context (login::ReadLoginContext)
+// names them; a key it lacks is left empty: the journal never stops a save.
+contracts::JournalUser JournalUserOf(const login::CParse& context);
 
 }  // namespace ostrel::dialog

@@ -91,15 +91,6 @@ std::string AskModuleChecks(std::string& sToParse, double selectedYear, periods:
   }
 }
 
-// Skip style: a work table the updater left behind after a refusal would
-// otherwise stay in the database until the next commit.
-void DropWorkTable(contracts::Connection& connection) noexcept {
-  try {
-    connection.Execute(connection.GetDialect().DropWorkTableIfExists());
-  } catch (const platform::Error&) {
-  }
-}
-
 }  // namespace
 
 // The updater's overlap refusal worded for the person, from the parts of its
@@ -122,8 +113,9 @@ bool frmFiscal::IsOverlapRefusal(const platform::Error& e) {
 
 std::string frmFiscal::ValidateAndCommit() {
   // One handler: every failure outside the module checks becomes the message.
+  // It runs inside SavePro's transaction, whose rollback removes the work
+  // table the updater may have left after a refusal or failure.
   double selectedYear = 0;
-  bool workTableMayExist = false;
   m_lRefusedRow = 0;
   try {
     if (periods::StartsAreValidated(m_bClosed, chkMonth.Value() != 0)) {
@@ -136,7 +128,6 @@ std::string frmFiscal::ValidateAndCommit() {
     if (!m_cnConnection) throw platform::Error(platform::kErrInvalidCall, "数据库连接未打开", "frmFiscal");
     {
       auto updater = platform::CreateObject<contracts::IPeriodUpdater>(contracts::kProgIdPeriodUpdater);
-      workTableMayExist = true;
       updater->ModifyPeriodDate(m_strConnectString, selectedYear, list);
     }
 
@@ -144,10 +135,8 @@ std::string frmFiscal::ValidateAndCommit() {
       periods::EditRecord record = CurrentEditRecord();
       std::string refusal = AskModuleChecks(m_sToParse, selectedYear, record);
       SetEditRecord(record);
-      if (!refusal.empty()) {
-        DropWorkTable(*m_cnConnection);
-        return refusal;
-      }
+      // The save's rollback takes the work table back with the rest.
+      if (!refusal.empty()) return refusal;
     }
 
     // Converted strictly: the start year goes into the batch as a number.
@@ -157,7 +146,6 @@ std::string frmFiscal::ValidateAndCommit() {
     m_shownYear.MarkSaved();
     return {};
   } catch (const platform::Error& e) {
-    if (workTableMayExist && m_cnConnection) DropWorkTable(*m_cnConnection);
     if (e.Number() == platform::kErrUpdaterRefusal) {
       m_lRefusedRow = RowOfPeriod(1);
       return FormatResString("%1年第一期开始时间(%2)不能早于前一年最后一期(%3)！",

@@ -10,7 +10,7 @@
 #include "contracts/period_store.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
-#include "periods/ledger_values.h"
+#include "periods/start_year_entry.h"
 #include "periods/validation.h"
 #include "platform/error.h"
 #include "platform/registry.h"

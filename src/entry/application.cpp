@@ -24,8 +24,8 @@ Application::Application() = default;
 Application::~Application() = default;
 
 void Application::ParseContext(const std::string& s) {
-  m_oParse = std::make_unique<login::CParse>();
-  m_oParse->ParseString(s);
+  m_oParse.reset();
+  m_oParse = std::make_shared<login::CParse>(login::ReadLoginContext(s));
 }
 
 bool Application::WinShow(const std::string& sToParse) noexcept {
@@ -40,6 +40,9 @@ bool Application::WinShow(const std::string& sToParse) noexcept {
   // Without a dialog each of the dialog's steps fails and is skipped.
   Skip([&] {
     if (form) form->m_sToParse = context;
+  });
+  Skip([&] {
+    if (form && m_oParse) form->SetLoginContext(m_oParse);
   });
   Skip([&] {
     if (form && m_oParse) form->m_strConnectString = m_oParse->ConStr();

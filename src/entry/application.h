@@ -32,7 +32,8 @@ class Application {
  private:
   void ParseContext(const std::string& s);
 
-  std::unique_ptr<login::CParse> m_oParse;
+  // Shared with the dialog, which reads its journal's user from it.
+  std::shared_ptr<login::CParse> m_oParse;
 };
 
 }  // namespace ostrel::entry

@@ -9,10 +9,10 @@
 
 namespace ostrel::host {
 
-// The "ConnectString" entry as CParse reads it. A repeated key ends the
-// parse as it does for the dialog, with the entries before it kept; a context
-// without the entry fails with kErrInvalidCall and a description that says
-// so.
+// The "ConnectString" entry as login::ReadLoginContext reads it (a repeated
+// key ends the parse as it does for the dialog, with the entries before it
+// kept); a context without the entry fails with kErrInvalidCall and a
+// description that says so. The context read last is not read again.
 std::string ConnectStringOf(std::string_view context);
 
 }  // namespace ostrel::host

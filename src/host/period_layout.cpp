@@ -38,10 +38,6 @@ int32_t FiscalYear(double year) {
   return static_cast<int32_t>(year);
 }
 
-platform::Date Anniversary(const platform::Date& firstStart) {
-  return platform::Date::FromYmd(firstStart.Year() + 1, firstStart.Month(), firstStart.Day());
-}
-
 std::vector<platform::Date> CalendarMonthStarts(int32_t year) {
   std::vector<platform::Date> starts;
   for (int month = 1; month <= 12; ++month) starts.push_back(platform::Date::FromYmd(year, month, 1));
@@ -70,7 +66,7 @@ std::vector<PeriodRow> LayOutYear(int32_t year, const std::vector<platform::Date
   for (const auto& start : starts) days.push_back(Midnight(start));
   // The year closes where the next one would begin. Its last day must still
   // be a date that can be written: year 9999 ends on 9999-12-31 at the latest.
-  const platform::Date close = Anniversary(days.front());
+  const platform::Date close = platform::Anniversary(days.front());
   if (!platform::YearHoldsDates(close.AddDays(-1).Year())) {
     Refuse(platform::ErrorText("会计年度 %1 的最后一期将结束于 %2 之后，无法保存。请让该年的第一期提前开始。",
                                {std::to_string(year), "9999-12-31"}));

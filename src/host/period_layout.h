@@ -29,10 +29,6 @@ struct PeriodRow {
 // dialog loads (platform::YearHoldsDates).
 int32_t FiscalYear(double year);
 
-// The same month and day of the next year, a day past the month's end rolling
-// forward: 2008-02-29 gives 2009-03-01.
-platform::Date Anniversary(const platform::Date& firstStart);
-
 // The first day of each calendar month of `year`.
 std::vector<platform::Date> CalendarMonthStarts(int32_t year);
 

@@ -1,10 +1,9 @@
 #include "host/period_table.h"
 
-#include <variant>
-
 #include "contracts/account_set_reader.h"
 #include "platform/date.h"
 #include "platform/text.h"
+#include "platform/variant.h"
 
 namespace ostrel::host {
 
@@ -12,19 +11,6 @@ namespace {
 
 int32_t ToYear(const platform::Variant& value) {
   return platform::RoundToInt32(value.ToDouble());
-}
-
-// Engines answer dates as text in the database form; a Date value is taken as
-// it is.
-platform::Date ToDate(const platform::Variant& value) {
-  if (const auto* date = std::get_if<platform::Date>(&value.Value())) return *date;
-  return platform::TextToDate(value.ToText());
-}
-
-std::optional<platform::Date> TryDate(const platform::Variant& value) {
-  if (const auto* date = std::get_if<platform::Date>(&value.Value())) return *date;
-  if (value.IsNull()) return std::nullopt;
-  return platform::TryTextToDate(value.ToText());
 }
 
 }  // namespace
@@ -45,7 +31,8 @@ std::vector<PeriodRow> ReadYear(contracts::Connection& connection, int32_t year)
   auto rs = connection.Query(
       "SELECT FYear, FPeriod, FStartDate, FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year});
   for (; !rs->Eof(); rs->MoveNext()) {
-    rows.push_back(PeriodRow{ToYear(rs->Field(0)), ToYear(rs->Field(1)), ToDate(rs->Field(2)), ToDate(rs->Field(3))});
+    rows.push_back(PeriodRow{ToYear(rs->Field(0)), ToYear(rs->Field(1)), platform::DateOfValue(rs->Field(2)),
+                             platform::DateOfValue(rs->Field(3))});
   }
   return rows;
 }
@@ -54,21 +41,21 @@ std::optional<BoundaryDate> FirstStart(contracts::Connection& connection, int32_
   auto rs =
       connection.Query("SELECT FPeriod, FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod", {year}, 1);
   if (rs->Eof()) return std::nullopt;
-  return BoundaryDate{ToYear(rs->Field(0)), TryDate(rs->Field(1))};
+  return BoundaryDate{ToYear(rs->Field(0)), platform::TryDateOfValue(rs->Field(1))};
 }
 
 std::optional<BoundaryDate> LastEnd(contracts::Connection& connection, int32_t year) {
   auto rs =
       connection.Query("SELECT FPeriod, FEndDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod DESC", {year}, 1);
   if (rs->Eof()) return std::nullopt;
-  return BoundaryDate{ToYear(rs->Field(0)), TryDate(rs->Field(1))};
+  return BoundaryDate{ToYear(rs->Field(0)), platform::TryDateOfValue(rs->Field(1))};
 }
 
 std::optional<BoundaryDate> LastStart(contracts::Connection& connection, int32_t year) {
   auto rs =
       connection.Query("SELECT FPeriod, FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod DESC", {year}, 1);
   if (rs->Eof()) return std::nullopt;
-  return BoundaryDate{ToYear(rs->Field(0)), TryDate(rs->Field(1))};
+  return BoundaryDate{ToYear(rs->Field(0)), platform::TryDateOfValue(rs->Field(1))};
 }
 
 void DeleteYear(contracts::Connection& connection, int32_t year) {

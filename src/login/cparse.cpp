@@ -89,4 +89,14 @@ bool CParse::IsIndustry() const {
   return platform::ToUpperAscii(GetProperty("AcctType")) == "GY";
 }
 
+CParse ReadLoginContext(const std::string& sToParse) {
+  CParse parse;
+  try {
+    parse.ParseString(sToParse);
+  } catch (const platform::Error& error) {
+    if (error.Number() != platform::kErrDuplicateKey) throw;
+  }
+  return parse;
+}
+
 }  // namespace ostrel::login

@@ -49,4 +49,10 @@ class CParse {
   std::unique_ptr<std::map<std::string, std::string, platform::NoCaseLess>> m_colProps;
 };
 
+// The context as the component, its journal and the host components read it:
+// a repeated key ends the parse and the entries before it stay stored, so
+// that a context the dialog opened with names the same account set and user
+// everywhere. Every other failure of ParseString reaches the caller.
+CParse ReadLoginContext(const std::string& sToParse);
+
 }  // namespace ostrel::login

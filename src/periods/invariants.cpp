@@ -129,7 +129,7 @@ std::vector<Finding> CheckYearPeriods(const std::vector<StoredPeriod>& periods) 
     const StoredPeriod* first = rows.front();
     const StoredPeriod* last = rows.back();
     if (rows.size() > 1 && first->start && last->start) {
-      const Date anniversary = Date::FromYmd(first->start->Year() + 1, first->start->Month(), first->start->Day());
+      const Date anniversary = platform::Anniversary(*first->start);
       if (Day(anniversary) <= Day(*last->start)) {
         findings.push_back(About(
             Rule::YearPeriods, *last,

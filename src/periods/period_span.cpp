@@ -14,7 +14,7 @@ std::optional<PeriodSpan> SpanOf(const std::vector<std::string>& startTexts, int
   if (period < count) {
     if (const std::optional<platform::Date> next = platform::TryTextToDate(text(period + 1))) end = next->AddDays(-1);
   } else if (const std::optional<platform::Date> first = platform::TryTextToDate(text(1))) {
-    end = platform::Date::FromYmd(first->Year() + 1, first->Month(), first->Day()).AddDays(-1);
+    end = platform::Anniversary(*first).AddDays(-1);
   }
   if (!end) return std::nullopt;
   return PeriodSpan{*start, *end, platform::DaysBetween(*start, *end) + 1};

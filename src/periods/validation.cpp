@@ -17,7 +17,7 @@ std::optional<StartDateProblem> CheckStartDates(const std::vector<platform::Date
     }
   }
   const platform::Date& first = starts.front();
-  const platform::Date anniversary = platform::Date::FromYmd(first.Year() + 1, first.Month(), first.Day());
+  const platform::Date anniversary = platform::Anniversary(first);
   if (anniversary <= starts.back()) return StartDateProblem{StartDateProblem::Kind::PastAYear, 0};
   return std::nullopt;
 }

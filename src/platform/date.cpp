@@ -260,6 +260,10 @@ std::string DateToDbText(const Date& date) {
   return buffer;
 }
 
+Date Anniversary(const Date& start) {
+  return Date::FromYmd(start.Year() + 1, start.Month(), start.Day());
+}
+
 Date TextToDate(std::string_view text) {
   std::optional<Date> date = Parse(text);
   if (!date) ThrowNotADate(text);

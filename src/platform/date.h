@@ -66,6 +66,11 @@ constexpr bool YearHoldsDates(int64_t year) {
 // Whole days from `from` to `to` (calendar days, time of day ignored).
 int64_t DaysBetween(const Date& from, const Date& to);
 
+// The same month and day of the next year, at midnight, a day past the
+// month's end rolling forward: 2008-02-29 gives 2009-03-01 (where AddYears(1)
+// gives 2009-02-28). A year of periods begun on `start` ends the day before.
+Date Anniversary(const Date& start);
+
 // Short date format of the regional settings: "yyyy-MM-dd", followed by
 // " H:mm:ss" only when the time is not midnight.
 std::string DateToText(const Date& date);

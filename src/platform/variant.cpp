@@ -86,4 +86,15 @@ double Variant::ToDouble() const {
       m_data);
 }
 
+Date DateOfValue(const Variant& value) {
+  if (const auto* date = std::get_if<Date>(&value.Value())) return *date;
+  return TextToDate(value.ToText());
+}
+
+std::optional<Date> TryDateOfValue(const Variant& value) {
+  if (const auto* date = std::get_if<Date>(&value.Value())) return *date;
+  if (value.IsNull() || value.IsEmpty()) return std::nullopt;
+  return TryTextToDate(value.ToText());
+}
+
 }  // namespace ostrel::platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -52,5 +53,13 @@ class Variant {
  private:
   Data m_data;
 };
+
+// A date as a record answers it: a date value as it is, else the value's text
+// read as a date (TextToDate: a number by its digits, so eight digits name
+// their day). Null fails with kErrTypeMismatch, a text that is no date as
+// TextToDate fails.
+Date DateOfValue(const Variant& value);
+// The same, absent where the value is Empty or Null or its text is no date.
+std::optional<Date> TryDateOfValue(const Variant& value);
 
 }  // namespace ostrel::platform

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "contracts/dialect.h"
+#include "contracts/journal_table.h"
 #include "dialog_fixture.h"
+#include "login/cparse.h"
 #include "periods/layouts.h"
 #include "platform/date.h"
 #include "platform/error.h"
@@ -133,6 +137,42 @@ TEST_P(SavingTest, ProfileEntriesAreWrittenInOrderWithTheirTypes) {
   EXPECT_TRUE(BalanceCheckIs(13));
 }
 
+// The journal names the user of the context the dialog now holds, read as
+// the dialog reads it (a repeated key ends it): a context handed in parsed
+// counts only while it is the one in m_sToParse, and a context a component
+// or host changed is read again.
+TEST_P(SavingTest, TheJournalNamesTheUserOfTheContextTheDialogHolds) {
+  const std::string connect = "ConnectString={" + set->ConnectString() + "};";
+  struct Case {
+    const char* name;
+    std::string context;
+    std::string handed;  // parsed and handed in before the save; "" hands nothing
+    contracts::StoredText user;
+    contracts::StoredText id;
+  };
+  const std::vector<Case> cases = {
+      {"a repeated key ends the context", connect + "UserName=first;UserID=7;username=again;UserID=8", "", "first",
+       "7"},
+      {"a context handed for another string is not used", connect + "UserName=second", connect + "UserName=stale",
+       "second", std::nullopt},
+      {"the handed context of this string", connect + "UserName=third;UserID=9", connect + "UserName=third;UserID=9",
+       "third", "9"},
+  };
+  OpenEditable();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->m_sToParse = c.context;
+    if (!c.handed.empty()) {
+      form->SetLoginContext(std::make_shared<const login::CParse>(login::ReadLoginContext(c.handed)));
+    }
+    ASSERT_TRUE(form->SavePro());
+    const std::vector<contracts::JournalEntry> journal = contracts::ReadJournal(*set->Open());
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front().user.name, c.user);  // newest first
+    EXPECT_EQ(journal.front().user.id, c.id);
+  }
+}
+
 TEST_P(SavingTest, YearDifferenceMeasuresFromTheLastSavedStartYear) {
   struct Case {
     const char* text;
@@ -197,14 +237,8 @@ TEST_P(SavingTest, ClosedLedgerCommitsButLeavesProfileAndBalanceAlone) {
   EXPECT_EQ(host.journal->order,
             (std::vector<std::string>{"ModifyPeriodDate", contracts::kProgIdGlDataCheck, contracts::kProgIdFaCardCheck,
                                       contracts::kProgIdArpAmountCheck}));
-  ASSERT_EQ(host.journal->arpCalls.size(), 1u);
-  const ArpCall& arp = host.journal->arpCalls[0];
-  EXPECT_EQ(arp.year, 2010.0);
-  EXPECT_EQ(arp.period, 4);
-  EXPECT_EQ(platform::DateToText(arp.oldBegin), "2010-04-01");
-  EXPECT_EQ(platform::DateToText(arp.oldEnd), "2010-04-30");
-  EXPECT_EQ(platform::DateToText(arp.newBegin), "2010-04-10");
-  EXPECT_EQ(platform::DateToText(arp.newEnd), "2010-04-30");
+  // What the receivables check is told is proven where the checks are asked
+  // (validate_commit_test.cpp); here, that a closed ledger's save asks them.
   EXPECT_EQ(StoredStarts(2010)[3], "2010-04-10");
   EXPECT_TRUE(host.journal->profileCalls.empty());
   EXPECT_TRUE(BalanceCheckIs(1000));

@@ -431,6 +431,47 @@ TEST_F(ModuleCheckTest, ReceivablesCheckGetsTheEditRecord) {
   }
 }
 
+// A refusal or failure after the updater has filled the work table leaves
+// none behind, on every engine: the save's rollback takes it back with the
+// periods, as nothing else drops it.
+TEST_P(CommitTest, RefusalAfterTheUpdaterLeavesNoWorkTable) {
+  struct Case {
+    const char* name;
+    std::function<void(HostJournal&)> arrange;
+    const char* answer;
+  };
+  const std::vector<Case> cases = {
+      {"a module check refuses",
+       [](HostJournal& j) {
+         j.glCheck.flag = Variant(false);
+         j.glCheck.message = Variant("凭证已过账");
+       },
+       "凭证已过账"},
+      {"a module check fails",
+       [](HostJournal& j) { j.faCheck.error = platform::Error(platform::kErrDatabase, "模块出错", "check"); },
+       "模块出错（OrumFACard.CardInfo）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    set->SetProfile("GL", "Closed", "1");
+    set->AddCalendarYear(2010);
+    RecordingHost host;
+    c.arrange(*host.journal);
+    OpenEditable("2010a");
+    ASSERT_TRUE(EditCell(5, "2010-04-10"));
+
+    EXPECT_EQ(Save(host), c.answer);
+
+    ASSERT_FALSE(host.journal->order.empty());
+    EXPECT_EQ(host.journal->order.front(), "ModifyPeriodDate");  // the work table was filled
+    EXPECT_FALSE(set->WorkTableExists());
+    EXPECT_EQ(StoredStarts(2010)[3], "2010-04-01");
+    EXPECT_TRUE(form->HasUnsavedDates());
+    form.reset();
+  }
+}
+
 // The receivables check hears of the earliest edit of the year committed,
 // made since that year was loaded or last committed: not of an edit of
 // another year, saved or dropped before.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/error.h"
 
 namespace ostrel::host {
@@ -63,6 +66,26 @@ TEST(LoginContextTest, RepeatedKeyKeepsTheEntriesBeforeItAsTheDialogDoes) {
     ADD_FAILURE() << "no failure";
   } catch (const platform::Error& e) {
     EXPECT_EQ(e.Number(), platform::kErrInvalidCall);
+  }
+}
+
+// The context read last is not read again; each context still answers its
+// own entry, and one without the entry fails every time it is asked.
+TEST(LoginContextTest, EachContextAnswersItsOwnConnectStringInAnyOrder) {
+  const char* first = "ConnectString=first;UserName=x";
+  const char* second = "ConnectString=second";
+  const char* none = "UserName=x";
+  const std::vector<std::pair<const char*, const char*>> asked = {
+      {first, "first"}, {first, "first"}, {second, "second"}, {none, nullptr},
+      {first, "first"}, {none, nullptr},  {second, "second"},
+  };
+  for (const auto& [context, connectString] : asked) {
+    SCOPED_TRACE(context);
+    if (connectString) {
+      EXPECT_EQ(ConnectStringOf(context), connectString);
+    } else {
+      EXPECT_THROW(ConnectStringOf(context), platform::Error);
+    }
   }
 }
 

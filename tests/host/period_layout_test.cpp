@@ -28,23 +28,6 @@ std::vector<std::string> Texts(const std::vector<Date>& dates) {
 
 using ::ostrel::testing::ErrorNumberOf;
 
-TEST(PeriodLayoutTest, AnniversaryRollsPastMonthEnd) {
-  struct Case {
-    Date start;
-    const char* anniversary;
-  };
-  const Case cases[] = {
-      {D(2009, 1, 1), "2010-01-01"},
-      {D(2008, 2, 29), "2009-03-01"},
-      {D(2008, 12, 26), "2009-12-26"},
-      {D(2011, 2, 28), "2012-02-28"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(platform::DateToText(c.start));
-    EXPECT_EQ(platform::DateToText(Anniversary(c.start)), c.anniversary);
-  }
-}
-
 TEST(PeriodLayoutTest, CalendarYearEndsOnMonthEnds) {
   const auto rows = LayOutYear(2008, CalendarMonthStarts(2008));
   ASSERT_EQ(rows.size(), 12u);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,14 +74,7 @@ TEST(CParse, StoresWhatTheGrammarReads) {
        {"C"},
        platform::kErrDuplicateKey},
   };
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    CParse parse;
-    if (c.error == 0) {
-      EXPECT_TRUE(parse.ParseString(c.context));
-    } else {
-      EXPECT_EQ(ErrorNumberOf([&] { parse.ParseString(c.context); }), c.error);
-    }
+  const auto expectStored = [](const CParse& parse, const ParseCase& c) {
     EXPECT_EQ(parse.PropsString(), c.context);
     for (const auto& [key, value] : c.stored) {
       SCOPED_TRACE("key " + key);
@@ -92,6 +86,22 @@ TEST(CParse, StoresWhatTheGrammarReads) {
       SCOPED_TRACE("absent key " + key);
       EXPECT_EQ(ErrorNumberOf([&] { parse.GetProperty(key); }), platform::kErrInvalidCall);
     }
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CParse parse;
+    if (c.error == 0) {
+      EXPECT_TRUE(parse.ParseString(c.context));
+    } else {
+      EXPECT_EQ(ErrorNumberOf([&] { parse.ParseString(c.context); }), c.error);
+    }
+    expectStored(parse, c);
+    // The component's reading stores the same entries and goes on past a
+    // repeated key, which ends it.
+    SCOPED_TRACE("ReadLoginContext");
+    std::optional<CParse> read;
+    EXPECT_EQ(ErrorNumberOf([&] { read.emplace(ReadLoginContext(c.context)); }), 0);
+    if (read) expectStored(*read, c);
   }
 }
 

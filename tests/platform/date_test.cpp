@@ -104,6 +104,25 @@ TEST(DateArithmetic, AddYearsFromTheLeapDayTakesTheLastDayOfFebruary) {
   EXPECT_EQ(PartsOf(Date::FromYmd(2009, 2, 28).AddYears(-1)), Ymd(2008, 2, 28));
 }
 
+// The day a year of periods begun on a date has ended: 29 February's is
+// 1 March, where AddYears keeps to February; the time of day is dropped.
+TEST(DateArithmetic, AnniversaryRollsPastTheMonthsEnd) {
+  struct Case {
+    Date start;
+    Ymd anniversary;
+  };
+  const Case cases[] = {
+      {Date::FromYmd(2009, 1, 1), Ymd(2010, 1, 1)},     {Date::FromYmd(2008, 2, 29), Ymd(2009, 3, 1)},
+      {Date::FromYmd(2008, 12, 26), Ymd(2009, 12, 26)}, {Date::FromYmd(2011, 2, 28), Ymd(2012, 2, 28)},
+      {Date::FromYmd(2011, 3, 1), Ymd(2012, 3, 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(DateToText(c.start));
+    EXPECT_EQ(PartsOf(Anniversary(c.start)), c.anniversary);
+  }
+  EXPECT_EQ(FullPartsOf(Anniversary(Date::FromYmdHms(2008, 2, 29, 12, 0, 0))), YmdHms(2009, 3, 1, 0, 0, 0));
+}
+
 TEST(DateArithmetic, KeepsTheTimeOfDay) {
   const Date noon = Date::FromYmdHms(2009, 1, 31, 12, 0, 0);
   EXPECT_EQ(FullPartsOf(noon.AddMonths(1)), YmdHms(2009, 2, 28, 12, 0, 0));

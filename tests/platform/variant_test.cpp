@@ -91,5 +91,37 @@ TEST(VariantKinds, EmptyNullAndWidthsAreDistinct) {
   EXPECT_FALSE(Variant(true).IsNumber());
 }
 
+// A stored start or end as the readers take it: a date value as it is, a
+// text or number that names a day; strictly, Null and a text that is no date
+// fail, leniently they are absent.
+TEST(VariantDate, ReadsADateValueOrTheTextOfOne) {
+  const Date noon = Date::FromYmdHms(2009, 3, 1, 12, 0, 0);
+  struct Case {
+    const char* name;
+    Variant value;
+    std::optional<Date> date;  // absent: no date
+  };
+  const std::vector<Case> cases = {
+      {"a date value, its time kept", Variant(noon), noon},
+      {"the database's text", Variant("2009-03-01 00:00:00"), Date::FromYmd(2009, 3, 1)},
+      {"a text with its time", Variant("2009-03-01 12:00:00"), noon},
+      {"eight digits", Variant(20090301.0), Date::FromYmd(2009, 3, 1)},
+      {"eight digits as text", Variant("20090301"), Date::FromYmd(2009, 3, 1)},
+      {"a text that is no date", Variant("March"), std::nullopt},
+      {"a day that does not exist", Variant("2009-02-29"), std::nullopt},
+      {"Null", Variant::Null(), std::nullopt},
+      {"Empty", Variant(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TryDateOfValue(c.value), c.date);
+    if (c.date) {
+      EXPECT_EQ(DateOfValue(c.value), *c.date);
+    } else {
+      ExpectTypeMismatch([&] { DateOfValue(c.value); });
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::platform
