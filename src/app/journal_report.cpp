@@ -178,7 +178,7 @@ std::vector<std::string> TellJournalEntry(const contracts::JournalEntry& entry, 
   }
   lines.push_back(entry.multiplier
                       ? texts.FormatResString("检查列 FCheck 的乘数：%1", {std::to_string(*entry.multiplier)})
-                      : texts.GetResString("未设置检查列 FCheck（总账已结账）"));
+                      : texts.GetResString("未重建检查列 FCheck（总账已结账的保存或 ostrel repair 不重建它）"));
   for (const auto& change : entry.periods) lines.push_back(PeriodLine(change, texts));
   for (const auto& change : entry.profile) lines.push_back(ProfileLine(change, texts));
   if (entry.periods.empty() && entry.profile.empty()) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "contracts/journal_table.h"
 #include "platform/text.h"
 
 namespace ostrel::contracts {
@@ -9,7 +10,7 @@ namespace ostrel::contracts {
 namespace {
 
 platform::Date FieldDate(const Recordset& records, const char* name) {
-  return platform::TextToDate(records.Field(name).ToText());
+  return platform::DateOfValue(records.Field(name));
 }
 
 // A Null period number ends the load like every other Null field.
@@ -59,7 +60,7 @@ std::vector<platform::Date> PeriodStore::YearStarts(int32_t year) {
   auto records = m_connection->Query("SELECT FStartDate FROM t_PeriodDate WHERE FYear = ? ORDER BY FPeriod",
                                      {platform::Variant(year)});
   std::vector<platform::Date> starts;
-  for (; !records->Eof(); records->MoveNext()) starts.push_back(platform::TextToDate(records->Field(0).ToText()));
+  for (; !records->Eof(); records->MoveNext()) starts.push_back(platform::DateOfValue(records->Field(0)));
   return starts;
 }
 
@@ -67,6 +68,16 @@ std::optional<platform::Variant> PeriodStore::ProfileValue(const std::string& ca
   auto records = m_connection->Query(kProfileEntryQuery, {platform::Variant(category), platform::Variant(key)});
   if (records->Eof()) return std::nullopt;
   return records->Field("FValue");
+}
+
+bool PeriodStore::JournalHolds(int64_t entryId) {
+  // Asked of the catalog first, as a query of a missing table ends a
+  // PostgreSQL transaction.
+  if (!JournalTableExists(*m_connection)) return false;
+  return !m_connection
+              ->Query("SELECT FEntryID FROM t_PeriodJournal WHERE FEntryID = ?",
+                      {platform::Variant(static_cast<double>(entryId))}, 1)
+              ->Eof();
 }
 
 AccountSnapshot PeriodStore::BaselineRows(std::vector<int32_t> years, bool profile) {

@@ -2,10 +2,10 @@
 // tree (the last stored year, whether any is stored, the years listed from
 // one on, whether a year is stored), the load of a year's periods, the
 // starts that describe the start year, the ledger's profile entries and the
-// rows of the lost-update baseline. The statements are the dialog's own,
-// kept as its design writes them; a failure of one passes on as the
-// engine reports it, and a stored value that is not of its kind fails where
-// the dialog used to read it.
+// rows of the lost-update baseline, and whether the journal holds an entry.
+// The statements are the dialog's own, kept as its design writes them; a
+// failure of one passes on as the engine reports it, and a stored value that
+// is not of its kind fails where the dialog used to read it.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,10 @@ class PeriodStore {
   // (kProfileEntryQuery): nullopt when the entry is not stored, the value of
   // the first row otherwise (Null included).
   std::optional<platform::Variant> ProfileValue(const std::string& category, const std::string& key);
+
+  // Whether the save journal holds the entry `entryId`: a save whose COMMIT
+  // got no answer wrote it in its own transaction, so found, it was stored.
+  bool JournalHolds(int64_t entryId);
 
   // What the lost-update baseline compares: the rows of `years` and, with
   // `profile`, the entries of the categories a save writes.

@@ -3,33 +3,20 @@
 // which that save would otherwise make look like another user's change.
 #include <utility>
 
-#include "contracts/journal_table.h"
+#include "contracts/period_store.h"
 #include "dialog/frm_fiscal.h"
 #include "localisation/mdl_language.h"
 #include "platform/ui_backend.h"
 
 namespace ostrel::dialog {
 
-namespace {
-
-// The entry is written in the save's own transaction: found, the save was
-// committed. Asked of the catalog first, as a query of a missing table ends a
-// PostgreSQL transaction.
-bool JournalHolds(contracts::Connection& connection, int64_t id) {
-  if (!contracts::JournalTableExists(connection)) return false;
-  return !connection
-              .Query("SELECT FEntryID FROM t_PeriodJournal WHERE FEntryID = ?",
-                     {platform::Variant(static_cast<double>(id))}, 1)
-              ->Eof();
-}
-
-}  // namespace
-
 bool frmFiscal::AdoptUnconfirmedSave() {
   UnconfirmedSave save = std::move(*m_unconfirmedSave);
   m_unconfirmedSave.reset();
   if (!m_cnConnection || !save.baseline.Stored(*m_cnConnection)) return false;
-  if (save.journalId && !JournalHolds(*m_cnConnection, *save.journalId)) return false;
+  // The entry is written in the save's own transaction: found, the save was
+  // committed.
+  if (save.journalId && !contracts::PeriodStore(*m_cnConnection).JournalHolds(*save.journalId)) return false;
 
   m_saveBaseline = std::move(save.baseline);
   if (save.datesChanged) {

@@ -144,7 +144,8 @@ TEST(JournalReport, ClosedLedgerUnknownUserAndNoChange) {
   entry.id = 1;
   entry.timeUtc = "2026-12-22 09:15:00";
   EXPECT_EQ(app::TellJournalEntry(entry, app::LauncherTexts("chs")),
-            (std::vector<std::string>{"1. 2026-12-22 09:15:00 UTC，用户 （未知）", "未设置检查列 FCheck（总账已结账）",
+            (std::vector<std::string>{"1. 2026-12-22 09:15:00 UTC，用户 （未知）",
+                                      "未重建检查列 FCheck（总账已结账的保存或 ostrel repair 不重建它）",
                                       "本次保存没有改变会计期间和设置。"}));
 }
 
