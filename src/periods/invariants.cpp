@@ -7,6 +7,7 @@
 
 #include "periods/layouts.h"
 #include "periods/period_strings.h"
+#include "periods/stored_years.h"
 
 namespace ostrel::periods {
 
@@ -61,22 +62,6 @@ std::string Named(const StoredPeriod& row) {
          Text(row.start) + " to " + Text(row.end) + ")";
 }
 
-// The rows of each year, by period number; rows without a period number come
-// first.
-std::map<int32_t, std::vector<const StoredPeriod*>> ByYear(const std::vector<StoredPeriod>& periods) {
-  std::map<int32_t, std::vector<const StoredPeriod*>> years;
-  for (const StoredPeriod& row : periods) {
-    if (row.year) years[*row.year].push_back(&row);
-  }
-  for (auto& [year, rows] : years) {
-    std::stable_sort(rows.begin(), rows.end(), [](const StoredPeriod* a, const StoredPeriod* b) {
-      return a->period.value_or(std::numeric_limits<int32_t>::min()) <
-             b->period.value_or(std::numeric_limits<int32_t>::min());
-    });
-  }
-  return years;
-}
-
 }  // namespace
 
 std::vector<Finding> CheckYearPeriods(const std::vector<StoredPeriod>& periods) {
@@ -84,7 +69,7 @@ std::vector<Finding> CheckYearPeriods(const std::vector<StoredPeriod>& periods) 
   for (const StoredPeriod& row : periods) {
     if (!row.year) findings.push_back(About(Rule::YearPeriods, row, "the row has no year"));
   }
-  for (const auto& [year, rows] : ByYear(periods)) {
+  for (const auto& [year, rows] : StoredYears(periods)) {
     auto aboutYear = [&findings, year = year](std::string what) {
       findings.push_back(Finding{Rule::YearPeriods, year, 0, std::nullopt, std::nullopt, std::move(what)});
     };
@@ -154,7 +139,7 @@ std::vector<Finding> CheckAcrossYears(const std::vector<StoredPeriod>& periods) 
   };
   std::vector<Span> spans;
   std::size_t rank = 0;
-  for (const auto& [year, rows] : ByYear(periods)) {
+  for (const auto& [year, rows] : StoredYears(periods)) {
     for (const StoredPeriod* row : rows) {
       ++rank;
       if (!row->start) continue;
@@ -202,7 +187,7 @@ std::vector<Finding> CheckLedgerEntries(const std::vector<StoredPeriod>& periods
   }
   const auto year = static_cast<int32_t>(*startYear);
 
-  const auto years = ByYear(periods);
+  const auto years = StoredYears(periods);
   const auto found = years.find(year);
   const std::vector<const StoredPeriod*> none;
   const std::vector<const StoredPeriod*>& rows = found != years.end() ? found->second : none;

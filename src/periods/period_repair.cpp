@@ -8,6 +8,8 @@
 #include <set>
 #include <tuple>
 
+#include "periods/stored_years.h"
+
 namespace ostrel::periods {
 
 namespace {
@@ -24,29 +26,7 @@ Date Midnight(int64_t day) {
   return Date::FromSerial(static_cast<double>(day));
 }
 
-// The same month and day a year on, a day past the month's end rolling
-// forward (29 February gives 1 March), as a year is laid out.
-Date AnniversaryOf(const Date& first) {
-  const Date day = Midnight(Day(first));
-  return Date::FromYmd(day.Year() + 1, day.Month(), day.Day());
-}
-
 using Rows = std::vector<const StoredPeriod*>;
-
-// The rows of each year by period number, those without a number first.
-std::map<int32_t, Rows> ByYear(const std::vector<StoredPeriod>& periods) {
-  std::map<int32_t, Rows> years;
-  for (const StoredPeriod& row : periods) {
-    if (row.year) years[*row.year].push_back(&row);
-  }
-  for (auto& [year, rows] : years) {
-    std::stable_sort(rows.begin(), rows.end(), [](const StoredPeriod* a, const StoredPeriod* b) {
-      return a->period.value_or(std::numeric_limits<int32_t>::min()) <
-             b->period.value_or(std::numeric_limits<int32_t>::min());
-    });
-  }
-  return years;
-}
 
 // Whether the rows are periods 1..n, each once, n at most 13: only then is
 // the period before and after each one known.
@@ -116,7 +96,7 @@ struct Determined {
 
 class Planner {
  public:
-  explicit Planner(const std::vector<StoredPeriod>& periods) : m_periods(periods), m_years(ByYear(m_periods)) {}
+  explicit Planner(const std::vector<StoredPeriod>& periods) : m_periods(periods), m_years(StoredYears(m_periods)) {}
 
   // One round: the dates the rows as they stand determine, each checked, and
   // what is refused.
@@ -198,7 +178,7 @@ class Planner {
       const Date closeDay = Midnight(close);
       const int64_t guess = Day(Date::FromYmd(closeDay.Year() - 1, closeDay.Month(), closeDay.Day()));
       for (int64_t day : {guess - 1, guess, guess + 1}) {
-        if (Day(AnniversaryOf(Midnight(day))) == close) fromLayout.push_back(day);
+        if (Day(platform::Anniversary(Midnight(day))) == close) fromLayout.push_back(day);
       }
     }
     if (fromYearBefore) {
@@ -237,7 +217,7 @@ class Planner {
     }
     const StoredPeriod& firstRow = *rows.front();
     std::optional<int64_t> fromLayout;
-    if (firstRow.start) fromLayout = Day(AnniversaryOf(*firstRow.start)) - 1;
+    if (firstRow.start) fromLayout = Day(platform::Anniversary(*firstRow.start)) - 1;
     if (fromYearAfter) {
       if (!fromLayout) {
         return {Change(row, RepairedField::End, *fromYearAfter, *yearAfterStart, RepairWitness::YearAfter), {}};
