@@ -80,7 +80,8 @@ void CheckGrid(frmFiscal& form) {
   for (const std::string& start : Starts(form)) {
     if (!TryTextToDate(start)) std::abort();
   }
-  if (form.CurrentEditRecord().changedRow < 0 || form.CurrentEditRecord().changedRow > rows) std::abort();
+  // A period number, 0 for none: the grid's rows after its header.
+  if (form.CurrentEditRecord().period < 0 || form.CurrentEditRecord().period > rows - 1) std::abort();
 }
 
 // One person's operation; a refused one (a locked cell, a disabled grid)
@@ -93,7 +94,8 @@ void Operate(frmFiscal& form, const uint8_t*& data, const uint8_t* end) {
       return;
     }
     const int32_t row = 1 + *data++ % 15;
-    const std::size_t length = std::min<std::size_t>(*data++, static_cast<std::size_t>(end - data));
+    const std::size_t wanted = *data++;
+    const std::size_t length = std::min<std::size_t>(wanted, static_cast<std::size_t>(end - data));
     const std::string text(reinterpret_cast<const char*>(data), length);
     data += length;
     // Taken after BeginEdit, which first ends an edit still open.
