@@ -32,9 +32,10 @@ echo "package_run: made $(basename "$deb") in $((SECONDS - started)) s"
 [ "$(dpkg-deb -f "$deb" Package)" = ostrel ] || fail "the package is not named ostrel"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 # The dependencies come from the libraries: those the binaries link, and
-# those the component opens with dlopen (catalogs, iCalendar export).
+# those the component opens with dlopen (catalogs, iCalendar export, the
+# journal's digests).
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libc6 libstdc++6 libqt6widgets6 libsqlite3-0 libpq5 libgettextpo0 libical3; do
+for package in libc6 libstdc++6 libqt6widgets6 libsqlite3-0 libpq5 libgettextpo0 libical3 libssl3; do
   echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$package" || fail "Depends lacks $package: $depends"
 done
 
