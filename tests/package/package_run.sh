@@ -90,6 +90,11 @@ while IFS= read -r -d '' file; do
     esac
   done
   while read -r needed; do
+    # Opened with dlopen on first use, so that no process loads them at start.
+    case $needed in
+      libcrypto.so.* | libgettextpo.so.* | libical.so.*)
+        fail "$name links $needed, which the component opens on first use" ;;
+    esac
     [ -e "$root/$lib/$needed" ] && continue
     system=$(awk -v n="$needed" '$1 == n && $2 ~ /x86-64|libc6,/ { print $NF; exit }' "$work/system-libraries")
     [ -n "$system" ] || system=$(awk -v n="$needed" '$1 == n { print $NF; exit }' "$work/system-libraries")
