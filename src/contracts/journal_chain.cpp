@@ -1,9 +1,8 @@
 #include "contracts/journal_chain.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 
+#include "contracts/crypto_library.h"
 #include "contracts/dialect.h"
 #include "contracts/journal_table.h"
 #include "platform/error.h"
@@ -52,18 +51,17 @@ std::string JournalDigest(const JournalRow& row, const std::string& previous) {
   std::string text = "ostrel-journal-1\n";
   AppendField(text, previous);
   for (const StoredText& field : row.fields) AppendField(text, field);
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
+  std::array<unsigned char, kSha256Size> digest{};
+  if (!Sha256(text, digest)) {
     throw platform::Error(
         platform::kErrDatabase,
         platform::ErrorText("无法计算保存记录的摘要：加密库不可用。请检查 libssl 是否已正确安装。", {}), kSource);
   }
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kDigits[digest[i] >> 4];
-    hex += kDigits[digest[i] & 0x0F];
+  for (const unsigned char byte : digest) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
   }
   return hex;
 }

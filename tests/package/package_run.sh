@@ -32,9 +32,10 @@ echo "package_run: made $(basename "$deb") in $((SECONDS - started)) s"
 [ "$(dpkg-deb -f "$deb" Package)" = ostrel ] || fail "the package is not named ostrel"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 # The dependencies come from the libraries: those the binaries link, and
-# those the component opens with dlopen (catalogs, iCalendar export).
+# those the component opens with dlopen (catalogs, iCalendar export, the
+# journal's digests).
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libc6 libstdc++6 libqt6widgets6 libsqlite3-0 libpq5 libgettextpo0 libical3; do
+for package in libc6 libstdc++6 libqt6widgets6 libsqlite3-0 libpq5 libgettextpo0 libical3 libssl3; do
   echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$package" || fail "Depends lacks $package: $depends"
 done
 
@@ -89,6 +90,11 @@ while IFS= read -r -d '' file; do
     esac
   done
   while read -r needed; do
+    # Opened with dlopen on first use, so that no process loads them at start.
+    case $needed in
+      libcrypto.so.* | libgettextpo.so.* | libical.so.*)
+        fail "$name links $needed, which the component opens on first use" ;;
+    esac
     [ -e "$root/$lib/$needed" ] && continue
     system=$(awk -v n="$needed" '$1 == n && $2 ~ /x86-64|libc6,/ { print $NF; exit }' "$work/system-libraries")
     [ -n "$system" ] || system=$(awk -v n="$needed" '$1 == n { print $NF; exit }' "$work/system-libraries")
