@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -35,13 +36,28 @@ void ReadLedger(Connection& connection, periods::LedgerEntries& ledger) {
       {"StartPeriod", &periods::LedgerEntries::startPeriod}, {"PeriodCount", &periods::LedgerEntries::periodCount},
       {"PeriodDates", &periods::LedgerEntries::periodDates}, {"PeriodByMonth", &periods::LedgerEntries::periodByMonth},
   };
-  // One entry at a time, by the dialog's own statement: with duplicate rows
-  // both read the same one, the first, and a Null there is no value even when
-  // a later duplicate has one.
+  // Every entry in one statement, each by a subquery with the dialog's own
+  // condition: with duplicate rows the dialog and this read both take the
+  // first row the engine answers for it, and a Null there is no value even
+  // when a later duplicate has one (a missing entry reads as Null too).
+  static const std::string kSql = [] {
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < std::size(kKeys); ++i) {
+      if (i != 0) sql += ", ";
+      sql += "(SELECT FValue FROM t_SystemProfile WHERE FCategory = ? AND FKey = ? LIMIT 1)";
+    }
+    return sql;
+  }();
+  Params params;
   for (const Key& key : kKeys) {
-    auto entry = connection.Query(kProfileEntryQuery, {"GL", key.name});
-    if (entry->Eof() || entry->Field(0).IsNull()) continue;
-    ledger.*key.slot = entry->Field(0).ToText();
+    params.emplace_back("GL");
+    params.emplace_back(key.name);
+  }
+  auto entries = connection.Query(kSql, params, 1);
+  if (entries->Eof()) return;
+  for (std::size_t i = 0; i < std::size(kKeys); ++i) {
+    const platform::Variant& value = entries->Field(static_cast<int>(i));
+    if (!value.IsNull()) ledger.*kKeys[i].slot = value.ToText();
   }
 }
 

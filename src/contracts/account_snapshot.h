@@ -65,8 +65,9 @@ struct SnapshotRequest {
   // the nearest stored year below and above each year asked for.
   bool startYearAndNeighbours = false;
   ProfileRows profile = ProfileRows::None;
-  // The ledger's entries of periods::LedgerEntries, each read by
-  // kProfileEntryQuery, and ICBal's check column through the dialect.
+  // The ledger's entries of periods::LedgerEntries, all in one statement,
+  // each by kProfileEntryQuery's condition (the first row it answers), and
+  // ICBal's check column through the dialect.
   bool ledgerAndBalance = false;
   // Whether any stored row has period number 13, when the rows read do not
   // tell (a bounded read); `period13Known` is the answer the caller read in

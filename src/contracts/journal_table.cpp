@@ -42,9 +42,15 @@ std::optional<int32_t> NumberField(const Recordset& records, int index) {
 }  // namespace
 
 void UpgradeJournalTable(Connection& connection) {
-  // A table with the newest column needs nothing: one catalogue query on
-  // every save instead of a CREATE TABLE and that query.
-  if (JournalHasDigests(connection)) return;
+  // A table with the newest column needs nothing: one catalogue query on the
+  // connection's first save instead of a CREATE TABLE and that query, and
+  // none on the later saves (nothing of this system drops the table or the
+  // column again).
+  if (connection.Knows(SchemaFact::JournalDigests)) return;
+  if (JournalHasDigests(connection)) {
+    connection.Learn(SchemaFact::JournalDigests);
+    return;
+  }
   connection.Execute(CreateStatement(connection.GetDialect().Types()));
   UpgradeJournalDigest(connection);
 }

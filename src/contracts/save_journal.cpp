@@ -78,12 +78,20 @@ JournalState ReadJournalState(Connection& connection) {
   return JournalStateOf(ReadSnapshot(connection, request));
 }
 
-JournalState ReadJournalState(Connection& connection, const std::vector<int32_t>& years, std::optional<int32_t> below) {
+namespace {
+
+AccountSnapshot ReadSavedRows(Connection& connection, const std::vector<int32_t>& years, std::optional<int32_t> below) {
   SnapshotRequest request;
   request.years = years;
   request.below = below;
   request.profile = ProfileRows::Saved;
-  return JournalStateOf(ReadSnapshot(connection, request));
+  return ReadSnapshot(connection, request);
+}
+
+}  // namespace
+
+JournalState ReadJournalState(Connection& connection, const std::vector<int32_t>& years, std::optional<int32_t> below) {
+  return JournalStateOf(ReadSavedRows(connection, years, below));
 }
 
 void DiffJournalStates(const JournalState& before, const JournalState& after, JournalEntry& entry) {
@@ -110,11 +118,13 @@ SaveJournal::SaveJournal(Connection& connection, std::vector<int32_t> years, std
     : m_connection(&connection),
       m_years(std::move(years)),
       m_deletesBelow(deletesBelow),
-      m_before(ReadJournalState(connection, m_years, m_deletesBelow)) {}
+      m_rowsBefore(ReadSavedRows(connection, m_years, m_deletesBelow)),
+      m_before(JournalStateOf(m_rowsBefore)) {}
 
 JournalEntry SaveJournal::Append(const JournalUser& user, std::optional<int32_t> multiplier) {
   // The same rows again: a row the commit deleted is no longer among them.
-  const JournalState after = ReadJournalState(*m_connection, m_years, m_deletesBelow);
+  m_rowsAfter = ReadSavedRows(*m_connection, m_years, m_deletesBelow);
+  const JournalState after = JournalStateOf(*m_rowsAfter);
   JournalEntry entry;
   entry.timeUtc = UtcNow();
   entry.user = user;

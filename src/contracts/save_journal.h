@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/account_snapshot.h"
 #include "contracts/database.h"
 #include "contracts/journal_entry.h"
 
@@ -59,10 +60,21 @@ class SaveJournal {
   // reaches the save, which then rolls back.
   JournalEntry Append(const JournalUser& user, std::optional<int32_t> multiplier);
 
+  // The rows it read, as the engine answered them, for another reader of the
+  // same save that needs no more than these: the period rows of the years
+  // asked for (and those below the start year the commit deletes) and the
+  // "GL" and "PA" profile rows. Before: read at construction. After: read by
+  // Append, null until then.
+  const std::vector<int32_t>& Years() const { return m_years; }
+  const AccountSnapshot& RowsBefore() const { return m_rowsBefore; }
+  const AccountSnapshot* RowsAfter() const { return m_rowsAfter ? &*m_rowsAfter : nullptr; }
+
  private:
   Connection* m_connection;
   std::vector<int32_t> m_years;
   std::optional<int32_t> m_deletesBelow;
+  AccountSnapshot m_rowsBefore;
+  std::optional<AccountSnapshot> m_rowsAfter;
   JournalState m_before;
 };
 

@@ -152,8 +152,9 @@ class SaveRun {
       // load failed): the ledger's entries would describe no periods at all.
       return localisation::FormatResString("启用会计年度%1没有会计期间，不能保存。", {Variant(f.txtCurYear.Text())});
     }
+    // The journal has just read the same rows, in this transaction and lock.
     if (m_scope && m_plan.compareWithStored &&
-        !f.m_saveBaseline.Unchanged(*f.m_cnConnection, m_savedYears, m_plan.writeLedgerEntries)) {
+        !f.m_saveBaseline.UnchangedIn(m_journal->RowsBefore(), m_savedYears, m_plan.writeLedgerEntries)) {
       // Inside the save's lock: another user saved since this dialog read
       // what it would now replace.
       return GetResString("其他用户已修改了这些会计期间设置，本次修改未保存。请重新打开对话框查看其修改。");
@@ -223,7 +224,11 @@ class SaveRun {
     frmFiscal& f = m_form;
     if (!m_scope) return;
     // What this save wrote is what the next one must find.
-    SaveBaseline saved = f.m_saveBaseline.Reread(*f.m_cnConnection);
+    // The journal's rows read after the last write serve when they hold
+    // every year the baseline noted.
+    const contracts::AccountSnapshot* after = m_journal ? m_journal->RowsAfter() : nullptr;
+    SaveBaseline saved = after ? f.m_saveBaseline.Reread(*f.m_cnConnection, *after, m_journal->Years())
+                               : f.m_saveBaseline.Reread(*f.m_cnConnection);
     m_attempt = frmFiscal::UnconfirmedSave{saved,
                                            m_entry ? std::optional(m_entry->id) : std::nullopt,
                                            f.m_shownYear.SavedStarts(),
