@@ -61,7 +61,12 @@ void ReadLedger(Connection& connection, periods::LedgerEntries& ledger) {
   }
 }
 
-void ReadBalance(Connection& connection, periods::BalanceCheckColumn& balance) {
+void ReadBalance(Connection& connection, periods::BalanceCheckColumn& balance,
+                 const std::optional<periods::BalanceCheckColumn>& known) {
+  if (known) {
+    balance = *known;
+    return;
+  }
   // One catalogue query answers whether ICBal is there, its check formula and
   // its index.
   const BalanceCheckState check = connection.GetDialect().ReadBalanceCheck(connection);
@@ -150,9 +155,14 @@ AccountSnapshot ReadSnapshot(Connection& connection, const SnapshotRequest& requ
   if (request.startYearAndNeighbours) {
     // The start year the ledger names bounds the read: it comes first.
     ReadLedger(connection, snapshot.ledger);
-    ReadBalance(connection, snapshot.balance);
+    ReadBalance(connection, snapshot.balance, request.balanceKnown);
     if (const std::optional<int32_t> start = LedgerStartYear(snapshot.ledger)) years.push_back(*start);
     years = YearsAndNeighbours(connection, years);
+  }
+  if (!request.allPeriods) {
+    std::sort(years.begin(), years.end());
+    years.erase(std::unique(years.begin(), years.end()), years.end());
+    snapshot.yearsAsked = years;
   }
   if (request.allPeriods) {
     AddPeriods(*connection.Query(kAllPeriodRows), snapshot.periods);
@@ -165,7 +175,7 @@ AccountSnapshot ReadSnapshot(Connection& connection, const SnapshotRequest& requ
   }
   if (request.ledgerAndBalance && !request.startYearAndNeighbours) {
     ReadLedger(connection, snapshot.ledger);
-    ReadBalance(connection, snapshot.balance);
+    ReadBalance(connection, snapshot.balance, request.balanceKnown);
   }
   if (request.period13) {
     // The rows left out may hold a period 13; the probe is needed only when

@@ -75,6 +75,9 @@ struct SnapshotRequest {
   // the probe.
   bool period13 = false;
   std::optional<bool> period13Known;
+  // ICBal's check as the caller read it in the same transaction after its
+  // last change of ICBal, which spares the catalogue query.
+  std::optional<periods::BalanceCheckColumn> balanceKnown;
 };
 
 struct AccountSnapshot {
@@ -85,6 +88,10 @@ struct AccountSnapshot {
   periods::BalanceCheckColumn balance;
   // Set when the request asked for it.
   std::optional<bool> period13Stored;
+  // The years whose rows a bounded read asked for by name: those of the
+  // request, with the start year and the neighbours when it asked for them
+  // (rows below `below` come on top).
+  std::vector<int32_t> yearsAsked;
 };
 
 // Reads what `request` asks for, in that order of statements: the ledger

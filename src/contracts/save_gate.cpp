@@ -22,19 +22,51 @@ std::vector<int32_t> YearsOf(const periods::AccountSetState& state) {
   return years;
 }
 
+// The state the gate judges: the rows of the years its bounded read asked
+// for, without the rows it read only for the journal.
+periods::AccountSetState GateStateOf(const AccountSnapshot& snapshot) {
+  AccountSnapshot own = snapshot;
+  own.profile.clear();
+  std::erase_if(own.periods, [&](const SnapshotPeriod& row) {
+    const std::optional<int32_t> year = StoredWholeNumber(row.year);
+    return !year || !std::binary_search(snapshot.yearsAsked.begin(), snapshot.yearsAsked.end(), *year);
+  });
+  return CheckedStateOf(own);
+}
+
 }  // namespace
 
-SaveGate::SaveGate(Connection& connection, std::vector<int32_t> years)
-    : m_connection(&connection), m_years(std::move(years)) {
+SaveGate::SaveGate(Connection& connection, std::vector<int32_t> years, GateSharedRows shared)
+    : m_connection(&connection), m_years(std::move(years)), m_shared(shared) {
+  m_rowsBefore = Read(std::nullopt, std::nullopt);
+  const periods::AccountSetState state = GateStateOf(m_rowsBefore);
   // The reader adds the start year the ledger names now.
-  const periods::AccountSetState state = ReadAccountSetState(connection, m_years);
   if (const auto start = LedgerStartYear(state.ledger)) m_years.push_back(*start);
   m_read = YearsOf(state);
   m_before = periods::CheckAccountSet(state);
 }
 
-std::vector<periods::Finding> SaveGate::NewFindings(std::optional<bool> period13Stored) const {
-  const periods::AccountSetState state = ReadAccountSetState(*m_connection, m_years, period13Stored);
+AccountSnapshot SaveGate::Read(std::optional<bool> period13Stored,
+                               std::optional<periods::BalanceCheckColumn> balance) const {
+  SnapshotRequest request;
+  request.years = m_years;
+  // Rule 3 judges the start year the ledger names: it is always read.
+  request.startYearAndNeighbours = true;
+  request.ledgerAndBalance = true;
+  request.period13 = true;
+  request.period13Known = period13Stored;
+  request.balanceKnown = std::move(balance);
+  request.below = m_shared.below;
+  request.profile = m_shared.savedProfile ? ProfileRows::Saved : ProfileRows::None;
+  return ReadSnapshot(*m_connection, request);
+}
+
+std::vector<periods::Finding> SaveGate::NewFindings(std::optional<bool> period13Stored,
+                                                    std::optional<periods::BalanceCheckColumn> balance,
+                                                    AccountSnapshot* rowsRead) const {
+  AccountSnapshot snapshot = Read(period13Stored, std::move(balance));
+  const periods::AccountSetState state = GateStateOf(snapshot);
+  if (rowsRead) *rowsRead = std::move(snapshot);
   std::vector<int32_t> years = m_years;
   if (const auto start = LedgerStartYear(state.ledger)) years.push_back(*start);
   // Judged: the years read before, and a neighbour read now only that the

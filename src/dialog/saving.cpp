@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "contracts/account_set_reader.h"
+#include "contracts/account_snapshot.h"
 #include "contracts/dialect.h"
 #include "contracts/host_component_interfaces.h"
 #include "contracts/period_number_index.h"
@@ -63,16 +64,32 @@ std::string GateRefusal(const std::vector<periods::Finding>& findings) {
 }
 
 // The rebuild of ICBal.FCheck on `connection`, with the multiplier it chose
-// left in `multiplier`: answers its failure, none when it is done.
-std::optional<platform::Error> RebuildCheckColumn(contracts::Connection* connection, int32_t& multiplier) {
+// left in `multiplier`: answers its failure, none when it is done. `kept`,
+// when given, receives ICBal's check as the rebuild found it when it had
+// nothing to change (else nothing): the check as it now stands.
+std::optional<platform::Error> RebuildCheckColumn(contracts::Connection* connection, int32_t& multiplier,
+                                                  std::optional<periods::BalanceCheckColumn>* kept = nullptr) {
   try {
+    if (kept) kept->reset();
     if (!connection) throw platform::Error(platform::kErrInvalidCall, "数据库连接未打开", "frmFiscal");
     const contracts::Dialect& dialect = connection->GetDialect();
     // 13 when any stored year has a period 13, else 12: FCheck orders every
     // stored period, whatever layout the start year (PeriodCount) or the year
     // shown has.
     multiplier = contracts::Period13Stored(*connection) ? 13 : 12;
-    connection->ExecuteBatch(dialect.RebuildBalanceCheck(*connection, multiplier));
+    contracts::BalanceCheckState inspected;
+    const std::vector<contracts::Statement> statements =
+        dialect.RebuildBalanceCheckInspecting(*connection, multiplier, inspected);
+    connection->ExecuteBatch(statements);
+    if (kept && statements.empty()) {
+      periods::BalanceCheckColumn column;
+      column.tableExists = inspected.tableExists;
+      if (column.tableExists) {
+        column.formula = inspected.formula;
+        column.indexExists = inspected.indexExists;
+      }
+      *kept = std::move(column);
+    }
     return std::nullopt;
   } catch (const platform::Error& error) {
     return error;
@@ -123,9 +140,12 @@ class SaveRun {
     // The period-13 probe of the rebuild and the gate is a lookup only with
     // this index; an account set made before it gets it here.
     contracts::AddPeriodNumberIndexIfMissing(*f.m_cnConnection);
-    m_journal.emplace(*f.m_cnConnection, m_savedYears,
-                      m_plan.commitPeriods ? CommitDeletesBefore(f.txtCurYear.Text()) : std::nullopt);
-    m_gate.emplace(*f.m_cnConnection, m_savedYears);
+    // One read for the gate and the journal: the gate's rows, and with them
+    // those the commit deletes and the profile rows the journal compares.
+    const std::optional<int32_t> deletesBelow =
+        m_plan.commitPeriods ? CommitDeletesBefore(f.txtCurYear.Text()) : std::nullopt;
+    m_gate.emplace(*f.m_cnConnection, m_savedYears, contracts::GateSharedRows{deletesBelow, true});
+    m_journal.emplace(*f.m_cnConnection, m_savedYears, deletesBelow, m_gate->RowsBefore());
   }
 
   // A save before this one whose COMMIT got no answer and that is stored
@@ -191,7 +211,10 @@ class SaveRun {
     for (const periods::LedgerEntry& entry : entries) {
       profile->Setprofile(f.m_sToParse, entry.category, entry.key, entry.value, true);
     }
-    f.RebuildBalanceCheckOrRaise();
+    if (std::optional<platform::Error> failure =
+            RebuildCheckColumn(f.m_cnConnection.get(), f.m_lCheckMultiplier, &m_balanceKept)) {
+      throw *failure;
+    }
   }
 
   // Everything is written and nothing committed: a save that would break a
@@ -202,8 +225,12 @@ class SaveRun {
     if (!m_gate) return {};
     // The rebuild has just looked for a period 13, after the last write of
     // the periods.
+    // A rebuild that changed nothing has just read ICBal's check as well. The
+    // rows read serve the journal too: nothing is written after them.
+    m_rowsAfter.emplace();
     const std::vector<periods::Finding> findings =
-        m_gate->NewFindings(m_plan.writeLedgerEntries ? std::optional(f.m_lCheckMultiplier == 13) : std::nullopt);
+        m_gate->NewFindings(m_plan.writeLedgerEntries ? std::optional(f.m_lCheckMultiplier == 13) : std::nullopt,
+                            m_balanceKept, &*m_rowsAfter);
     if (findings.empty()) return {};
     f.m_lRefusedRow = 0;
     return GateRefusal(findings);
@@ -214,8 +241,10 @@ class SaveRun {
   void Journal() {
     frmFiscal& f = m_form;
     if (!m_journal || !periods::SaveWrites(m_datesChanged, f.m_bClosed)) return;
-    m_entry = m_journal->Append(JournalUserOf(f.LoginContext()),
-                                m_plan.writeLedgerEntries ? std::optional(f.m_lCheckMultiplier) : std::nullopt);
+    const std::optional<int32_t> multiplier =
+        m_plan.writeLedgerEntries ? std::optional(f.m_lCheckMultiplier) : std::nullopt;
+    m_entry = m_rowsAfter ? m_journal->Append(JournalUserOf(f.LoginContext()), multiplier, *m_rowsAfter)
+                          : m_journal->Append(JournalUserOf(f.LoginContext()), multiplier);
   }
 
   // The transaction is committed, with what this save would leave kept for
@@ -302,6 +331,10 @@ class SaveRun {
   std::optional<contracts::SaveJournal> m_journal;
   std::optional<contracts::SaveGate> m_gate;
   periods::StartYearPeriods m_startYear;
+  // ICBal's check as a rebuild that changed nothing found it.
+  std::optional<periods::BalanceCheckColumn> m_balanceKept;
+  // What the gate read after the writes, for the journal.
+  std::optional<contracts::AccountSnapshot> m_rowsAfter;
   bool m_datesChanged = false;
   std::optional<contracts::JournalEntry> m_entry;
   // What this save would leave, kept when its COMMIT gets no answer.
