@@ -49,8 +49,7 @@ class SaveGate {
   const AccountSnapshot& RowsBefore() const { return m_rowsBefore; }
 
  private:
-  AccountSnapshot Read(std::optional<bool> period13Stored,
-                       std::optional<periods::BalanceCheckColumn> balance) const;
+  AccountSnapshot Read(std::optional<bool> period13Stored, std::optional<periods::BalanceCheckColumn> balance) const;
 
   Connection* m_connection;
   std::vector<int32_t> m_years;
