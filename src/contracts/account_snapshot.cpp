@@ -69,12 +69,7 @@ void ReadBalance(Connection& connection, periods::BalanceCheckColumn& balance,
   }
   // One catalogue query answers whether ICBal is there, its check formula and
   // its index.
-  const BalanceCheckState check = connection.GetDialect().ReadBalanceCheck(connection);
-  balance.tableExists = check.tableExists;
-  if (balance.tableExists) {
-    balance.formula = check.formula;
-    balance.indexExists = check.indexExists;
-  }
+  balance = BalanceColumnOf(connection.GetDialect().ReadBalanceCheck(connection));
 }
 
 void AddPeriods(Recordset& rows, std::vector<SnapshotPeriod>& periods) {
@@ -98,6 +93,16 @@ std::optional<int32_t> StoredWholeNumber(const platform::Variant& value) {
   } catch (const platform::Error&) {
     return std::nullopt;
   }
+}
+
+periods::BalanceCheckColumn BalanceColumnOf(const BalanceCheckState& check) {
+  periods::BalanceCheckColumn balance;
+  balance.tableExists = check.tableExists;
+  if (balance.tableExists) {
+    balance.formula = check.formula;
+    balance.indexExists = check.indexExists;
+  }
+  return balance;
 }
 
 std::optional<int32_t> LedgerStartYear(const periods::LedgerEntries& ledger) {

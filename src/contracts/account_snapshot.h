@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "contracts/database.h"
+#include "contracts/dialect.h"
 #include "periods/account_set_state.h"
 #include "platform/variant.h"
 
@@ -100,6 +101,10 @@ struct AccountSnapshot {
 // query does (kErrTableMissing), except ICBal, whose absence is part of the
 // snapshot.
 AccountSnapshot ReadSnapshot(Connection& connection, const SnapshotRequest& request);
+
+// ICBal's check as a reader judges it, from what the dialect's inspection
+// found (formula and index only of a table that exists).
+periods::BalanceCheckColumn BalanceColumnOf(const BalanceCheckState& check);
 
 // The start year the ledger's entry names: the whole number it begins with,
 // when that is a year above 0.

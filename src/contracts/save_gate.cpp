@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "contracts/account_set_reader.h"
+#include "contracts/dialect.h"
 #include "platform/text.h"
 
 namespace ostrel::contracts {
@@ -38,12 +39,14 @@ periods::AccountSetState GateStateOf(const AccountSnapshot& snapshot) {
 
 SaveGate::SaveGate(Connection& connection, std::vector<int32_t> years, GateSharedRows shared)
     : m_connection(&connection), m_years(std::move(years)), m_shared(shared) {
-  m_rowsBefore = Read(std::nullopt, std::nullopt);
-  const periods::AccountSetState state = GateStateOf(m_rowsBefore);
+  // A check column given spares the catalogue query; it is replaced below.
+  m_rowsBefore =
+      Read(std::nullopt, m_shared.balanceFromRebuild ? std::optional(periods::BalanceCheckColumn{}) : std::nullopt);
+  m_stateBefore = GateStateOf(m_rowsBefore);
   // The reader adds the start year the ledger names now.
-  if (const auto start = LedgerStartYear(state.ledger)) m_years.push_back(*start);
-  m_read = YearsOf(state);
-  m_before = periods::CheckAccountSet(state);
+  if (const auto start = LedgerStartYear(m_stateBefore.ledger)) m_years.push_back(*start);
+  m_read = YearsOf(m_stateBefore);
+  if (!m_shared.balanceFromRebuild) m_before = periods::CheckAccountSet(m_stateBefore);
 }
 
 AccountSnapshot SaveGate::Read(std::optional<bool> period13Stored,
@@ -63,7 +66,18 @@ AccountSnapshot SaveGate::Read(std::optional<bool> period13Stored,
 
 std::vector<periods::Finding> SaveGate::NewFindings(std::optional<bool> period13Stored,
                                                     std::optional<periods::BalanceCheckColumn> balance,
-                                                    AccountSnapshot* rowsRead) const {
+                                                    AccountSnapshot* rowsRead,
+                                                    std::optional<periods::BalanceCheckColumn> balanceBefore) const {
+  std::vector<periods::Finding> before = m_before;
+  if (m_shared.balanceFromRebuild) {
+    periods::AccountSetState state = m_stateBefore;
+    if (balanceBefore) {
+      state.balance = std::move(*balanceBefore);
+    } else {
+      state.balance = BalanceColumnOf(m_connection->GetDialect().ReadBalanceCheck(*m_connection));
+    }
+    before = periods::CheckAccountSet(state);
+  }
   AccountSnapshot snapshot = Read(period13Stored, std::move(balance));
   const periods::AccountSetState state = GateStateOf(snapshot);
   if (rowsRead) *rowsRead = std::move(snapshot);
@@ -84,7 +98,7 @@ std::vector<periods::Finding> SaveGate::NewFindings(std::optional<bool> period13
     if (added) judged.push_back(year);
   }
   judged.insert(judged.end(), years.begin(), years.end());
-  return FindingsAdded(m_before, periods::CheckAccountSet(state), judged);
+  return FindingsAdded(before, periods::CheckAccountSet(state), judged);
 }
 
 std::vector<int32_t> YearsOfFinding(const periods::Finding& finding) {

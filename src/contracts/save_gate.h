@@ -26,6 +26,10 @@ namespace ostrel::contracts {
 struct GateSharedRows {
   std::optional<int32_t> below;
   bool savedProfile = false;
+  // ICBal's check before the save is not read now: the save's rebuild of the
+  // column inspects it before it changes anything and hands it to
+  // NewFindings (nothing else of a save touches ICBal).
+  bool balanceFromRebuild = false;
 };
 
 class SaveGate {
@@ -41,9 +45,13 @@ class SaveGate {
   // does), so that the table is not passed over again. `balance`: ICBal's
   // check as the save read it after its last change of ICBal. `rowsRead`,
   // when given, receives what this read answered (the shared rows included).
-  std::vector<periods::Finding> NewFindings(std::optional<bool> period13Stored = std::nullopt,
-                                            std::optional<periods::BalanceCheckColumn> balance = std::nullopt,
-                                            AccountSnapshot* rowsRead = nullptr) const;
+  // `balanceBefore`: ICBal's check as the rebuild found it before changing
+  // it, for a gate made with `balanceFromRebuild` (without it the gate reads
+  // it now, which is right only when nothing changed ICBal).
+  std::vector<periods::Finding> NewFindings(
+      std::optional<bool> period13Stored = std::nullopt,
+      std::optional<periods::BalanceCheckColumn> balance = std::nullopt, AccountSnapshot* rowsRead = nullptr,
+      std::optional<periods::BalanceCheckColumn> balanceBefore = std::nullopt) const;
 
   // What the gate's first read answered, the shared rows included.
   const AccountSnapshot& RowsBefore() const { return m_rowsBefore; }
@@ -56,7 +64,8 @@ class SaveGate {
   GateSharedRows m_shared;
   AccountSnapshot m_rowsBefore;
   std::vector<int32_t> m_read;  // the years of rows read before the save, rising
-  std::vector<periods::Finding> m_before;
+  periods::AccountSetState m_stateBefore;
+  std::vector<periods::Finding> m_before;  // empty while ICBal's check before is not known
 };
 
 // The years a finding of rules 1 and 2 is about (the period's year, and the

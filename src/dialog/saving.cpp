@@ -63,14 +63,20 @@ std::string GateRefusal(const std::vector<periods::Finding>& findings) {
   return message;
 }
 
+// ICBal's check as a rebuild found it: before it changed anything, and as
+// it stands after (known only when the rebuild had nothing to change).
+struct InspectedCheck {
+  std::optional<periods::BalanceCheckColumn> before;
+  std::optional<periods::BalanceCheckColumn> kept;
+};
+
 // The rebuild of ICBal.FCheck on `connection`, with the multiplier it chose
-// left in `multiplier`: answers its failure, none when it is done. `kept`,
-// when given, receives ICBal's check as the rebuild found it when it had
-// nothing to change (else nothing): the check as it now stands.
+// left in `multiplier`: answers its failure, none when it is done. `seen`,
+// when given, receives what the rebuild found of ICBal's check.
 std::optional<platform::Error> RebuildCheckColumn(contracts::Connection* connection, int32_t& multiplier,
-                                                  std::optional<periods::BalanceCheckColumn>* kept = nullptr) {
+                                                  InspectedCheck* seen = nullptr) {
   try {
-    if (kept) kept->reset();
+    if (seen) *seen = {};
     if (!connection) throw platform::Error(platform::kErrInvalidCall, "数据库连接未打开", "frmFiscal");
     const contracts::Dialect& dialect = connection->GetDialect();
     // 13 when any stored year has a period 13, else 12: FCheck orders every
@@ -81,14 +87,9 @@ std::optional<platform::Error> RebuildCheckColumn(contracts::Connection* connect
     const std::vector<contracts::Statement> statements =
         dialect.RebuildBalanceCheckInspecting(*connection, multiplier, inspected);
     connection->ExecuteBatch(statements);
-    if (kept && statements.empty()) {
-      periods::BalanceCheckColumn column;
-      column.tableExists = inspected.tableExists;
-      if (column.tableExists) {
-        column.formula = inspected.formula;
-        column.indexExists = inspected.indexExists;
-      }
-      *kept = std::move(column);
+    if (seen) {
+      seen->before = contracts::BalanceColumnOf(inspected);
+      if (statements.empty()) seen->kept = seen->before;
     }
     return std::nullopt;
   } catch (const platform::Error& error) {
@@ -144,7 +145,10 @@ class SaveRun {
     // those the commit deletes and the profile rows the journal compares.
     const std::optional<int32_t> deletesBelow =
         m_plan.commitPeriods ? CommitDeletesBefore(f.txtCurYear.Text()) : std::nullopt;
-    m_gate.emplace(*f.m_cnConnection, m_savedYears, contracts::GateSharedRows{deletesBelow, true});
+    // An open ledger's save rebuilds ICBal's check and inspects it first:
+    // the gate takes the state before the save from there.
+    m_gate.emplace(*f.m_cnConnection, m_savedYears,
+                   contracts::GateSharedRows{deletesBelow, true, m_plan.writeLedgerEntries});
     m_journal.emplace(*f.m_cnConnection, m_savedYears, deletesBelow, m_gate->RowsBefore());
   }
 
@@ -212,7 +216,7 @@ class SaveRun {
       profile->Setprofile(f.m_sToParse, entry.category, entry.key, entry.value, true);
     }
     if (std::optional<platform::Error> failure =
-            RebuildCheckColumn(f.m_cnConnection.get(), f.m_lCheckMultiplier, &m_balanceKept)) {
+            RebuildCheckColumn(f.m_cnConnection.get(), f.m_lCheckMultiplier, &m_balanceSeen)) {
       throw *failure;
     }
   }
@@ -225,12 +229,13 @@ class SaveRun {
     if (!m_gate) return {};
     // The rebuild has just looked for a period 13, after the last write of
     // the periods.
-    // A rebuild that changed nothing has just read ICBal's check as well. The
-    // rows read serve the journal too: nothing is written after them.
+    // The rebuild read ICBal's check before its changes, and when it changed
+    // nothing that is the check now as well. The rows read serve the journal
+    // too: nothing is written after them.
     m_rowsAfter.emplace();
     const std::vector<periods::Finding> findings =
         m_gate->NewFindings(m_plan.writeLedgerEntries ? std::optional(f.m_lCheckMultiplier == 13) : std::nullopt,
-                            m_balanceKept, &*m_rowsAfter);
+                            m_balanceSeen.kept, &*m_rowsAfter, m_balanceSeen.before);
     if (findings.empty()) return {};
     f.m_lRefusedRow = 0;
     return GateRefusal(findings);
@@ -331,8 +336,8 @@ class SaveRun {
   std::optional<contracts::SaveJournal> m_journal;
   std::optional<contracts::SaveGate> m_gate;
   periods::StartYearPeriods m_startYear;
-  // ICBal's check as a rebuild that changed nothing found it.
-  std::optional<periods::BalanceCheckColumn> m_balanceKept;
+  // ICBal's check as the rebuild found it.
+  InspectedCheck m_balanceSeen;
   // What the gate read after the writes, for the journal.
   std::optional<contracts::AccountSnapshot> m_rowsAfter;
   bool m_datesChanged = false;
