@@ -54,14 +54,14 @@ TEST_P(SaveStatementsTest, ASaveSendsNoMoreThanItNeedsWhateverTheStoredYears) {
     std::size_t postgres;
   };
   const std::vector<Case> cases = {
-      {"nothing changed", [](TestAccountSet&) {}, 27, 28},
+      {"nothing changed", [](TestAccountSet&) {}, 26, 27},
       // Another multiplier in ICBal: the save puts its own back.
       {"check column rebuilt",
        [](TestAccountSet& set) {
          auto connection = set.Open();
          connection->ExecuteBatch(connection->GetDialect().RebuildBalanceCheck(*connection, 13));
        },
-       34, 33},
+       33, 32},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
