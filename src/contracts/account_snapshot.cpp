@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -35,25 +36,40 @@ void ReadLedger(Connection& connection, periods::LedgerEntries& ledger) {
       {"StartPeriod", &periods::LedgerEntries::startPeriod}, {"PeriodCount", &periods::LedgerEntries::periodCount},
       {"PeriodDates", &periods::LedgerEntries::periodDates}, {"PeriodByMonth", &periods::LedgerEntries::periodByMonth},
   };
-  // One entry at a time, by the dialog's own statement: with duplicate rows
-  // both read the same one, the first, and a Null there is no value even when
-  // a later duplicate has one.
+  // Every entry in one statement, each by a subquery with the dialog's own
+  // condition: with duplicate rows the dialog and this read both take the
+  // first row the engine answers for it, and a Null there is no value even
+  // when a later duplicate has one (a missing entry reads as Null too).
+  static const std::string kSql = [] {
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < std::size(kKeys); ++i) {
+      if (i != 0) sql += ", ";
+      sql += "(SELECT FValue FROM t_SystemProfile WHERE FCategory = ? AND FKey = ? LIMIT 1)";
+    }
+    return sql;
+  }();
+  Params params;
   for (const Key& key : kKeys) {
-    auto entry = connection.Query(kProfileEntryQuery, {"GL", key.name});
-    if (entry->Eof() || entry->Field(0).IsNull()) continue;
-    ledger.*key.slot = entry->Field(0).ToText();
+    params.emplace_back("GL");
+    params.emplace_back(key.name);
+  }
+  auto entries = connection.Query(kSql, params, 1);
+  if (entries->Eof()) return;
+  for (std::size_t i = 0; i < std::size(kKeys); ++i) {
+    const platform::Variant& value = entries->Field(static_cast<int>(i));
+    if (!value.IsNull()) ledger.*kKeys[i].slot = value.ToText();
   }
 }
 
-void ReadBalance(Connection& connection, periods::BalanceCheckColumn& balance) {
+void ReadBalance(Connection& connection, periods::BalanceCheckColumn& balance,
+                 const std::optional<periods::BalanceCheckColumn>& known) {
+  if (known) {
+    balance = *known;
+    return;
+  }
   // One catalogue query answers whether ICBal is there, its check formula and
   // its index.
-  const BalanceCheckState check = connection.GetDialect().ReadBalanceCheck(connection);
-  balance.tableExists = check.tableExists;
-  if (balance.tableExists) {
-    balance.formula = check.formula;
-    balance.indexExists = check.indexExists;
-  }
+  balance = BalanceColumnOf(connection.GetDialect().ReadBalanceCheck(connection));
 }
 
 void AddPeriods(Recordset& rows, std::vector<SnapshotPeriod>& periods) {
@@ -77,6 +93,16 @@ std::optional<int32_t> StoredWholeNumber(const platform::Variant& value) {
   } catch (const platform::Error&) {
     return std::nullopt;
   }
+}
+
+periods::BalanceCheckColumn BalanceColumnOf(const BalanceCheckState& check) {
+  periods::BalanceCheckColumn balance;
+  balance.tableExists = check.tableExists;
+  if (balance.tableExists) {
+    balance.formula = check.formula;
+    balance.indexExists = check.indexExists;
+  }
+  return balance;
 }
 
 std::optional<int32_t> LedgerStartYear(const periods::LedgerEntries& ledger) {
@@ -134,9 +160,14 @@ AccountSnapshot ReadSnapshot(Connection& connection, const SnapshotRequest& requ
   if (request.startYearAndNeighbours) {
     // The start year the ledger names bounds the read: it comes first.
     ReadLedger(connection, snapshot.ledger);
-    ReadBalance(connection, snapshot.balance);
+    ReadBalance(connection, snapshot.balance, request.balanceKnown);
     if (const std::optional<int32_t> start = LedgerStartYear(snapshot.ledger)) years.push_back(*start);
     years = YearsAndNeighbours(connection, years);
+  }
+  if (!request.allPeriods) {
+    std::sort(years.begin(), years.end());
+    years.erase(std::unique(years.begin(), years.end()), years.end());
+    snapshot.yearsAsked = years;
   }
   if (request.allPeriods) {
     AddPeriods(*connection.Query(kAllPeriodRows), snapshot.periods);
@@ -149,7 +180,7 @@ AccountSnapshot ReadSnapshot(Connection& connection, const SnapshotRequest& requ
   }
   if (request.ledgerAndBalance && !request.startYearAndNeighbours) {
     ReadLedger(connection, snapshot.ledger);
-    ReadBalance(connection, snapshot.balance);
+    ReadBalance(connection, snapshot.balance, request.balanceKnown);
   }
   if (request.period13) {
     // The rows left out may hold a period 13; the probe is needed only when

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "contracts/database.h"
+#include "contracts/dialect.h"
 #include "periods/account_set_state.h"
 #include "platform/variant.h"
 
@@ -65,8 +66,9 @@ struct SnapshotRequest {
   // the nearest stored year below and above each year asked for.
   bool startYearAndNeighbours = false;
   ProfileRows profile = ProfileRows::None;
-  // The ledger's entries of periods::LedgerEntries, each read by
-  // kProfileEntryQuery, and ICBal's check column through the dialect.
+  // The ledger's entries of periods::LedgerEntries, all in one statement,
+  // each by kProfileEntryQuery's condition (the first row it answers), and
+  // ICBal's check column through the dialect.
   bool ledgerAndBalance = false;
   // Whether any stored row has period number 13, when the rows read do not
   // tell (a bounded read); `period13Known` is the answer the caller read in
@@ -74,6 +76,9 @@ struct SnapshotRequest {
   // the probe.
   bool period13 = false;
   std::optional<bool> period13Known;
+  // ICBal's check as the caller read it in the same transaction after its
+  // last change of ICBal, which spares the catalogue query.
+  std::optional<periods::BalanceCheckColumn> balanceKnown;
 };
 
 struct AccountSnapshot {
@@ -84,6 +89,10 @@ struct AccountSnapshot {
   periods::BalanceCheckColumn balance;
   // Set when the request asked for it.
   std::optional<bool> period13Stored;
+  // The years whose rows a bounded read asked for by name: those of the
+  // request, with the start year and the neighbours when it asked for them
+  // (rows below `below` come on top).
+  std::vector<int32_t> yearsAsked;
 };
 
 // Reads what `request` asks for, in that order of statements: the ledger
@@ -92,6 +101,10 @@ struct AccountSnapshot {
 // query does (kErrTableMissing), except ICBal, whose absence is part of the
 // snapshot.
 AccountSnapshot ReadSnapshot(Connection& connection, const SnapshotRequest& request);
+
+// ICBal's check as a reader judges it, from what the dialect's inspection
+// found (formula and index only of a table that exists).
+periods::BalanceCheckColumn BalanceColumnOf(const BalanceCheckState& check);
 
 // The start year the ledger's entry names: the whole number it begins with,
 // when that is a year above 0.

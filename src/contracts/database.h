@@ -73,6 +73,15 @@ class Recordset {
   virtual const platform::Variant& Field(std::string_view name) const = 0;
 };
 
+// What a connection may learn once of the account set's schema and then
+// take as known for the rest of its life: each is something a save adds and
+// nothing of this system takes away, so asking again on every save only
+// costs a round trip.
+enum class SchemaFact : unsigned {
+  PeriodNumberIndex = 1U << 0,  // t_PeriodDate has its index on FPeriod
+  JournalDigests = 1U << 1,     // t_PeriodJournal exists with its newest column
+};
+
 class Connection {
  public:
   virtual ~Connection() = default;
@@ -116,6 +125,15 @@ class Connection {
   // True once the connection to the server broke (kErrConnectionLost); an
   // embedded engine never loses it.
   virtual bool Lost() const noexcept { return false; }
+
+  // Whether this connection has already found `fact` true. Learn only what a
+  // committed state showed, never what the open transaction made itself (a
+  // rollback would take it back).
+  bool Knows(SchemaFact fact) const noexcept { return (m_knownFacts & static_cast<unsigned>(fact)) != 0; }
+  void Learn(SchemaFact fact) noexcept { m_knownFacts |= static_cast<unsigned>(fact); }
+
+ private:
+  unsigned m_knownFacts = 0;
 };
 
 // Rolls back in its destructor unless Commit was called; never throws there.

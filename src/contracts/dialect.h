@@ -85,7 +85,16 @@ class Dialect {
   // statement at all when there is no table ICBal, a view of that name
   // included (one inspection answers both, so a save asks the catalogue
   // once).
-  virtual std::vector<Statement> RebuildBalanceCheck(Connection& connection, int32_t multiplier) const = 0;
+  std::vector<Statement> RebuildBalanceCheck(Connection& connection, int32_t multiplier) const {
+    BalanceCheckState inspected;
+    return RebuildBalanceCheckInspecting(connection, multiplier, inspected);
+  }
+  // The same, with ICBal's check as the inspection found it (what
+  // ReadBalanceCheck answers) left in `inspected`: when no statement is
+  // needed, that is also the check as the rebuild leaves it, and a reader
+  // later in the same transaction need not ask the catalogue again.
+  virtual std::vector<Statement> RebuildBalanceCheckInspecting(Connection& connection, int32_t multiplier,
+                                                               BalanceCheckState& inspected) const = 0;
 
   // The formula by which the database computes ICBal's FCheck, reduced to
   // lower-case letters, digits and the operators * and +

@@ -85,18 +85,30 @@ std::optional<std::string> NewestJournalDigest(Connection& connection) {
   return records->Field(0).ToText();
 }
 
+// Both engines answer RETURNING with the row as stored, as a SELECT of it
+// would.
+const std::string kInsertJournalEntry = std::string("INSERT INTO t_PeriodJournal (") + kCoveredColumns +
+                                        ") VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING FEntryID, " + kCoveredColumns;
+
 void SealJournalEntry(Connection& connection, int64_t id, const std::optional<std::string>& previous) {
   auto records =
       connection.Query(std::string("SELECT FEntryID, ") + kCoveredColumns + " FROM t_PeriodJournal WHERE FEntryID = ?",
                        {static_cast<double>(id)}, 1);
-  const std::vector<JournalRow> rows = RowsOf(*records, false);
+  SealInsertedJournalEntry(connection, *records, previous);
+}
+
+int64_t SealInsertedJournalEntry(Connection& connection, Recordset& inserted,
+                                 const std::optional<std::string>& previous) {
+  const std::vector<JournalRow> rows = RowsOf(inserted, false);
   if (rows.empty()) {
     throw platform::Error(
         platform::kErrDatabase,
         platform::ErrorText("刚写下的保存记录读不回来，保存已撤销。请重试；如仍失败，请检查数据库。", {}), kSource);
   }
+  const int64_t id = rows.front().id;
   connection.Execute("UPDATE t_PeriodJournal SET FDigest = ? WHERE FEntryID = ?",
                      {JournalDigest(rows.front(), previous.value_or("")), static_cast<double>(id)});
+  return id;
 }
 
 std::vector<JournalRow> ReadJournalRows(Connection& connection) {

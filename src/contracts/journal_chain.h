@@ -53,6 +53,16 @@ std::optional<std::string> NewestJournalDigest(Connection& connection);
 // newest digest read before the entry was appended, in the same lock).
 void SealJournalEntry(Connection& connection, int64_t id, const std::optional<std::string>& previous);
 
+// The statement that appends an entry and answers its stored row as the
+// engine hands it back (FEntryID, then the columns the digest covers), so
+// that it is sealed without being read again: the values bound are FTime,
+// FUserName, FUserID, FMultiplier, FStartYear, FPeriods, FProfile.
+extern const std::string kInsertJournalEntry;
+// Seals the entry whose row `inserted` (the answer of kInsertJournalEntry)
+// holds; answers its id.
+int64_t SealInsertedJournalEntry(Connection& connection, Recordset& inserted,
+                                 const std::optional<std::string>& previous);
+
 // Every row, oldest first; none when the table does not exist.
 std::vector<JournalRow> ReadJournalRows(Connection& connection);
 

@@ -42,9 +42,15 @@ std::optional<int32_t> NumberField(const Recordset& records, int index) {
 }  // namespace
 
 void UpgradeJournalTable(Connection& connection) {
-  // A table with the newest column needs nothing: one catalogue query on
-  // every save instead of a CREATE TABLE and that query.
-  if (JournalHasDigests(connection)) return;
+  // A table with the newest column needs nothing: one catalogue query on the
+  // connection's first save instead of a CREATE TABLE and that query, and
+  // none on the later saves (nothing of this system drops the table or the
+  // column again).
+  if (connection.Knows(SchemaFact::JournalDigests)) return;
+  if (JournalHasDigests(connection)) {
+    connection.Learn(SchemaFact::JournalDigests);
+    return;
+  }
   connection.Execute(CreateStatement(connection.GetDialect().Types()));
   UpgradeJournalDigest(connection);
 }
@@ -84,16 +90,14 @@ int64_t AppendJournalEntry(Connection& connection, const JournalEntry& entry) {
   // Read inside the save's lock, so no other save can append between the
   // newest entry read here and the one sealed after it.
   const std::optional<std::string> previous = NewestJournalDigest(connection);
-  // The id comes back with the insert itself (both engines know RETURNING).
-  auto inserted = connection.Query(
-      "INSERT INTO t_PeriodJournal (FTime, FUserName, FUserID, FMultiplier, FStartYear, FPeriods, FProfile) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING FEntryID",
-      {entry.timeUtc, TextParam(UserText(connection, entry.user.name)), TextParam(UserText(connection, entry.user.id)),
-       NumberParam(entry.multiplier), NumberParam(entry.startYear), PeriodChangesJson(entry.periods),
-       ProfileChangesJson(entry.profile)});
-  const auto id = static_cast<int64_t>(inserted->Field(0).ToDouble());
-  SealJournalEntry(connection, id, previous);
-  return id;
+  // The id and the stored row come back with the insert itself (both
+  // engines know RETURNING): one round trip fewer than reading it back.
+  auto inserted =
+      connection.Query(kInsertJournalEntry, {entry.timeUtc, TextParam(UserText(connection, entry.user.name)),
+                                             TextParam(UserText(connection, entry.user.id)),
+                                             NumberParam(entry.multiplier), NumberParam(entry.startYear),
+                                             PeriodChangesJson(entry.periods), ProfileChangesJson(entry.profile)});
+  return SealInsertedJournalEntry(connection, *inserted, previous);
 }
 
 std::vector<JournalEntry> ReadJournal(Connection& connection) {

@@ -6,7 +6,14 @@
 namespace ostrel::contracts {
 
 void AddPeriodNumberIndexIfMissing(Connection& connection) {
-  if (!connection.Query(connection.GetDialect().PeriodNumberIndexQuery(), {}, 1)->Eof()) return;
+  // Once found, the index is taken as there for the connection's life: only
+  // someone outside this system drops it, and the probe then is a pass over
+  // the table, slower and still right.
+  if (connection.Knows(SchemaFact::PeriodNumberIndex)) return;
+  if (!connection.Query(connection.GetDialect().PeriodNumberIndexQuery(), {}, 1)->Eof()) {
+    connection.Learn(SchemaFact::PeriodNumberIndex);
+    return;
+  }
   try {
     // A batch inside the save's transaction runs in a savepoint: a refusal
     // takes back only the index, and the save's transaction stays usable.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "contracts/account_set_reader.h"
+#include "contracts/dialect.h"
 #include "platform/text.h"
 
 namespace ostrel::contracts {
@@ -22,19 +23,64 @@ std::vector<int32_t> YearsOf(const periods::AccountSetState& state) {
   return years;
 }
 
-}  // namespace
-
-SaveGate::SaveGate(Connection& connection, std::vector<int32_t> years)
-    : m_connection(&connection), m_years(std::move(years)) {
-  // The reader adds the start year the ledger names now.
-  const periods::AccountSetState state = ReadAccountSetState(connection, m_years);
-  if (const auto start = LedgerStartYear(state.ledger)) m_years.push_back(*start);
-  m_read = YearsOf(state);
-  m_before = periods::CheckAccountSet(state);
+// The state the gate judges: the rows of the years its bounded read asked
+// for, without the rows it read only for the journal.
+periods::AccountSetState GateStateOf(const AccountSnapshot& snapshot) {
+  AccountSnapshot own = snapshot;
+  own.profile.clear();
+  std::erase_if(own.periods, [&](const SnapshotPeriod& row) {
+    const std::optional<int32_t> year = StoredWholeNumber(row.year);
+    return !year || !std::binary_search(snapshot.yearsAsked.begin(), snapshot.yearsAsked.end(), *year);
+  });
+  return CheckedStateOf(own);
 }
 
-std::vector<periods::Finding> SaveGate::NewFindings(std::optional<bool> period13Stored) const {
-  const periods::AccountSetState state = ReadAccountSetState(*m_connection, m_years, period13Stored);
+}  // namespace
+
+SaveGate::SaveGate(Connection& connection, std::vector<int32_t> years, GateSharedRows shared)
+    : m_connection(&connection), m_years(std::move(years)), m_shared(shared) {
+  // A check column given spares the catalogue query; it is replaced below.
+  m_rowsBefore =
+      Read(std::nullopt, m_shared.balanceFromRebuild ? std::optional(periods::BalanceCheckColumn{}) : std::nullopt);
+  m_stateBefore = GateStateOf(m_rowsBefore);
+  // The reader adds the start year the ledger names now.
+  if (const auto start = LedgerStartYear(m_stateBefore.ledger)) m_years.push_back(*start);
+  m_read = YearsOf(m_stateBefore);
+  if (!m_shared.balanceFromRebuild) m_before = periods::CheckAccountSet(m_stateBefore);
+}
+
+AccountSnapshot SaveGate::Read(std::optional<bool> period13Stored,
+                               std::optional<periods::BalanceCheckColumn> balance) const {
+  SnapshotRequest request;
+  request.years = m_years;
+  // Rule 3 judges the start year the ledger names: it is always read.
+  request.startYearAndNeighbours = true;
+  request.ledgerAndBalance = true;
+  request.period13 = true;
+  request.period13Known = period13Stored;
+  request.balanceKnown = std::move(balance);
+  request.below = m_shared.below;
+  request.profile = m_shared.savedProfile ? ProfileRows::Saved : ProfileRows::None;
+  return ReadSnapshot(*m_connection, request);
+}
+
+std::vector<periods::Finding> SaveGate::NewFindings(std::optional<bool> period13Stored,
+                                                    std::optional<periods::BalanceCheckColumn> balance,
+                                                    AccountSnapshot* rowsRead,
+                                                    std::optional<periods::BalanceCheckColumn> balanceBefore) const {
+  std::vector<periods::Finding> before = m_before;
+  if (m_shared.balanceFromRebuild) {
+    periods::AccountSetState state = m_stateBefore;
+    if (balanceBefore) {
+      state.balance = std::move(*balanceBefore);
+    } else {
+      state.balance = BalanceColumnOf(m_connection->GetDialect().ReadBalanceCheck(*m_connection));
+    }
+    before = periods::CheckAccountSet(state);
+  }
+  AccountSnapshot snapshot = Read(period13Stored, std::move(balance));
+  const periods::AccountSetState state = GateStateOf(snapshot);
+  if (rowsRead) *rowsRead = std::move(snapshot);
   std::vector<int32_t> years = m_years;
   if (const auto start = LedgerStartYear(state.ledger)) years.push_back(*start);
   // Judged: the years read before, and a neighbour read now only that the
@@ -52,7 +98,7 @@ std::vector<periods::Finding> SaveGate::NewFindings(std::optional<bool> period13
     if (added) judged.push_back(year);
   }
   judged.insert(judged.end(), years.begin(), years.end());
-  return FindingsAdded(m_before, periods::CheckAccountSet(state), judged);
+  return FindingsAdded(before, periods::CheckAccountSet(state), judged);
 }
 
 std::vector<int32_t> YearsOfFinding(const periods::Finding& finding) {

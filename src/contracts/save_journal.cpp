@@ -1,5 +1,6 @@
 #include "contracts/save_journal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -78,12 +79,35 @@ JournalState ReadJournalState(Connection& connection) {
   return JournalStateOf(ReadSnapshot(connection, request));
 }
 
-JournalState ReadJournalState(Connection& connection, const std::vector<int32_t>& years, std::optional<int32_t> below) {
+namespace {
+
+AccountSnapshot ReadSavedRows(Connection& connection, const std::vector<int32_t>& years, std::optional<int32_t> below) {
   SnapshotRequest request;
   request.years = years;
   request.below = below;
   request.profile = ProfileRows::Saved;
-  return JournalStateOf(ReadSnapshot(connection, request));
+  return ReadSnapshot(connection, request);
+}
+
+// The rows of `rows` a journal of `years` (and those below `below`) reads.
+AccountSnapshot SavedRowsOf(const AccountSnapshot& rows, const std::vector<int32_t>& years,
+                            std::optional<int32_t> below) {
+  AccountSnapshot own;
+  own.profile = rows.profile;
+  for (const SnapshotPeriod& row : rows.periods) {
+    const std::optional<int32_t> year = StoredWholeNumber(row.year);
+    if (!year) continue;
+    if ((below && *year < *below) || std::find(years.begin(), years.end(), *year) != years.end()) {
+      own.periods.push_back(row);
+    }
+  }
+  return own;
+}
+
+}  // namespace
+
+JournalState ReadJournalState(Connection& connection, const std::vector<int32_t>& years, std::optional<int32_t> below) {
+  return JournalStateOf(ReadSavedRows(connection, years, below));
 }
 
 void DiffJournalStates(const JournalState& before, const JournalState& after, JournalEntry& entry) {
@@ -110,11 +134,26 @@ SaveJournal::SaveJournal(Connection& connection, std::vector<int32_t> years, std
     : m_connection(&connection),
       m_years(std::move(years)),
       m_deletesBelow(deletesBelow),
-      m_before(ReadJournalState(connection, m_years, m_deletesBelow)) {}
+      m_rowsBefore(ReadSavedRows(connection, m_years, m_deletesBelow)),
+      m_before(JournalStateOf(m_rowsBefore)) {}
+
+SaveJournal::SaveJournal(Connection& connection, std::vector<int32_t> years, std::optional<int32_t> deletesBelow,
+                         const AccountSnapshot& rows)
+    : m_connection(&connection),
+      m_years(std::move(years)),
+      m_deletesBelow(deletesBelow),
+      m_rowsBefore(SavedRowsOf(rows, m_years, m_deletesBelow)),
+      m_before(JournalStateOf(m_rowsBefore)) {}
 
 JournalEntry SaveJournal::Append(const JournalUser& user, std::optional<int32_t> multiplier) {
   // The same rows again: a row the commit deleted is no longer among them.
-  const JournalState after = ReadJournalState(*m_connection, m_years, m_deletesBelow);
+  return Append(user, multiplier, ReadSavedRows(*m_connection, m_years, m_deletesBelow));
+}
+
+JournalEntry SaveJournal::Append(const JournalUser& user, std::optional<int32_t> multiplier,
+                                 const AccountSnapshot& rowsAfter) {
+  m_rowsAfter = SavedRowsOf(rowsAfter, m_years, m_deletesBelow);
+  const JournalState after = JournalStateOf(*m_rowsAfter);
   JournalEntry entry;
   entry.timeUtc = UtcNow();
   entry.user = user;

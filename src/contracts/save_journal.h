@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/account_snapshot.h"
 #include "contracts/database.h"
 #include "contracts/journal_entry.h"
 
@@ -53,16 +54,35 @@ class SaveJournal {
   // shows). `deletesBelow`: the start year when the save commits periods,
   // whose batch deletes every year before it.
   SaveJournal(Connection& connection, std::vector<int32_t> years, std::optional<int32_t> deletesBelow);
+  // The same from rows the save has just read in its transaction (`rows`:
+  // at least every period row of `years`, with `deletesBelow` those of every
+  // year before it, and the "GL" and "PA" profile rows); others are left out.
+  SaveJournal(Connection& connection, std::vector<int32_t> years, std::optional<int32_t> deletesBelow,
+              const AccountSnapshot& rows);
 
   // Appends the entry on the connection it was made on (creating the table
   // when the account set has none yet) and answers it. Pass on: a failure
   // reaches the save, which then rolls back.
   JournalEntry Append(const JournalUser& user, std::optional<int32_t> multiplier);
+  // The same with the rows after the save's writes read by the caller, as
+  // for the second constructor.
+  JournalEntry Append(const JournalUser& user, std::optional<int32_t> multiplier, const AccountSnapshot& rowsAfter);
+
+  // The rows it read, as the engine answered them, for another reader of the
+  // same save that needs no more than these: the period rows of the years
+  // asked for (and those below the start year the commit deletes) and the
+  // "GL" and "PA" profile rows. Before: read at construction. After: read by
+  // Append, null until then.
+  const std::vector<int32_t>& Years() const { return m_years; }
+  const AccountSnapshot& RowsBefore() const { return m_rowsBefore; }
+  const AccountSnapshot* RowsAfter() const { return m_rowsAfter ? &*m_rowsAfter : nullptr; }
 
  private:
   Connection* m_connection;
   std::vector<int32_t> m_years;
   std::optional<int32_t> m_deletesBelow;
+  AccountSnapshot m_rowsBefore;
+  std::optional<AccountSnapshot> m_rowsAfter;
   JournalState m_before;
 };
 

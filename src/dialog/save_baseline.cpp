@@ -76,7 +76,16 @@ bool SaveBaseline::Unchanged(contracts::Connection& connection, const std::vecto
   }
   const bool compareProfile = profile && m_profile;
   if (noted.empty() && !compareProfile) return true;
-  const contracts::AccountSnapshot stored = Read(connection, noted, compareProfile);
+  return UnchangedIn(Read(connection, noted, compareProfile), noted, compareProfile);
+}
+
+bool SaveBaseline::UnchangedIn(const contracts::AccountSnapshot& stored, const std::vector<int32_t>& years,
+                               bool profile) const {
+  std::vector<int32_t> noted;
+  for (const int32_t year : years) {
+    if (m_years.count(year) != 0) noted.push_back(year);
+  }
+  const bool compareProfile = profile && m_profile;
   for (const int32_t year : noted) {
     if (YearText(stored, year) != m_years.at(year)) return false;
   }
@@ -91,7 +100,16 @@ bool SaveBaseline::Stored(contracts::Connection& connection) const {
 SaveBaseline SaveBaseline::Reread(contracts::Connection& connection) const {
   std::vector<int32_t> years;
   for (const auto& noted : m_years) years.push_back(noted.first);
-  const contracts::AccountSnapshot stored = Read(connection, years, true);
+  return Reread(connection, Read(connection, years, true), years);
+}
+
+SaveBaseline SaveBaseline::Reread(contracts::Connection& connection, const contracts::AccountSnapshot& stored,
+                                  const std::vector<int32_t>& covered) const {
+  std::vector<int32_t> years;
+  for (const auto& noted : m_years) {
+    if (std::find(covered.begin(), covered.end(), noted.first) == covered.end()) return Reread(connection);
+    years.push_back(noted.first);
+  }
   SaveBaseline now;
   for (const int32_t year : years) now.m_years[year] = YearText(stored, year);
   now.m_profile = ProfileText(stored);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/account_snapshot.h"
 #include "contracts/database.h"
 
 namespace ostrel::dialog {
@@ -29,6 +30,10 @@ class SaveBaseline {
   // (with `profile`) the noted profile entries, still are as noted. A part
   // never noted is not compared.
   bool Unchanged(contracts::Connection& connection, const std::vector<int32_t>& years, bool profile) const;
+  // The same, judged from rows the save has already read in its transaction:
+  // `stored` holds every period row of `years` and the "GL" and "PA" profile
+  // rows.
+  bool UnchangedIn(const contracts::AccountSnapshot& stored, const std::vector<int32_t>& years, bool profile) const;
 
   // True when every noted year and the noted profile entries are stored as
   // noted: for the baseline a save would have left, that the save is stored.
@@ -38,6 +43,11 @@ class SaveBaseline {
   // profile entries read again: taken inside a save after its writes, it
   // becomes the baseline once the save has committed.
   SaveBaseline Reread(contracts::Connection& connection) const;
+  // The same from rows the save has just read after its writes (`stored`,
+  // with every period row of `years` and the "GL" and "PA" profile rows),
+  // when those years hold every noted one; else read again.
+  SaveBaseline Reread(contracts::Connection& connection, const contracts::AccountSnapshot& stored,
+                      const std::vector<int32_t>& years) const;
 
  private:
   std::map<int32_t, std::string> m_years;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "contracts/account_set_reader.h"
+#include "contracts/account_snapshot.h"
 #include "contracts/dialect.h"
 #include "contracts/host_component_interfaces.h"
 #include "contracts/period_number_index.h"
@@ -62,17 +63,34 @@ std::string GateRefusal(const std::vector<periods::Finding>& findings) {
   return message;
 }
 
+// ICBal's check as a rebuild found it: before it changed anything, and as
+// it stands after (known only when the rebuild had nothing to change).
+struct InspectedCheck {
+  std::optional<periods::BalanceCheckColumn> before;
+  std::optional<periods::BalanceCheckColumn> kept;
+};
+
 // The rebuild of ICBal.FCheck on `connection`, with the multiplier it chose
-// left in `multiplier`: answers its failure, none when it is done.
-std::optional<platform::Error> RebuildCheckColumn(contracts::Connection* connection, int32_t& multiplier) {
+// left in `multiplier`: answers its failure, none when it is done. `seen`,
+// when given, receives what the rebuild found of ICBal's check.
+std::optional<platform::Error> RebuildCheckColumn(contracts::Connection* connection, int32_t& multiplier,
+                                                  InspectedCheck* seen = nullptr) {
   try {
+    if (seen) *seen = {};
     if (!connection) throw platform::Error(platform::kErrInvalidCall, "数据库连接未打开", "frmFiscal");
     const contracts::Dialect& dialect = connection->GetDialect();
     // 13 when any stored year has a period 13, else 12: FCheck orders every
     // stored period, whatever layout the start year (PeriodCount) or the year
     // shown has.
     multiplier = contracts::Period13Stored(*connection) ? 13 : 12;
-    connection->ExecuteBatch(dialect.RebuildBalanceCheck(*connection, multiplier));
+    contracts::BalanceCheckState inspected;
+    const std::vector<contracts::Statement> statements =
+        dialect.RebuildBalanceCheckInspecting(*connection, multiplier, inspected);
+    connection->ExecuteBatch(statements);
+    if (seen) {
+      seen->before = contracts::BalanceColumnOf(inspected);
+      if (statements.empty()) seen->kept = seen->before;
+    }
     return std::nullopt;
   } catch (const platform::Error& error) {
     return error;
@@ -123,9 +141,15 @@ class SaveRun {
     // The period-13 probe of the rebuild and the gate is a lookup only with
     // this index; an account set made before it gets it here.
     contracts::AddPeriodNumberIndexIfMissing(*f.m_cnConnection);
-    m_journal.emplace(*f.m_cnConnection, m_savedYears,
-                      m_plan.commitPeriods ? CommitDeletesBefore(f.txtCurYear.Text()) : std::nullopt);
-    m_gate.emplace(*f.m_cnConnection, m_savedYears);
+    // One read for the gate and the journal: the gate's rows, and with them
+    // those the commit deletes and the profile rows the journal compares.
+    const std::optional<int32_t> deletesBelow =
+        m_plan.commitPeriods ? CommitDeletesBefore(f.txtCurYear.Text()) : std::nullopt;
+    // An open ledger's save rebuilds ICBal's check and inspects it first:
+    // the gate takes the state before the save from there.
+    m_gate.emplace(*f.m_cnConnection, m_savedYears,
+                   contracts::GateSharedRows{deletesBelow, true, m_plan.writeLedgerEntries});
+    m_journal.emplace(*f.m_cnConnection, m_savedYears, deletesBelow, m_gate->RowsBefore());
   }
 
   // A save before this one whose COMMIT got no answer and that is stored
@@ -152,8 +176,9 @@ class SaveRun {
       // load failed): the ledger's entries would describe no periods at all.
       return localisation::FormatResString("启用会计年度%1没有会计期间，不能保存。", {Variant(f.txtCurYear.Text())});
     }
+    // The journal has just read the same rows, in this transaction and lock.
     if (m_scope && m_plan.compareWithStored &&
-        !f.m_saveBaseline.Unchanged(*f.m_cnConnection, m_savedYears, m_plan.writeLedgerEntries)) {
+        !f.m_saveBaseline.UnchangedIn(m_journal->RowsBefore(), m_savedYears, m_plan.writeLedgerEntries)) {
       // Inside the save's lock: another user saved since this dialog read
       // what it would now replace.
       return GetResString("其他用户已修改了这些会计期间设置，本次修改未保存。请重新打开对话框查看其修改。");
@@ -190,7 +215,10 @@ class SaveRun {
     for (const periods::LedgerEntry& entry : entries) {
       profile->Setprofile(f.m_sToParse, entry.category, entry.key, entry.value, true);
     }
-    f.RebuildBalanceCheckOrRaise();
+    if (std::optional<platform::Error> failure =
+            RebuildCheckColumn(f.m_cnConnection.get(), f.m_lCheckMultiplier, &m_balanceSeen)) {
+      throw *failure;
+    }
   }
 
   // Everything is written and nothing committed: a save that would break a
@@ -201,8 +229,13 @@ class SaveRun {
     if (!m_gate) return {};
     // The rebuild has just looked for a period 13, after the last write of
     // the periods.
+    // The rebuild read ICBal's check before its changes, and when it changed
+    // nothing that is the check now as well. The rows read serve the journal
+    // too: nothing is written after them.
+    m_rowsAfter.emplace();
     const std::vector<periods::Finding> findings =
-        m_gate->NewFindings(m_plan.writeLedgerEntries ? std::optional(f.m_lCheckMultiplier == 13) : std::nullopt);
+        m_gate->NewFindings(m_plan.writeLedgerEntries ? std::optional(f.m_lCheckMultiplier == 13) : std::nullopt,
+                            m_balanceSeen.kept, &*m_rowsAfter, m_balanceSeen.before);
     if (findings.empty()) return {};
     f.m_lRefusedRow = 0;
     return GateRefusal(findings);
@@ -213,8 +246,10 @@ class SaveRun {
   void Journal() {
     frmFiscal& f = m_form;
     if (!m_journal || !periods::SaveWrites(m_datesChanged, f.m_bClosed)) return;
-    m_entry = m_journal->Append(JournalUserOf(f.LoginContext()),
-                                m_plan.writeLedgerEntries ? std::optional(f.m_lCheckMultiplier) : std::nullopt);
+    const std::optional<int32_t> multiplier =
+        m_plan.writeLedgerEntries ? std::optional(f.m_lCheckMultiplier) : std::nullopt;
+    m_entry = m_rowsAfter ? m_journal->Append(JournalUserOf(f.LoginContext()), multiplier, *m_rowsAfter)
+                          : m_journal->Append(JournalUserOf(f.LoginContext()), multiplier);
   }
 
   // The transaction is committed, with what this save would leave kept for
@@ -223,7 +258,11 @@ class SaveRun {
     frmFiscal& f = m_form;
     if (!m_scope) return;
     // What this save wrote is what the next one must find.
-    SaveBaseline saved = f.m_saveBaseline.Reread(*f.m_cnConnection);
+    // The journal's rows read after the last write serve when they hold
+    // every year the baseline noted.
+    const contracts::AccountSnapshot* after = m_journal ? m_journal->RowsAfter() : nullptr;
+    SaveBaseline saved = after ? f.m_saveBaseline.Reread(*f.m_cnConnection, *after, m_journal->Years())
+                               : f.m_saveBaseline.Reread(*f.m_cnConnection);
     m_attempt = frmFiscal::UnconfirmedSave{saved,
                                            m_entry ? std::optional(m_entry->id) : std::nullopt,
                                            f.m_shownYear.SavedStarts(),
@@ -297,6 +336,10 @@ class SaveRun {
   std::optional<contracts::SaveJournal> m_journal;
   std::optional<contracts::SaveGate> m_gate;
   periods::StartYearPeriods m_startYear;
+  // ICBal's check as the rebuild found it.
+  InspectedCheck m_balanceSeen;
+  // What the gate read after the writes, for the journal.
+  std::optional<contracts::AccountSnapshot> m_rowsAfter;
   bool m_datesChanged = false;
   std::optional<contracts::JournalEntry> m_entry;
   // What this save would leave, kept when its COMMIT gets no answer.

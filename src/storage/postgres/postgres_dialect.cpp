@@ -241,8 +241,10 @@ class PostgresDialectImpl final : public Dialect {
   // period count unchanged sends nothing, and a change of it replaces the
   // function and recomputes the column, neither of which takes a column
   // number. Only a missing column is added.
-  std::vector<Statement> RebuildBalanceCheck(Connection& connection, int32_t multiplier) const override {
+  std::vector<Statement> RebuildBalanceCheckInspecting(Connection& connection, int32_t multiplier,
+                                                       BalanceCheckState& inspected) const override {
     const CheckState state = Inspect(connection);
+    inspected = {state.nameExists, FormulaOf(state), state.indexOnTable};
     if (!state.tableExists) return {};
     const std::optional<int32_t> kept = state.KeptMultiplier();
     const bool functionRight = state.body == FunctionBody(multiplier);

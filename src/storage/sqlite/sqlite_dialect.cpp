@@ -158,9 +158,11 @@ class SqliteDialectImpl final : public Dialect {
   // column and an index that are already what the rebuild would write are
   // therefore kept; what is missing or differs is made again. SQLite has no
   // DROP COLUMN IF EXISTS, so the table is inspected now.
-  std::vector<Statement> RebuildBalanceCheck(Connection& connection, int32_t multiplier) const override {
+  std::vector<Statement> RebuildBalanceCheckInspecting(Connection& connection, int32_t multiplier,
+                                                       BalanceCheckState& inspected) const override {
     const std::string column = CheckColumnDefinition(multiplier);
     const CheckState state = InspectCheck(connection, column);
+    inspected = {state.nameExists, state.tableExists ? FormulaOf(state.tableSql) : std::string(), state.indexOnTable};
     std::vector<Statement> statements;
     if (!state.tableExists || (state.columnRight && state.indexRight)) return statements;
     if (state.indexPresent) statements.push_back({"DROP INDEX idx_icbal_FCheck", {}});
