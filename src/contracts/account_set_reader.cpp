@@ -27,8 +27,7 @@ periods::AccountSetState ReadAccountSetState(Connection& connection) {
   return CheckedStateOf(ReadSnapshot(connection, request));
 }
 
-periods::AccountSetState ReadAccountSetState(Connection& connection, const std::vector<int32_t>& years,
-                                             std::optional<bool> period13Stored) {
+SnapshotRequest JudgedYearsRequest(const std::vector<int32_t>& years, std::optional<bool> period13Stored) {
   SnapshotRequest request;
   request.years = years;
   // Rule 3 judges the start year the ledger names: it is always read.
@@ -36,7 +35,12 @@ periods::AccountSetState ReadAccountSetState(Connection& connection, const std::
   request.ledgerAndBalance = true;
   request.period13 = true;
   request.period13Known = period13Stored;
-  return CheckedStateOf(ReadSnapshot(connection, request));
+  return request;
+}
+
+periods::AccountSetState ReadAccountSetState(Connection& connection, const std::vector<int32_t>& years,
+                                             std::optional<bool> period13Stored) {
+  return CheckedStateOf(ReadSnapshot(connection, JudgedYearsRequest(years, period13Stored)));
 }
 
 }  // namespace ostrel::contracts

@@ -28,6 +28,11 @@ periods::AccountSetState ReadAccountSetState(Connection& connection);
 periods::AccountSetState ReadAccountSetState(Connection& connection, const std::vector<int32_t>& years,
                                              std::optional<bool> period13Stored = std::nullopt);
 
+// The request behind the bounded read above, for a reader that adds to it
+// (the save's gate): the years, the ledger's start year and their stored
+// neighbours, the ledger, ICBal and the period-13 probe unless known.
+SnapshotRequest JudgedYearsRequest(const std::vector<int32_t>& years, std::optional<bool> period13Stored);
+
 // The checker's reading of a snapshot: years and period numbers that are
 // whole numbers, dates that are dates (or texts that are one), the ledger and
 // ICBal as read.

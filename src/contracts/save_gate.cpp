@@ -51,13 +51,7 @@ SaveGate::SaveGate(Connection& connection, std::vector<int32_t> years, GateShare
 
 AccountSnapshot SaveGate::Read(std::optional<bool> period13Stored,
                                std::optional<periods::BalanceCheckColumn> balance) const {
-  SnapshotRequest request;
-  request.years = m_years;
-  // Rule 3 judges the start year the ledger names: it is always read.
-  request.startYearAndNeighbours = true;
-  request.ledgerAndBalance = true;
-  request.period13 = true;
-  request.period13Known = period13Stored;
+  SnapshotRequest request = JudgedYearsRequest(m_years, period13Stored);
   request.balanceKnown = std::move(balance);
   request.below = m_shared.below;
   request.profile = m_shared.savedProfile ? ProfileRows::Saved : ProfileRows::None;
