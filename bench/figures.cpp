@@ -78,6 +78,14 @@ std::vector<Figure> ComputeFigures(const MedianCollector& medians, const FigureP
         medians, "SavePro with a layout change / its raw statements, " + name + ", " + Rows(small) + " ICBal rows",
         {SaveProSuite::SaveName(engine, small), {}}, {SaveProSuite::RawName(engine, small, true), {}},
         engine == Engine::SQLite ? std::optional<double>(1.10) : std::nullopt));
+    if (engine == Engine::SQLite && !plan.saveYearCounts.empty() && plan.saveYearCounts.back() > 1) {
+      const int32_t years = plan.saveYearCounts.back();
+      figures.push_back(Ratio(medians,
+                              "SavePro with a layout change / its raw statements, " + name + ", " + Rows(small) +
+                                  " ICBal rows, " + Rows(years) + " stored years",
+                              {SaveProSuite::YearsName(engine, small, years, false), {}},
+                              {SaveProSuite::YearsName(engine, small, years, true), {}}, 1.2));
+    }
     figures.push_back(
         Ratio(medians,
               "save with the period count unchanged / its raw statements, " + name + ", " + Rows(small) + " ICBal rows",

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   int missed = 0;
   {
     ostrel::bench::HeadlessSession session;
-    ostrel::bench::SaveProSuite save(session, engines, plan.balanceRows, repetitions);
+    ostrel::bench::SaveProSuite save(session, engines, plan.balanceRows, repetitions, plan.saveYearCounts.back());
     ostrel::bench::OpenDialogSuite open(session, engines, plan.yearCounts, OSTREL_BENCH_PROBE, repetitions);
     ostrel::bench::SaveYearsSuite saveYears(session, engines, plan.saveYearCounts, OSTREL_BENCH_PROBE, repetitions);
     // One start-up lasts some 50 ms and its spread between runs on a shared

@@ -63,11 +63,12 @@ std::vector<contracts::Statement> ProfileWrites(contracts::Connection& connectio
 }  // namespace
 
 SaveProSuite::SaveProSuite(HeadlessSession& session, std::vector<Engine> engines, std::vector<int32_t> rowCounts,
-                           int repetitions)
+                           int repetitions, int32_t storedYears)
     : m_session(session),
       m_engines(std::move(engines)),
       m_rowCounts(std::move(rowCounts)),
-      m_repetitions(repetitions) {}
+      m_repetitions(repetitions),
+      m_storedYears(storedYears) {}
 
 std::string SaveProSuite::SaveName(Engine engine, int32_t rows) {
   return "SavePro/" + EngineName(engine) + "/" + std::to_string(rows);
@@ -85,8 +86,34 @@ std::string SaveProSuite::RawName(Engine engine, int32_t rows, bool layoutChange
   return std::string(layoutChange ? "RawSave/" : "RawUnchanged/") + EngineName(engine) + "/" + std::to_string(rows);
 }
 
+std::string SaveProSuite::YearsName(Engine engine, int32_t rows, int32_t years, bool raw) {
+  return std::string(raw ? "RawSaveYears/" : "SaveProYears/") + EngineName(engine) + "/" + std::to_string(rows) + "/" +
+         std::to_string(years);
+}
+
 void SaveProSuite::Register() {
   for (Engine engine : m_engines) {
+    // A save reads what it can change: with many stored years the layout
+    // change keeps to its statements as with one.
+    if (engine == Engine::SQLite && m_storedYears > 1 && !m_rowCounts.empty()) {
+      const int32_t rows = m_rowCounts.front();
+      const int32_t years = m_storedYears;
+      for (bool raw : {false, true}) {
+        benchmark::RegisterBenchmark(YearsName(engine, rows, years, raw).c_str(),
+                                     [this, engine, rows, years, raw](benchmark::State& state) {
+                                       if (raw) {
+                                         RunRaw(state, engine, rows, true, years);
+                                       } else {
+                                         RunSave(state, engine, rows, true, years);
+                                       }
+                                     })
+            ->Iterations(IterationsFor(rows))
+            ->Repetitions(m_repetitions)
+            ->DisplayAggregatesOnly(true)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
     for (int32_t rows : m_rowCounts) {
       for (bool direct : {false, true}) {
         const std::string name = direct ? DirectName(engine, rows) : SaveName(engine, rows);
@@ -127,11 +154,12 @@ void SaveProSuite::Register() {
   }
 }
 
-SaveProSuite::Prepared& SaveProSuite::Get(Engine engine, int32_t rows) {
-  Prepared& prepared = m_prepared[{engine, rows}];
+SaveProSuite::Prepared& SaveProSuite::Get(Engine engine, int32_t rows, int32_t years) {
+  Prepared& prepared = m_prepared[{engine, rows, years}];
   if (prepared.form) return prepared;
   prepared.set = BenchAccountSet::Create(engine);
-  prepared.set->AddCalendarYears(kYear, 1);
+  // The start year first; any further years after it, none of them shown.
+  prepared.set->AddCalendarYears(kYear, years);
   prepared.set->SetProfile("GL", "StartYear", std::to_string(kYear));
   prepared.set->SetProfile("GL", "StartPeriod", "1");
   prepared.set->AddBalanceRows(kYear, rows);
@@ -145,9 +173,9 @@ SaveProSuite::Prepared& SaveProSuite::Get(Engine engine, int32_t rows) {
 // outside the timing) and rebuilds the column. Without one, the first save,
 // not measured, leaves the multiplier 12 whatever an earlier benchmark left,
 // and every measured save then finds the period count unchanged.
-void SaveProSuite::RunSave(benchmark::State& state, Engine engine, int32_t rows, bool layoutChange) {
+void SaveProSuite::RunSave(benchmark::State& state, Engine engine, int32_t rows, bool layoutChange, int32_t years) {
   try {
-    Prepared& prepared = Get(engine, rows);
+    Prepared& prepared = Get(engine, rows, years);
     dialog::frmFiscal& form = *prepared.form;
     if (form.HasUnsavedDates() || !form.opt12.Value()) {
       state.SkipWithError("the dialog does not show the stored 12 periods unchanged");
@@ -190,10 +218,10 @@ void SaveProSuite::RunDirect(benchmark::State& state, Engine engine, int32_t row
 // transaction with the ten profile entries written, the question whether
 // ICBal exists and, with a layout change, the dialect's rebuild of FCheck
 // (its inspection included). No savepoints, no rereads, no journal, no lock.
-void SaveProSuite::RunRaw(benchmark::State& state, Engine engine, int32_t rows, bool layoutChange) {
+void SaveProSuite::RunRaw(benchmark::State& state, Engine engine, int32_t rows, bool layoutChange, int32_t years) {
   contracts::Connection* open = nullptr;
   try {
-    Prepared& prepared = Get(engine, rows);
+    Prepared& prepared = Get(engine, rows, years);
     contracts::Connection& connection = *prepared.direct;
     open = &connection;
     const contracts::Dialect& dialect = connection.GetDialect();

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -23,8 +24,11 @@ namespace ostrel::bench {
 
 class SaveProSuite {
  public:
+  // storedYears: with more than one, SavePro with a layout change and its raw
+  // statements also run on an account set of that many stored years (SQLite,
+  // the smallest row count), against the one year of the others.
   SaveProSuite(HeadlessSession& session, std::vector<contracts::Engine> engines, std::vector<int32_t> rowCounts,
-               int repetitions);
+               int repetitions, int32_t storedYears = 1);
   void Register();  // the benchmarks below, for every engine and row count
 
   static std::string SaveName(contracts::Engine engine, int32_t rows);    // "SavePro/<engine>/<rows>"
@@ -35,6 +39,9 @@ class SaveProSuite {
   // statements a save needs, sent directly on a connection of their own, with
   // and without a layout change (see RunRaw).
   static std::string RawName(contracts::Engine engine, int32_t rows, bool layoutChange);
+  // "SaveProYears/<engine>/<rows>/<years>" and "RawSaveYears/...": the layout
+  // change and its raw statements on an account set of `years` stored years.
+  static std::string YearsName(contracts::Engine engine, int32_t rows, int32_t years, bool raw);
 
  private:
   struct Prepared {
@@ -42,11 +49,11 @@ class SaveProSuite {
     std::unique_ptr<dialog::frmFiscal> form;        // the dialog SavePro runs in
     std::unique_ptr<contracts::Connection> direct;  // the direct runs' own connection
   };
-  Prepared& Get(contracts::Engine engine, int32_t rows);
+  Prepared& Get(contracts::Engine engine, int32_t rows, int32_t years = 1);
   // SavePro with the period count changed (12 -> 13 before each call) or not.
-  void RunSave(benchmark::State& state, contracts::Engine engine, int32_t rows, bool layoutChange);
+  void RunSave(benchmark::State& state, contracts::Engine engine, int32_t rows, bool layoutChange, int32_t years = 1);
   void RunDirect(benchmark::State& state, contracts::Engine engine, int32_t rows);
-  void RunRaw(benchmark::State& state, contracts::Engine engine, int32_t rows, bool layoutChange);
+  void RunRaw(benchmark::State& state, contracts::Engine engine, int32_t rows, bool layoutChange, int32_t years = 1);
   // Fails unless FCheck holds FYear * 12 + FPeriod on every one of the rows.
   static void CheckColumn(contracts::Connection& connection, int32_t rows);
 
@@ -54,7 +61,8 @@ class SaveProSuite {
   std::vector<contracts::Engine> m_engines;
   std::vector<int32_t> m_rowCounts;
   int m_repetitions;
-  std::map<std::pair<contracts::Engine, int32_t>, Prepared> m_prepared;
+  int32_t m_storedYears;
+  std::map<std::tuple<contracts::Engine, int32_t, int32_t>, Prepared> m_prepared;
 };
 
 }  // namespace ostrel::bench
