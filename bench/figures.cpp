@@ -78,8 +78,8 @@ std::vector<Figure> ComputeFigures(const MedianCollector& medians, const FigureP
         medians, "SavePro with a layout change / its raw statements, " + name + ", " + Rows(small) + " ICBal rows",
         {SaveProSuite::SaveName(engine, small), {}}, {SaveProSuite::RawName(engine, small, true), {}},
         engine == Engine::SQLite ? std::optional<double>(1.10) : std::nullopt));
-    if (engine == Engine::SQLite && !plan.saveYearCounts.empty() && plan.saveYearCounts.back() > 1) {
-      const int32_t years = plan.saveYearCounts.back();
+    if (engine == Engine::SQLite && plan.layoutYears > 1) {
+      const int32_t years = plan.layoutYears;
       figures.push_back(Ratio(medians,
                               "SavePro with a layout change / its raw statements, " + name + ", " + Rows(small) +
                                   " ICBal rows, " + Rows(years) + " stored years",

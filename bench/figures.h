@@ -26,6 +26,7 @@ struct FigurePlan {
   std::vector<int32_t> balanceRows;     // ascending; the first and last give the growth figure
   std::vector<int32_t> yearCounts;      // the first is the small account set, the last the big one
   std::vector<int32_t> saveYearCounts;  // as yearCounts, for the save with nothing changed
+  int32_t layoutYears = 1;              // the stored years of the layout change's own pair (1: not run)
   bool startup = true;
 };
 

@@ -1,12 +1,13 @@
 // The performance figures of the component, measured side by side in one run:
-//   ostrel_bench [--quick] [Google Benchmark options]
+//   ostrel_bench [--quick] [--layout-years] [Google Benchmark options]
 // SavePro against the direct rebuild of ICBal.FCheck (10^4, 10^5, 10^6 rows),
 // SavePro with the period count unchanged at 10^4 against 10^6 rows, both saves against the statements they need sent
 // directly (RawSave, RawUnchanged), opening the dialog on 100,000 stored years against 10 (time and peak memory), the
 // save with nothing changed on 50,000 stored years against 10 (time and peak memory), and the launcher's start-up
 // against a bare Qt dialog and, to the first painted frame, against a plain Qt dialog with the same form. PostgreSQL
 // figures need OSTREL_TEST_PG (scripts/pg-test-server); with OSTREL_REQUIRE_PG=1 its absence is an error. --quick runs
-// small sizes, to check the harness only: its figures are not the product's. The exit status is 0 when every target
+// small sizes, to check the harness only: its figures are not the product's. --layout-years adds the layout change
+// and its raw statements on 50,000 stored years (SQLite), a run of its own. The exit status is 0 when every target
 // with a figure was met, 1 otherwise.
 #include <benchmark/benchmark.h>
 
@@ -49,11 +50,14 @@ int main(int argc, char** argv) {
   // machine or of the database (PostgreSQL's dead rows and statistics after
   // each rewrite of ICBal) does not favour the benchmarks that run first.
   bool quick = false;
+  bool layoutYears = false;
   bool interleavingGiven = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
+    } else if (std::strcmp(argv[i], "--layout-years") == 0) {
+      layoutYears = true;
     } else {
       interleavingGiven =
           interleavingGiven || std::strstr(argv[i], "--benchmark_enable_random_interleaving") != nullptr;
@@ -80,12 +84,17 @@ int main(int argc, char** argv) {
   plan.balanceRows = quick ? std::vector<int32_t>{100, 1000, 10000} : std::vector<int32_t>{10000, 100000, 1000000};
   plan.yearCounts = quick ? std::vector<int32_t>{10, 1000} : std::vector<int32_t>{10, 100000};
   plan.saveYearCounts = quick ? std::vector<int32_t>{10, 1000} : std::vector<int32_t>{10, 50000};
+  if (layoutYears) plan.layoutYears = plan.saveYearCounts.back();
   const int repetitions = quick ? 3 : 7;
 
   int missed = 0;
   {
     ostrel::bench::HeadlessSession session;
-    ostrel::bench::SaveProSuite save(session, engines, plan.balanceRows, repetitions, plan.saveYearCounts.back());
+    // The layout change on 50,000 stored years runs only when asked for: its
+    // account set, held open beside the others, moves the opening figures
+    // of SQLite by half again in a full run.
+    ostrel::bench::SaveProSuite save(session, engines, plan.balanceRows, repetitions,
+                                     layoutYears ? plan.saveYearCounts.back() : 1);
     ostrel::bench::OpenDialogSuite open(session, engines, plan.yearCounts, OSTREL_BENCH_PROBE, repetitions);
     ostrel::bench::SaveYearsSuite saveYears(session, engines, plan.saveYearCounts, OSTREL_BENCH_PROBE, repetitions);
     // One start-up lasts some 50 ms and its spread between runs on a shared
