@@ -1,9 +1,8 @@
 #include "open_dialog_bench.h"
 
-#include <cstdlib>
 #include <exception>
 
-#include "child_process.h"
+#include "probe_run.h"
 
 namespace ostrel::bench {
 
@@ -133,17 +132,7 @@ void OpenDialogSuite::RunStatement(benchmark::State& state, Engine engine, int32
 void OpenDialogSuite::RunPeak(benchmark::State& state, Engine engine, int32_t years) {
   try {
     BenchAccountSet& set = Get(engine, years);
-    for (auto _ : state) {
-      const ChildResult child = RunChild({m_probePath, set.ConnectString(), set.Context()});
-      const std::string seconds = OutputValue(child.output, "open_seconds");
-      const std::string maxrss = OutputValue(child.output, "maxrss_kb");
-      if (child.exitCode != 0 || seconds.empty() || maxrss.empty()) {
-        state.SkipWithError("ostrel_open_probe failed");
-        break;
-      }
-      state.SetIterationTime(std::strtod(seconds.c_str(), nullptr));
-      state.counters["maxrss_kb"] = std::strtod(maxrss.c_str(), nullptr);
-    }
+    RunProbe(state, {m_probePath, set.ConnectString(), set.Context()}, "open_seconds");
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }

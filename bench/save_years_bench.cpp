@@ -1,10 +1,9 @@
 #include "save_years_bench.h"
 
-#include <cstdlib>
 #include <exception>
 
-#include "child_process.h"
 #include "platform/error.h"
+#include "probe_run.h"
 
 namespace ostrel::bench {
 
@@ -94,17 +93,7 @@ void SaveYearsSuite::RunSave(benchmark::State& state, Engine engine, int32_t yea
 void SaveYearsSuite::RunPeak(benchmark::State& state, Engine engine, int32_t years) {
   try {
     BenchAccountSet& set = *Get(engine, years).set;
-    for (auto _ : state) {
-      const ChildResult child = RunChild({m_probePath, set.ConnectString(), set.Context(), "--save"});
-      const std::string seconds = OutputValue(child.output, "save_seconds");
-      const std::string maxrss = OutputValue(child.output, "maxrss_kb");
-      if (child.exitCode != 0 || seconds.empty() || maxrss.empty()) {
-        state.SkipWithError("ostrel_open_probe --save failed");
-        break;
-      }
-      state.SetIterationTime(std::strtod(seconds.c_str(), nullptr));
-      state.counters["maxrss_kb"] = std::strtod(maxrss.c_str(), nullptr);
-    }
+    RunProbe(state, {m_probePath, set.ConnectString(), set.Context(), "--save"}, "save_seconds");
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
