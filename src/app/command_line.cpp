@@ -234,6 +234,12 @@ std::string LanguageValue(Cursor& cursor, const std::string& arg) {
   return language;
 }
 
+// --lang given once, with one of the three languages.
+void SetLanguage(std::optional<std::string>& slot, Cursor& cursor, const std::string& arg) {
+  if (slot) throw LaunchError(arg + " is given twice");
+  slot = LanguageValue(cursor, arg);
+}
+
 CommandLine ParseInit(Cursor& cursor) {
   CommandLine result;
   result.command = Command::Init;
@@ -244,8 +250,7 @@ CommandLine ParseInit(Cursor& cursor) {
     if (arg == "--demo") {
       o.demo = true;
     } else if (arg == "--lang") {
-      if (o.language) throw LaunchError("--lang is given twice");
-      o.language = LanguageValue(cursor, arg);
+      SetLanguage(o.language, cursor, arg);
     } else if (arg == "--connect") {
       SetOnce(o.connect, arg, cursor.Value(arg));
     } else if (IsOption(arg)) {
@@ -322,8 +327,7 @@ CommandLine ParseCheck(Cursor& cursor) {
     if (arg == "--json") {
       o.json = true;
     } else if (arg == "--lang") {
-      if (o.language) throw LaunchError("--lang is given twice");
-      o.language = LanguageValue(cursor, arg);
+      SetLanguage(o.language, cursor, arg);
     } else if (!SourceArgument(cursor, arg, o.source)) {
       throw LaunchError("check: unknown option " + arg + " (see ostrel check --help)");
     }
@@ -359,8 +363,7 @@ CommandLine ParseShow(Cursor& cursor) {
     const std::string& arg = cursor.Next();
     if (arg == "--help" || arg == "-h") return HelpOf(ShowHelp());
     if (arg == "--lang") {
-      if (o.language) throw LaunchError("--lang is given twice");
-      o.language = LanguageValue(cursor, arg);
+      SetLanguage(o.language, cursor, arg);
     } else if (arg == "--year") {
       if (o.year) throw LaunchError("--year is given twice");
       o.year = YearValue(cursor, arg);
@@ -403,8 +406,7 @@ CommandLine ParseHistory(Cursor& cursor) {
     if (arg == "--json") {
       o.json = true;
     } else if (arg == "--lang") {
-      if (o.language) throw LaunchError("--lang is given twice");
-      o.language = LanguageValue(cursor, arg);
+      SetLanguage(o.language, cursor, arg);
     } else if (arg == "--year") {
       if (o.year) throw LaunchError("--year is given twice");
       o.year = YearValue(cursor, arg);
@@ -433,8 +435,7 @@ CommandLine ParseRepair(Cursor& cursor) {
       if (o.dryRun) throw LaunchError(arg + " is given twice");
       o.dryRun = true;
     } else if (arg == "--lang") {
-      if (o.language) throw LaunchError("--lang is given twice");
-      o.language = LanguageValue(cursor, arg);
+      SetLanguage(o.language, cursor, arg);
     } else if (!SourceArgument(cursor, arg, o.source)) {
       throw LaunchError("repair: unknown option " + arg + " (see ostrel repair --help)");
     }
